@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: MIT
+// Delay-line positions, wrap-around, block boundaries and the clamping of
+// out-of-range host values.
+#include "host.h"
+#include "reference_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Block = std::vector<int16_t>;
+
+Block constant_block(int frames, int16_t value) { return Block(static_cast<std::size_t>(frames) * 2, value); }
+
+TEST(DelayLine, SixthFrameReadsWhatTheFirstWrote) {
+    // Gain 2: a frame is replaced only once it reads back a 1000 written earlier.
+    Host host({.delay = 5, .threshold_gain = 2, .replacement_level = 10, .feedback = 0, .offset = 50});
+    const Block out = host.render(constant_block(7, 1000));
+    EXPECT_EQ(out, (Block{1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 5120, 5120, 5120, 5120}));
+    for (int slot = 5; slot < 12; ++slot) EXPECT_EQ(host.left_slot(slot), 1000) << slot;
+    EXPECT_EQ(host.left[0], 7);
+    EXPECT_TRUE(host.intact());
+}
+
+TEST(DelayLine, LastSlotIsUsedAndPositionsWrap) {
+    Host host({.delay = 90, .threshold_gain = 2, .replacement_level = 10, .feedback = 0, .offset = 50});
+    host.left[0] = 2999;
+    host.right[0] = 2999;
+    host.left[3000] = 600; // ring slot 2999
+    EXPECT_EQ(host.render({1000, 1000}), (Block{5120, 1000}));
+    EXPECT_EQ(host.left[90], 1000); // write position 2999 + 90 - 3000 = slot 89
+    EXPECT_EQ(host.right[90], 1000);
+    EXPECT_EQ(host.left[0], 0);
+    EXPECT_EQ(host.right[0], 0);
+    EXPECT_TRUE(host.intact());
+}
+
+TEST(DelayLine, ReadAndWritePositionsWrapWithinABlock) {
+    Host host({.delay = 90, .threshold_gain = 0, .replacement_level = 0, .feedback = 0, .offset = 50});
+    host.left[0] = 2995;
+    host.right[0] = 2995;
+    Block in;
+    for (int16_t i = 1; i <= 10; ++i) in.insert(in.end(), {i, static_cast<int16_t>(-i)});
+    host.render(in);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(host.left_slot(85 + i), i + 1);
+        EXPECT_EQ(host.right_slot(85 + i), -(i + 1));
+    }
+    EXPECT_EQ(host.left[0], 5);
+    EXPECT_TRUE(host.intact());
+}
+
+TEST(DelayLine, EmptyOrNegativeBlocksChangeNothing) {
+    for (int32_t frames : {0, -1, -2147483647 - 1}) {
+        Host host({.delay = 33, .threshold_gain = 7, .replacement_level = 10, .feedback = 99, .offset = 0});
+        host.left[0] = 1234;
+        host.right[0] = 2999;
+        for (int slot = 0; slot < PLUGIN_RING_SIZE; ++slot) host.left_slot(slot) = static_cast<int16_t>(slot);
+        const auto left_before = host.left.contents();
+        const auto right_before = host.right.contents();
+        Guarded<int16_t> block(4, 777);
+        host.render(block, frames, 2, 16);
+        EXPECT_EQ(block.contents(), Block(4, 777)) << frames;
+        EXPECT_EQ(host.left.contents(), left_before) << frames;
+        EXPECT_EQ(host.right.contents(), right_before) << frames;
+        EXPECT_TRUE(host.intact());
+    }
+}
+
+Block noise(std::mt19937 &rng, std::size_t n) {
+    std::uniform_int_distribution<int> sample(-32768, 32767);
+    Block block(n);
+    for (auto &s : block) s = static_cast<int16_t>(sample(rng));
+    return block;
+}
+
+void fill_lines(Host &host, std::mt19937 &rng) {
+    host.left.assign(noise(rng, PLUGIN_LINE_LENGTH));
+    host.right.assign(noise(rng, PLUGIN_LINE_LENGTH));
+    std::uniform_int_distribution<int> position(0, PLUGIN_RING_SIZE - 1);
+    host.left[0] = static_cast<int16_t>(position(rng));
+    host.right[0] = static_cast<int16_t>(position(rng));
+}
+
+TEST(DelayLine, TwoBlocksEqualOne) {
+    std::mt19937 rng(7);
+    for (int16_t delay : {1, 7, 10, 90}) {
+        const Params params{.delay = delay, .threshold_gain = 3, .replacement_level = 40, .feedback = 100, .offset = 20};
+        Host whole(params), split(params);
+        fill_lines(whole, rng);
+        split.left.assign(whole.left.contents());
+        split.right.assign(whole.right.contents());
+        const Block in = noise(rng, 40);
+
+        const Block out = whole.render(in);
+        Block parts = split.render(Block(in.begin(), in.begin() + 20));
+        const Block second = split.render(Block(in.begin() + 20, in.end()));
+        parts.insert(parts.end(), second.begin(), second.end());
+
+        EXPECT_EQ(parts, out) << "delay " << delay;
+        EXPECT_EQ(split.left.contents(), whole.left.contents()) << "delay " << delay;
+        EXPECT_EQ(split.right.contents(), whole.right.contents()) << "delay " << delay;
+    }
+}
+
+TEST(DelayLine, DelayChangeMovesOnlyTheWritePosition) {
+    Host host({.delay = 10, .threshold_gain = 0, .replacement_level = 0, .feedback = 0, .offset = 50});
+    host.render(constant_block(5, 1));   // reads 0..4, writes slots 10..14
+    host.set({.delay = 3, .threshold_gain = 0, .replacement_level = 0, .feedback = 0, .offset = 50});
+    host.render(constant_block(2, 2));   // reads 5..6, writes slots 8..9
+    EXPECT_EQ(host.left[0], 7);
+    for (int slot = 8; slot <= 9; ++slot) EXPECT_EQ(host.left_slot(slot), 2) << slot;
+    for (int slot = 10; slot <= 14; ++slot) EXPECT_EQ(host.left_slot(slot), 1) << slot;
+    EXPECT_EQ(host.left_slot(7), 0);
+}
+
+// Out-of-range host values behave exactly like the nearest value in range.
+struct ClampCase {
+    int16_t delay, position;
+    int16_t clamped_delay, clamped_position;
+};
+
+class Clamping : public testing::TestWithParam<ClampCase> {};
+
+TEST_P(Clamping, BehavesLikeTheNearestValidValue) {
+    const ClampCase &c = GetParam();
+    std::mt19937 rng(static_cast<unsigned>(c.delay * 31 + c.position));
+    const Params given{.delay = c.delay, .threshold_gain = 5, .replacement_level = 70, .feedback = 90, .offset = 10};
+    Params valid = given;
+    valid.delay = c.clamped_delay;
+    Host host(given), expected(valid);
+    fill_lines(host, rng);
+    expected.left.assign(host.left.contents());
+    expected.right.assign(host.right.contents());
+    host.left[0] = c.position;
+    host.right[0] = c.position;
+    expected.left[0] = c.clamped_position;
+    expected.right[0] = c.clamped_position;
+
+    const Block in = noise(rng, 2 * 3100);
+    EXPECT_EQ(host.render(in), expected.render(in));
+    EXPECT_EQ(host.left.contents(), expected.left.contents());
+    EXPECT_EQ(host.right.contents(), expected.right.contents());
+    EXPECT_GE(host.left[0], 0);
+    EXPECT_LE(host.left[0], PLUGIN_RING_SIZE - 1);
+    EXPECT_TRUE(host.intact());
+}
+
+INSTANTIATE_TEST_SUITE_P(DelayLine, Clamping,
+                         testing::Values(ClampCase{0, 5, 1, 5}, ClampCase{-5, 5, 1, 5}, ClampCase{-32768, 0, 1, 0},
+                                         ClampCase{91, 2999, 90, 2999}, ClampCase{32767, 2990, 90, 2990},
+                                         ClampCase{45, -1, 45, 0}, ClampCase{45, -32768, 45, 0},
+                                         ClampCase{90, 3000, 90, 2999}, ClampCase{1, 32767, 1, 2999},
+                                         ClampCase{200, 20000, 90, 2999}),
+                         [](const testing::TestParamInfo<ClampCase> &info) {
+                             const auto text = [](int v) { return (v < 0 ? "minus" : "") + std::to_string(std::abs(v)); };
+                             return "delay_" + text(info.param.delay) + "_position_" + text(info.param.position);
+                         });
+
+TEST(DelayLine, MatchesTheReferenceModel) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 50; ++round) {
+        std::uniform_int_distribution<int> delay(1, 90), gain(0, 100), level(0, 100), feedback(0, 127),
+            offset(0, 100), frames(0, 700);
+        const Params params{static_cast<int16_t>(delay(rng)), static_cast<int16_t>(gain(rng)),
+                            static_cast<int16_t>(level(rng)), static_cast<int16_t>(feedback(rng)),
+                            static_cast<int16_t>(offset(rng))};
+        Host host(params);
+        fill_lines(host, rng);
+        std::vector<int16_t> left = host.left.contents(), right = host.right.contents();
+        const int16_t values[] = {params.delay, params.threshold_gain, params.replacement_level, params.feedback,
+                                  params.offset};
+        plugin_record record{};
+        record.params = values;
+        record.left_line = left.data();
+        record.right_line = right.data();
+
+        Block expected = noise(rng, 2 * static_cast<std::size_t>(frames(rng)));
+        const Block out = host.render(expected);
+        reference::render(record, expected.data(), static_cast<int32_t>(expected.size() / 2), 2, 16);
+
+        ASSERT_EQ(out, expected) << "round " << round;
+        ASSERT_EQ(host.left.contents(), left) << "round " << round;
+        ASSERT_EQ(host.right.contents(), right) << "round " << round;
+    }
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#include "host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+Host::Host(const Params &params) {
+    plugin_record &r = record[0];
+    std::memset(r.host, 0x3C, sizeof r.host);
+    r.mute = 0;
+    r.force = 0;
+    r.params = this->params.data();
+    r.left_line = left.data();
+    r.right_line = right.data();
+    expected_record_ = r;
+    set(params);
+}
+
+void Host::set(const Params &p) {
+    params[PLUGIN_PARAM_DELAY] = p.delay;
+    params[PLUGIN_PARAM_THRESHOLD_GAIN] = p.threshold_gain;
+    params[PLUGIN_PARAM_REPLACEMENT_LEVEL] = p.replacement_level;
+    params[PLUGIN_PARAM_FEEDBACK] = p.feedback;
+    params[PLUGIN_PARAM_OFFSET] = p.offset;
+}
+
+void Host::set_flags(uint8_t mute, uint8_t force) {
+    record[0].mute = mute;
+    record[0].force = force;
+    expected_record_ = record[0];
+}
+
+std::vector<int16_t> Host::render(const std::vector<int16_t> &block) {
+    Guarded<int16_t> guarded(block.size());
+    guarded.assign(block);
+    render(guarded, static_cast<int32_t>(block.size() / 2), 2, 16);
+    return guarded.contents();
+}
+
+void Host::render(Guarded<int16_t> &block, int32_t frames, uint8_t channels, uint8_t bits) {
+    plugin().render(&record[0], block.data(), frames, 0x7EADBEEF, channels, bits);
+    EXPECT_TRUE(block.intact()) << "render wrote outside the block";
+}
+
+bool Host::intact() const {
+    return params.intact() && left.intact() && right.intact() && record.intact() &&
+           std::memcmp(&record[0], &expected_record_, sizeof expected_record_) == 0;
+}
