@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+// What the LADSPA and LV2 adapters share: the float <-> 16-bit conversion, the
+// audio ports, and one plug-in instance that owns a record, its parameters,
+// both delay lines and a bounded 16-bit scratch block, and drives the core
+// exactly as a host of the library must.
+#pragma once
+
+#include "parameter_table.h"
+#include "quenvale.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace quenvale::adapter {
+
+// The audio ports, in the order both formats number them after the controls.
+enum audio_port : uint32_t { in_left, in_right, out_left, out_right };
+inline constexpr uint32_t audio_port_count = 4;
+
+struct audio_port_info {
+    const char *symbol;
+    const char *name;
+    bool input;
+    bool left;
+};
+
+inline constexpr std::array<audio_port_info, audio_port_count> audio_ports = {{
+    {"in_l", "Input left", true, true},
+    {"in_r", "Input right", true, false},
+    {"out_l", "Output left", false, true},
+    {"out_r", "Output right", false, false},
+}};
+
+// Rounds half away from zero. Exact for every float of magnitude below 2^23:
+// the sum is formed in double, where it cannot lose a bit that matters.
+inline int32_t round_half_away(float x) {
+    return static_cast<int32_t>(static_cast<double>(x) + (x < 0.0f ? -0.5 : 0.5));
+}
+
+// Host float to 16 bits: round(x * 32768), clamped to -32768..32767; NaN is silence.
+inline int16_t to_sample(float x) {
+    if (std::isnan(x)) return 0;
+    return static_cast<int16_t>(round_half_away(std::clamp(x * 32768.0f, -32768.0f, 32767.0f)));
+}
+
+// 16 bits to host float: x / 32768, exact.
+inline float to_float(int16_t x) { return static_cast<float>(x) * (1.0f / 32768.0f); }
+
+// A control value as the core takes it: rounded to an integer and clamped into
+// [min, max]. NaN carries no value at all, so it takes the parameter's default.
+inline int16_t to_parameter(float value, int16_t min, int16_t max, int16_t fallback) {
+    if (std::isnan(value)) return fallback;
+    return static_cast<int16_t>(round_half_away(std::clamp(value, static_cast<float>(min), static_cast<float>(max))));
+}
+
+// Copies the input to the output untouched, which may be the same buffer.
+inline void pass_through(const float *input, float *output, uint32_t frames) {
+    if (input != output) std::memmove(output, input, frames * sizeof(float));
+}
+
+class instance {
+public:
+    // Frames converted per core call: bounds the scratch block, so run() can
+    // take any number of frames without allocating.
+    static constexpr uint32_t block_frames = 256;
+
+    instance() {
+        plugin_minmax(mins_.data(), maxs_.data());
+        for (std::size_t i = 0; i < PLUGIN_PARAM_COUNT; ++i) params_[i] = parameter_table[i].default_value;
+        record_.params = params_.data();
+        record_.left_line = left_line_.data();
+        record_.right_line = right_line_.data();
+        reset();
+    }
+    instance(const instance &) = delete;
+    instance &operator=(const instance &) = delete;
+
+    // Empties both delay lines: a fresh start, as after activation.
+    void reset() { plugin_cleanup(nullptr, &record_); }
+
+    void connect_control(uint32_t param, const float *value) { controls_[param] = value; }
+    void connect_audio(audio_port port, float *buffer) { audio_[port] = buffer; }
+
+    // Processes `frames` frames from the input ports to the output ports; an
+    // input and an output may share a buffer. The controls are read once.
+    void run(uint32_t frames) {
+        read_controls();
+        const float *in_l = audio_[in_left];
+        const float *in_r = audio_[in_right];
+        float *out_l = audio_[out_left];
+        float *out_r = audio_[out_right];
+        for (uint32_t done = 0; done < frames;) {
+            const uint32_t count = std::min(frames - done, block_frames);
+            for (uint32_t i = 0; i < count; ++i) {
+                block_[2 * i] = to_sample(in_l[done + i]);
+                block_[2 * i + 1] = to_sample(in_r[done + i]);
+            }
+            plugin_render(&record_, block_.data(), static_cast<int32_t>(count), 0, 2, 16);
+            for (uint32_t i = 0; i < count; ++i) {
+                out_l[done + i] = to_float(block_[2 * i]);
+                out_r[done + i] = to_float(block_[2 * i + 1]);
+            }
+            done += count;
+        }
+    }
+
+    // Copies the inputs to the outputs and leaves the delay lines alone.
+    void bypass(uint32_t frames) {
+        pass_through(audio_[in_left], audio_[out_left], frames);
+        pass_through(audio_[in_right], audio_[out_right], frames);
+    }
+
+private:
+    // An unconnected control keeps the value it had.
+    void read_controls() {
+        for (std::size_t i = 0; i < PLUGIN_PARAM_COUNT; ++i)
+            if (controls_[i] != nullptr)
+                params_[i] = to_parameter(*controls_[i], mins_[i], maxs_[i], parameter_table[i].default_value);
+    }
+
+    plugin_record record_{};
+    std::array<int16_t, PLUGIN_PARAM_COUNT> params_{};
+    std::array<int16_t, PLUGIN_PARAM_COUNT> mins_{};
+    std::array<int16_t, PLUGIN_PARAM_COUNT> maxs_{};
+    std::array<int16_t, PLUGIN_LINE_LENGTH> left_line_{};
+    std::array<int16_t, PLUGIN_LINE_LENGTH> right_line_{};
+    std::array<int16_t, 2 * block_frames> block_{};
+    std::array<const float *, PLUGIN_PARAM_COUNT> controls_{};
+    std::array<float *, audio_port_count> audio_{};
+};
+
+} // namespace quenvale::adapter

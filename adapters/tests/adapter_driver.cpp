@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+#include "adapter_driver.h"
+
+#include "parameter_table.h"
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+class LoadedModule {
+public:
+    explicit LoadedModule(const std::string &path) : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        if (handle_ == nullptr) throw std::runtime_error("cannot load " + path + ": " + dlerror());
+    }
+    ~LoadedModule() { dlclose(handle_); }
+    LoadedModule(const LoadedModule &) = delete;
+    LoadedModule &operator=(const LoadedModule &) = delete;
+    void *symbol(const char *name) const { return dlsym(handle_, name); }
+
+private:
+    void *handle_;
+};
+
+constexpr uint32_t control_count = 5;
+
+const LoadedModule &ladspa_module() {
+    static const LoadedModule module(QUENVALE_LADSPA_PATH);
+    return module;
+}
+
+const LoadedModule &lv2_module() {
+    static const LoadedModule module(QUENVALE_LV2_BUNDLE "/quenvale.so");
+    return module;
+}
+
+class LadspaInstance : public AdapterInstance {
+public:
+    LadspaInstance() : descriptor_(ladspa_descriptor_under_test()) {
+        handle_ = descriptor_.instantiate(&descriptor_, 48000);
+        if (handle_ == nullptr) throw std::runtime_error("LADSPA instantiate failed");
+        for (uint32_t i = 0; i < control_count; ++i) {
+            controls_[i] = ladspa_default_value(descriptor_.PortRangeHints[i]);
+            descriptor_.connect_port(handle_, i, &controls_[i]);
+        }
+        descriptor_.activate(handle_);
+    }
+    ~LadspaInstance() override { descriptor_.cleanup(handle_); }
+
+    void run(const StereoBuffers &buffers, uint32_t frames) override {
+        // LADSPA ports are not const, even for inputs: the host owns them.
+        descriptor_.connect_port(handle_, control_count + 0, const_cast<float *>(buffers.in_left));
+        descriptor_.connect_port(handle_, control_count + 1, const_cast<float *>(buffers.in_right));
+        descriptor_.connect_port(handle_, control_count + 2, buffers.out_left);
+        descriptor_.connect_port(handle_, control_count + 3, buffers.out_right);
+        descriptor_.run(handle_, frames);
+    }
+    void reactivate() override { descriptor_.activate(handle_); }
+
+private:
+    const LADSPA_Descriptor &descriptor_;
+    LADSPA_Handle handle_;
+};
+
+} // namespace
+
+const char *format_name(Format format) { return format == Format::ladspa ? "LADSPA" : "LV2"; }
+
+float ladspa_default_value(const LADSPA_PortRangeHint &hint) {
+    const float min = hint.LowerBound;
+    const float max = hint.UpperBound;
+    switch (hint.HintDescriptor & LADSPA_HINT_DEFAULT_MASK) {
+    case LADSPA_HINT_DEFAULT_MINIMUM: return min;
+    case LADSPA_HINT_DEFAULT_LOW: return std::round(0.75f * min + 0.25f * max);
+    case LADSPA_HINT_DEFAULT_MIDDLE: return std::round(0.5f * min + 0.5f * max);
+    case LADSPA_HINT_DEFAULT_HIGH: return std::round(0.25f * min + 0.75f * max);
+    case LADSPA_HINT_DEFAULT_MAXIMUM: return max;
+    case LADSPA_HINT_DEFAULT_0: return 0.0f;
+    case LADSPA_HINT_DEFAULT_1: return 1.0f;
+    case LADSPA_HINT_DEFAULT_100: return 100.0f;
+    case LADSPA_HINT_DEFAULT_440: return 440.0f;
+    default: throw std::runtime_error("control port without a default");
+    }
+}
+
+LADSPA_Descriptor_Function ladspa_entry() {
+    const auto entry = reinterpret_cast<LADSPA_Descriptor_Function>(ladspa_module().symbol("ladspa_descriptor"));
+    if (entry == nullptr) throw std::runtime_error("ladspa_descriptor not exported");
+    return entry;
+}
+
+LV2_Descriptor_Function lv2_entry() {
+    const auto entry = reinterpret_cast<LV2_Descriptor_Function>(lv2_module().symbol("lv2_descriptor"));
+    if (entry == nullptr) throw std::runtime_error("lv2_descriptor not exported");
+    return entry;
+}
+
+const LADSPA_Descriptor &ladspa_descriptor_under_test() {
+    const LADSPA_Descriptor *descriptor = ladspa_entry()(0);
+    if (descriptor == nullptr) throw std::runtime_error("no LADSPA descriptor 0");
+    return *descriptor;
+}
+
+const LV2_Descriptor &lv2_descriptor_under_test() {
+    const LV2_Descriptor *descriptor = lv2_entry()(0);
+    if (descriptor == nullptr) throw std::runtime_error("no LV2 descriptor 0");
+    return *descriptor;
+}
+
+Lv2Instance::Lv2Instance() : descriptor_(&lv2_descriptor_under_test()) {
+    const LV2_Feature *const no_features[] = {nullptr};
+    handle_ = descriptor_->instantiate(descriptor_, 48000.0, QUENVALE_LV2_BUNDLE "/", no_features);
+    if (handle_ == nullptr) throw std::runtime_error("LV2 instantiate failed");
+    for (uint32_t i = 0; i < control_count; ++i) {
+        controls_[i] = quenvale::parameter_table[i].default_value;
+        descriptor_->connect_port(handle_, i, &controls_[i]);
+    }
+    descriptor_->connect_port(handle_, control_count, &enabled_);
+    reactivate();
+}
+
+Lv2Instance::~Lv2Instance() {
+    deactivate();
+    descriptor_->cleanup(handle_);
+}
+
+void Lv2Instance::deactivate() {
+    if (active_ && descriptor_->deactivate != nullptr) descriptor_->deactivate(handle_);
+    active_ = false;
+}
+
+// LV2 activates only from inactive.
+void Lv2Instance::reactivate() {
+    deactivate();
+    descriptor_->activate(handle_);
+    active_ = true;
+}
+
+void Lv2Instance::run(const StereoBuffers &buffers, uint32_t frames) {
+    descriptor_->connect_port(handle_, control_count + 1, const_cast<float *>(buffers.in_left));
+    descriptor_->connect_port(handle_, control_count + 2, const_cast<float *>(buffers.in_right));
+    descriptor_->connect_port(handle_, control_count + 3, buffers.out_left);
+    descriptor_->connect_port(handle_, control_count + 4, buffers.out_right);
+    descriptor_->run(handle_, frames);
+}
+
+std::unique_ptr<AdapterInstance> make_adapter(Format format) {
+    if (format == Format::ladspa) return std::make_unique<LadspaInstance>();
+    return std::make_unique<Lv2Instance>();
+}

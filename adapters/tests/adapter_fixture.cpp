@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+#include "adapter_fixture.h"
+
+#include "guarded.h"
+#include "host.h"
+#include "parameter_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+ParamValues default_params() {
+    ParamValues values{};
+    for (std::size_t i = 0; i < PLUGIN_PARAM_COUNT; ++i) values[i] = quenvale::parameter_table[i].default_value;
+    return values;
+}
+
+std::vector<int16_t> core_render(const ParamValues &p, const std::vector<int16_t> &samples) {
+    Host host({.delay = p[0], .threshold_gain = p[1], .replacement_level = p[2], .feedback = p[3], .offset = p[4]});
+    return host.render(samples);
+}
+
+void set_controls(AdapterInstance &adapter, const ParamValues &params) {
+    for (std::size_t i = 0; i < PLUGIN_PARAM_COUNT; ++i) adapter.set_control(static_cast<int>(i), params[i]);
+}
+
+StereoFloats to_floats(const std::vector<int16_t> &samples) {
+    StereoFloats floats;
+    for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {
+        floats.left.push_back(static_cast<float>(samples[i]) / 32768.0f);
+        floats.right.push_back(static_cast<float>(samples[i + 1]) / 32768.0f);
+    }
+    return floats;
+}
+
+namespace {
+
+int16_t exact_sample(float value) {
+    const float scaled = value * 32768.0f;
+    const bool exact = std::isfinite(scaled) && scaled == std::trunc(scaled) && scaled >= -32768.0f && scaled <= 32767.0f;
+    if (!exact) {
+        ADD_FAILURE() << "output " << value << " is not a 16-bit sample / 32768";
+        return 0;
+    }
+    return static_cast<int16_t>(scaled);
+}
+
+} // namespace
+
+std::vector<int16_t> to_interleaved(const StereoFloats &floats) {
+    std::vector<int16_t> samples;
+    for (std::size_t i = 0; i < floats.left.size(); ++i) {
+        samples.push_back(exact_sample(floats.left[i]));
+        samples.push_back(exact_sample(floats.right[i]));
+    }
+    return samples;
+}
+
+StereoFloats run_in_calls(AdapterInstance &adapter, const StereoFloats &input, const std::vector<uint32_t> &calls) {
+    const std::size_t frames = input.left.size();
+    Guarded<float> in_left(frames), in_right(frames), out_left(frames), out_right(frames);
+    in_left.assign(input.left);
+    in_right.assign(input.right);
+    std::size_t done = 0;
+    for (const uint32_t count : calls) {
+        adapter.run({in_left.data() + done, in_right.data() + done, out_left.data() + done, out_right.data() + done},
+                    count);
+        done += count;
+    }
+    EXPECT_EQ(done, frames) << "the calls do not cover the input";
+    EXPECT_TRUE(in_left.intact() && in_right.intact() && out_left.intact() && out_right.intact())
+        << "the adapter wrote outside the host's buffers";
+    // Bitwise, so that NaN inputs compare too.
+    EXPECT_EQ(std::memcmp(in_left.data(), input.left.data(), frames * sizeof(float)), 0) << "input changed";
+    EXPECT_EQ(std::memcmp(in_right.data(), input.right.data(), frames * sizeof(float)), 0) << "input changed";
+    return {out_left.contents(), out_right.contents()};
+}
+
+StereoFloats run_once(AdapterInstance &adapter, const StereoFloats &input) {
+    return run_in_calls(adapter, input, {static_cast<uint32_t>(input.left.size())});
+}

@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: MIT
+// Both adapters, driven through their descriptors, against the core library's
+// own render of the same 16-bit samples: plain blocks, in-place buffers, block
+// splits, control conversion and hostile floats.
+#include "adapter_fixture.h"
+#include "stereo_signal.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+const ParamValues defaults = default_params();
+
+class Adapter : public testing::TestWithParam<Format> {
+protected:
+    std::unique_ptr<AdapterInstance> adapter = make_adapter(GetParam());
+};
+
+// More frames than the adapter converts at once, and not a multiple of it.
+constexpr std::size_t long_block = 1500;
+
+TEST_P(Adapter, MatchesTheCoreRenderSampleForSample) {
+    const ParamValues cases[] = {
+        defaults,
+        {1, 0, 0, 0, 0},
+        {90, 100, 100, 127, 100},
+        {1, 100, 63, 127, 51},
+        {45, 3, 64, 96, 0},
+    };
+    const std::vector<int16_t> samples = stereo_signal(long_block, 7);
+    for (const ParamValues &params : cases) {
+        adapter->reactivate();
+        set_controls(*adapter, params);
+        EXPECT_EQ(to_interleaved(run_once(*adapter, to_floats(samples))), core_render(params, samples))
+            << "params " << params[0] << " " << params[1] << " " << params[2] << " " << params[3] << " " << params[4];
+    }
+}
+
+TEST_P(Adapter, InPlaceBuffersGiveTheSameOutput) {
+    const std::vector<int16_t> samples = stereo_signal(long_block, 11);
+    const StereoFloats separate = run_once(*adapter, to_floats(samples));
+
+    adapter->reactivate();
+    StereoFloats shared = to_floats(samples);
+    adapter->run({shared.left.data(), shared.right.data(), shared.left.data(), shared.right.data()},
+                 static_cast<uint32_t>(long_block));
+    EXPECT_EQ(shared.left, separate.left);
+    EXPECT_EQ(shared.right, separate.right);
+}
+
+TEST_P(Adapter, AnySplitIntoCallsGivesTheSameOutput) {
+    const std::vector<std::vector<uint32_t>> splits = {
+        {750, 750}, {1, 1499}, {255, 1, 256, 257, 731}, {0, 1500, 0}, {512, 512, 476},
+    };
+    const std::vector<int16_t> samples = stereo_signal(long_block, 5);
+    set_controls(*adapter, {3, 2, 8, 100, 50});
+    const StereoFloats whole = run_once(*adapter, to_floats(samples));
+    for (const auto &calls : splits) {
+        adapter->reactivate();
+        const StereoFloats split = run_in_calls(*adapter, to_floats(samples), calls);
+        EXPECT_EQ(split.left, whole.left) << "split starting " << calls[0];
+        EXPECT_EQ(split.right, whole.right) << "split starting " << calls[0];
+    }
+}
+
+TEST_P(Adapter, ActivationEmptiesTheDelayLines) {
+    const std::vector<int16_t> samples = stereo_signal(300, 9);
+    const StereoFloats first = run_once(*adapter, to_floats(samples));
+    adapter->reactivate();
+    const StereoFloats again = run_once(*adapter, to_floats(samples));
+    EXPECT_EQ(again.left, first.left);
+    EXPECT_EQ(again.right, first.right);
+}
+
+TEST_P(Adapter, ControlChangesTakeEffectFromTheNextCall) {
+    const std::vector<int16_t> samples = stereo_signal(200, 2);
+    set_controls(*adapter, {1, 0, 0, 0, 50});
+    run_once(*adapter, to_floats(samples));
+    set_controls(*adapter, {1, 0, 0, 0, 0});
+    const StereoFloats silence = run_once(*adapter, to_floats(std::vector<int16_t>(400, 0)));
+    EXPECT_EQ(to_interleaved(silence), std::vector<int16_t>(400, -15000));
+}
+
+// A control value as the host sends it, and the parameter it must become.
+struct ControlCase {
+    const char *name;
+    int param;
+    float value;
+    int16_t expected;
+};
+
+void PrintTo(const ControlCase &c, std::ostream *out) {
+    *out << c.name << ": " << c.value << " -> " << c.expected;
+}
+
+class AdapterControl : public testing::TestWithParam<std::tuple<Format, ControlCase>> {};
+
+TEST_P(AdapterControl, IsRoundedAndClampedIntoItsRange) {
+    const auto &[format, control] = GetParam();
+    const std::unique_ptr<AdapterInstance> adapter = make_adapter(format);
+    ParamValues base = {5, 3, 9, 64, 52};
+    set_controls(*adapter, base);
+    adapter->set_control(control.param, control.value);
+    ParamValues expected = base;
+    expected[static_cast<std::size_t>(control.param)] = control.expected;
+
+    const std::vector<int16_t> samples = stereo_signal(600, 13);
+    const std::vector<int16_t> output = to_interleaved(run_once(*adapter, to_floats(samples)));
+    EXPECT_EQ(output, core_render(expected, samples));
+}
+
+constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+const ControlCase control_cases[] = {
+    {"delay_rounds_half_up", PLUGIN_PARAM_DELAY, 2.5f, 3},
+    {"delay_rounds_down", PLUGIN_PARAM_DELAY, 7.49f, 7},
+    {"delay_below_range", PLUGIN_PARAM_DELAY, -40.0f, 1},
+    {"delay_zero", PLUGIN_PARAM_DELAY, 0.0f, 1},
+    {"delay_above_range", PLUGIN_PARAM_DELAY, 91.0f, 90},
+    {"delay_huge", PLUGIN_PARAM_DELAY, 3e38f, 90},
+    {"delay_plus_inf", PLUGIN_PARAM_DELAY, inf, 90},
+    {"delay_minus_inf", PLUGIN_PARAM_DELAY, -inf, 1},
+    {"delay_nan_takes_default", PLUGIN_PARAM_DELAY, nan, 20},
+    {"threshold_gain_denormal", PLUGIN_PARAM_THRESHOLD_GAIN, 1e-40f, 0},
+    {"threshold_gain_negative_half", PLUGIN_PARAM_THRESHOLD_GAIN, -0.5f, 0},
+    {"threshold_gain_above_range", PLUGIN_PARAM_THRESHOLD_GAIN, 1000.0f, 100},
+    {"replacement_level_rounds", PLUGIN_PARAM_REPLACEMENT_LEVEL, 63.5f, 64},
+    {"replacement_level_nan", PLUGIN_PARAM_REPLACEMENT_LEVEL, nan, 8},
+    {"feedback_above_range", PLUGIN_PARAM_FEEDBACK, 128.0f, 127},
+    {"feedback_minus_inf", PLUGIN_PARAM_FEEDBACK, -inf, 0},
+    {"offset_above_range", PLUGIN_PARAM_OFFSET, 100.4f, 100},
+    {"offset_below_range", PLUGIN_PARAM_OFFSET, -0.6f, 0},
+    {"offset_nan_takes_default", PLUGIN_PARAM_OFFSET, nan, 50},
+};
+
+// Host floats as the core must see them: round(x * 32768), clamped, NaN 0.
+struct SampleCase {
+    float value;
+    int16_t expected;
+};
+
+const SampleCase sample_cases[] = {
+    {nan, 0},
+    {-nan, 0},
+    {inf, 32767},
+    {-inf, -32768},
+    {1e30f, 32767},
+    {-1e30f, -32768},
+    {1.0f, 32767},
+    {-1.0f, -32768},
+    {1.5f, 32767},
+    {-7.0f, -32768},
+    {std::numeric_limits<float>::denorm_min(), 0},
+    {-std::numeric_limits<float>::denorm_min(), 0},
+    {1e-39f, 0},
+    {-0.0f, 0},
+    {0.5f / 32768, 1},
+    {-0.5f / 32768, -1},
+    {1.5f / 32768, 2},
+    {0.49f / 32768, 0},
+    {32766.5f / 32768, 32767},
+    {-32767.5f / 32768, -32768},
+    {0.25f, 8192},
+};
+
+class AdapterHostileAudio : public testing::TestWithParam<std::tuple<Format, ParamValues>> {};
+
+// Every case at every position of the frame, with a plain signal around it.
+TEST_P(AdapterHostileAudio, BecomesTheClampedSamplesAndGivesFiniteOutput) {
+    const auto &[format, params] = GetParam();
+    const std::unique_ptr<AdapterInstance> adapter = make_adapter(format);
+    set_controls(*adapter, params);
+
+    std::vector<int16_t> expected_input = stereo_signal(400, 17);
+    StereoFloats input = to_floats(expected_input);
+    std::size_t frame = 3;
+    for (const SampleCase &c : sample_cases) {
+        input.left[frame] = c.value;
+        input.right[frame + 1] = c.value;
+        expected_input[2 * frame] = c.expected;
+        expected_input[2 * (frame + 1) + 1] = c.expected;
+        frame += 7;
+    }
+
+    const StereoFloats output = run_once(*adapter, input);
+    for (std::size_t i = 0; i < output.left.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(output.left[i]) && std::isfinite(output.right[i])) << "frame " << i;
+        ASSERT_TRUE(output.left[i] >= -1.0f && output.left[i] < 1.0f) << "frame " << i;
+        ASSERT_TRUE(output.right[i] >= -1.0f && output.right[i] < 1.0f) << "frame " << i;
+    }
+    EXPECT_EQ(to_interleaved(output), core_render(params, expected_input));
+}
+
+const Format formats[] = {Format::ladspa, Format::lv2};
+
+std::string format_label(Format format) { return format_name(format); }
+
+INSTANTIATE_TEST_SUITE_P(Both, Adapter, testing::ValuesIn(formats),
+                         [](const auto &info) { return format_label(info.param); });
+
+INSTANTIATE_TEST_SUITE_P(Both, AdapterControl, testing::Combine(testing::ValuesIn(formats), testing::ValuesIn(control_cases)),
+                         [](const auto &info) {
+                             return format_label(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
+
+const ParamValues hostile_params[] = {{1, 100, 100, 127, 100}, {90, 0, 0, 0, 0}, {20, 2, 8, 32, 50}};
+
+INSTANTIATE_TEST_SUITE_P(Both, AdapterHostileAudio,
+                         testing::Combine(testing::ValuesIn(formats), testing::ValuesIn(hostile_params)),
+                         [](const auto &info) {
+                             return format_label(std::get<0>(info.param)) + "_" + std::to_string(info.index);
+                         });
+
+} // namespace

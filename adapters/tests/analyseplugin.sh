@@ -1,0 +1,33 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# analyseplugin loads the LADSPA plug-in and lists it as built: label, hard
+# real-time, the five integer controls with the core's ranges, stereo audio.
+# Usage: analyseplugin.sh OBJECT TOOL
+set -eu
+object=$1 tool=$2
+report=$(analyseplugin "$object")
+echo "$report"
+fail() { echo "analyseplugin: $1" >&2; exit 1; }
+echo "$report" | grep -q 'Plugin Label: "quenvale"' || fail "no plug-in labelled quenvale"
+echo "$report" | grep -q 'Environment: Normal or Hard Real-Time' || fail "not hard real-time capable"
+echo "$report" | grep -q 'Must Run Real-Time: No' || fail "claims it must run real-time"
+
+# The controls in order, each "Name" input, control, MIN to MAX, default ..., integer.
+ports=$(echo "$report" | sed -n 's/^[^"]*"\([^"]*\)" \(.*\)$/\1|\2/p')
+expected_audio='Input left|input, audio
+Input right|input, audio
+Output left|output, audio
+Output right|output, audio'
+[ "$(echo "$ports" | tail -n 4)" = "$expected_audio" ] || fail "audio ports are not stereo in, stereo out"
+[ "$(echo "$ports" | wc -l)" -eq 9 ] || fail "expected nine ports"
+"$tool" ranges | {
+  index=1
+  while read -r symbol min max default; do
+    line=$(echo "$ports" | sed -n "${index}p")
+    case "$line" in
+      *"|input, control, $min to $max, default "*", integer") ;;
+      *) fail "control $index ($symbol, $min..$max, default $default) shows as: $line" ;;
+    esac
+    index=$((index + 1))
+  done
+}

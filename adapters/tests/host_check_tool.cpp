@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+// The scripts' side of the external-host checks: writes the input signal as
+// raw 16-bit stereo, compares a host's output against the core library's own
+// render, and prints the core's parameter ranges.
+//
+//   host_check_tool generate FILE FRAMES SEED
+//   host_check_tool compare INPUT OUTPUT TOLERANCE DELAY GAIN LEVEL FEEDBACK OFFSET
+//   host_check_tool ranges
+#include "parameter_table.h"
+#include "plugin_library.h"
+#include "stereo_signal.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool read_raw(const char *path, std::vector<int16_t> &samples) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    samples.resize(bytes.size() / sizeof(int16_t));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
+    return !file.bad();
+}
+
+int generate(const char *path, long frames, long seed) {
+    const std::vector<int16_t> samples = stereo_signal(static_cast<std::size_t>(frames), static_cast<uint32_t>(seed));
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char *>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+    file.close();
+    if (!file) {
+        std::fprintf(stderr, "cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+int compare(const char *input_path, const char *output_path, long tolerance, char **param_args) {
+    std::vector<int16_t> samples, output;
+    if (!read_raw(input_path, samples) || !read_raw(output_path, output)) {
+        std::fprintf(stderr, "cannot read %s or %s\n", input_path, output_path);
+        return 1;
+    }
+    int16_t params[PLUGIN_PARAM_COUNT];
+    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) params[i] = static_cast<int16_t>(std::atoi(param_args[i]));
+    int16_t left[PLUGIN_LINE_LENGTH] = {}, right[PLUGIN_LINE_LENGTH] = {};
+    plugin_record record{};
+    record.params = params;
+    record.left_line = left;
+    record.right_line = right;
+    plugin().render(&record, samples.data(), static_cast<int32_t>(samples.size() / 2), 0, 2, 16);
+
+    if (output.size() != samples.size()) {
+        std::fprintf(stderr, "host wrote %zu samples, the library %zu\n", output.size(), samples.size());
+        return 1;
+    }
+    std::size_t differing = 0, first = 0;
+    long largest = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const long difference = std::labs(long{output[i]} - long{samples[i]});
+        if (difference > tolerance) {
+            if (differing++ == 0) first = i;
+        }
+        largest = std::max(largest, difference);
+    }
+    if (differing != 0) {
+        std::fprintf(stderr, "%zu of %zu samples differ by more than %ld (largest %ld); first at %zu: host %d, library %d\n",
+                     differing, samples.size(), tolerance, largest, first, output[first], samples[first]);
+        return 1;
+    }
+    std::printf("%zu samples match the library within %ld (largest difference %ld)\n", samples.size(), tolerance, largest);
+    return 0;
+}
+
+int ranges() {
+    int16_t mins[PLUGIN_PARAM_COUNT], maxs[PLUGIN_PARAM_COUNT];
+    plugin().minmax(mins, maxs);
+    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i)
+        std::printf("%s %d %d %d\n", quenvale::parameter_table[i].symbol, mins[i], maxs[i],
+                    quenvale::parameter_table[i].default_value);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "generate" && argc == 5) return generate(argv[2], std::atol(argv[3]), std::atol(argv[4]));
+    if (command == "compare" && argc == 10) return compare(argv[2], argv[3], std::atol(argv[4]), argv + 5);
+    if (command == "ranges" && argc == 2) return ranges();
+    std::fprintf(stderr, "usage: %s generate FILE FRAMES SEED | compare INPUT OUTPUT TOLERANCE D G L F O | ranges\n",
+                 argv[0]);
+    return 2;
+}

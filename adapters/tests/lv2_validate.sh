@@ -1,0 +1,15 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# lv2_validate checks the bundle's Turtle against the installed LV2
+# specifications; any error or warning fails. Usage: lv2_validate.sh BUNDLE
+set -eu
+bundle=$1
+status=0
+report=$(lv2_validate "$bundle/manifest.ttl" "$bundle/quenvale.ttl" 2>&1) || status=$?
+echo "$report"
+[ "$status" -eq 0 ] || { echo "lv2_validate exited with $status" >&2; exit 1; }
+echo "$report" | grep -q '^Found 0 errors' || { echo "lv2_validate found errors" >&2; exit 1; }
+if echo "$report" | grep -Ei '(error|warning):'; then
+  echo "lv2_validate reported problems" >&2
+  exit 1
+fi
