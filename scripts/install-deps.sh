@@ -4,8 +4,8 @@
 # those that are missing. Usage: scripts/install-deps.sh demo|test
 set -euo pipefail
 
-demo_packages=(g++ cmake make pkg-config)
-test_packages=("${demo_packages[@]}" binutils libgtest-dev)
+demo_packages=(g++ cmake make pkg-config ladspa-sdk lv2-dev)
+test_packages=("${demo_packages[@]}" binutils libgtest-dev sox lilv-utils sordi)
 
 case "${1:-}" in
   demo) wanted=("${demo_packages[@]}") ;;

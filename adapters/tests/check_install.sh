@@ -1,0 +1,16 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Installs the build into a scratch prefix: the LADSPA object lands under
+# lib/ladspa, the bundle under lib/lv2, and both load from there.
+# Usage: check_install.sh BUILD WORK
+set -eu
+build=$1 work=$2
+rm -rf "$work"
+cmake --install "$build" --prefix "$work" >/dev/null
+for file in lib/ladspa/quenvale-ladspa.so lib/lv2/quenvale.lv2/manifest.ttl lib/lv2/quenvale.lv2/quenvale.ttl \
+            lib/lv2/quenvale.lv2/quenvale.so; do
+  [ -f "$work/$file" ] || { echo "not installed: $file" >&2; exit 1; }
+done
+LADSPA_PATH=$work/lib/ladspa analyseplugin quenvale-ladspa.so | grep -q 'Plugin Label: "quenvale"'
+LV2_PATH=$work/lib/lv2 lv2info urn:quenvale:quenvale | grep -q "Binary: *file://$work/lib/lv2/quenvale.lv2/quenvale.so"
+echo "installed plug-ins load from $work/lib"
