@@ -146,9 +146,11 @@ INSTANTIATE_TEST_SUITE_P(DllInterface, RawRecord,
                                     std::to_string(info.param.force);
                          });
 
-// Every entry point called the way a foreign cdecl caller calls it.
+// Every entry point called the way a foreign cdecl caller calls it, from a
+// stack skewed by the test's parameter.
 class CdeclCall : public testing::TestWithParam<uint32_t> {
 protected:
+    // Returns the argument bytes the callee removed; cdecl requires 0.
     uint32_t call(WORD ordinal, const std::vector<uint32_t> &arguments, uint32_t *result = nullptr) {
         uint32_t ignored = 0;
         return raw_cdecl_call(by_ordinal(ordinal), arguments.data(), static_cast<uint32_t>(arguments.size()),
