@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that the demo or the test suite needs, and only
-# those that are missing. Usage: scripts/install-deps.sh demo|test
+# those that are missing. Usage: scripts/install-deps.sh demo|test|win32
 set -euo pipefail
 
 demo_packages=(g++ cmake make pkg-config ladspa-sdk lv2-dev)
 test_packages=("${demo_packages[@]}" binutils libgtest-dev sox lilv-utils sordi)
+win32_packages=(cmake make g++-mingw-w64-i686 googletest python3-pefile wine wine32:i386)
 
 case "${1:-}" in
   demo) wanted=("${demo_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 demo|test" >&2; exit 2 ;;
+  win32) wanted=("${win32_packages[@]}") ;;
+  *) echo "usage: $0 demo|test|win32" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -22,5 +24,9 @@ done
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 echo "installing: ${missing[*]}"
+# 32-bit packages such as wine32:i386 need their architecture enabled first.
+if [[ " ${missing[*]} " == *':i386 '* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${as_root[@]}" dpkg --add-architecture i386
+fi
 "${as_root[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
