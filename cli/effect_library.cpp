@@ -19,8 +19,11 @@ template <typename Fn> Fn resolve(void *handle, const std::string &path, const c
 void *open_library(const std::string &path) {
     void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-        const char *reason = dlerror();
-        throw std::runtime_error("cannot load " + path + ": " + (reason != nullptr ? reason : "unknown error"));
+        const char *error = dlerror();
+        std::string reason = error != nullptr ? error : "unknown error";
+        // The loader's message usually starts with the path again.
+        if (reason.starts_with(path + ": ")) reason.erase(0, path.size() + 2);
+        throw std::runtime_error("cannot load " + path + ": " + reason);
     }
     return handle;
 }

@@ -11,9 +11,9 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Thrown between blocks once SIGINT, SIGTERM or SIGHUP has arrived.
 struct Interrupted : std::runtime_error {
-    explicit Interrupted(int signal_number) : std::runtime_error("interrupted"), signal(signal_number) {}
-    int signal;
+    Interrupted() : std::runtime_error("interrupted") {}
 };
 
 } // namespace quenvale

@@ -23,8 +23,10 @@ void catch_interrupts() {
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
 }
 
+int pending_interrupt() { return pending_signal; }
+
 void throw_if_interrupted() {
-    if (pending_signal != 0) throw Interrupted(pending_signal);
+    if (pending_signal != 0) throw Interrupted();
 }
 
 void die_by_signal(int signal_number) {

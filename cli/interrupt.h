@@ -7,6 +7,9 @@ namespace quenvale {
 
 void catch_interrupts();
 
+// The signal that has arrived, or 0.
+int pending_interrupt();
+
 // Throws Interrupted when one of the signals has arrived.
 void throw_if_interrupted();
 

@@ -46,10 +46,12 @@ int main(int argc, char **argv) {
     } catch (const UsageError &error) {
         std::cerr << "quenvale: " << error.what() << "\n";
         return 2;
-    } catch (const Interrupted &interrupt) {
-        std::cerr << "quenvale: " << interrupt.what() << "; nothing was written\n";
-        die_by_signal(interrupt.signal);
     } catch (const std::exception &error) {
+        // An interrupt often surfaces as another failure first, e.g. a read cut short.
+        if (const int signal_number = pending_interrupt()) {
+            std::cerr << "quenvale: interrupted; nothing was written\n";
+            die_by_signal(signal_number);
+        }
         std::cerr << "quenvale: " << error.what() << "\n";
         return 1;
     }
