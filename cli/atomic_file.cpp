@@ -34,7 +34,10 @@ AtomicFile::AtomicFile(const std::string &path) : path_(path) {
     if (fs::is_directory(path, error)) throw std::runtime_error(path + ": is a folder, not a file");
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hidden_name = ".";  // built up in steps: GCC 12 misreports "." + string (-Wrestrict)
+    hidden_name += target.filename().string();
+    hidden_name += ".XXXXXX";
+    const std::string pattern = (folder / hidden_name).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     descriptor_ = mkostemp(name.data(), O_CLOEXEC);

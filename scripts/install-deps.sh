@@ -4,7 +4,7 @@
 # those that are missing. Usage: scripts/install-deps.sh demo|test
 set -euo pipefail
 
-demo_packages=(g++ cmake make pkg-config)
+demo_packages=(g++ cmake make pkg-config libcli11-dev libsndfile1-dev libcairo2-dev)
 test_packages=("${demo_packages[@]}" binutils libgtest-dev)
 
 case "${1:-}" in

@@ -87,8 +87,8 @@ TEST(RenderThroughCliInput, TwentyFourBitIsReadThroughLibsndfilesConversion) {
     ScratchFolder folder;
     const std::string input = folder.path("in24.wav");
     std::vector<int32_t> wide(2 * frames);
-    for (std::size_t i = 0; i < wide.size(); ++i)  // low bytes set, so truncation and rounding differ
-        wide[i] = static_cast<int32_t>((i * 2654435761u) & 0xFFFFFF00u) - (1 << 30) + 0x5A00;
+    for (std::size_t i = 0; i < wide.size(); ++i)  // every 24 bits in use, so any conversion but libsndfile's shows
+        wide[i] = static_cast<int32_t>(static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF00u);
     write_audio_int(input, wide, 2, 96000, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
     expect_success({input, folder.path("out.wav")});
     const Audio output = read_audio(folder.path("out.wav"));
