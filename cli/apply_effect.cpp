@@ -21,6 +21,7 @@ namespace {
 
 // Long enough to show the delay lines at work, short enough to see samples.
 constexpr double zoom_seconds = 0.015;
+constexpr int32_t min_chunk_frames = 16384;
 
 bool same_file(const std::string &a, const std::string &b) {
     namespace fs = std::filesystem;
@@ -57,14 +58,18 @@ void apply_effect(const EffectLibrary &library, const EffectJob &job) {
 
     EffectHost effect(library, job.parameters);
     Progress progress(input.frames(), input.sample_rate());
-    std::vector<int16_t> block(2 * static_cast<std::size_t>(job.block_frames));
-    std::vector<int16_t> original(waveform ? block.size() : 0);
+    // Files are read and written in chunks of whole blocks, so that small
+    // blocks do not turn into small system calls.
+    const int32_t chunk_frames = job.block_frames * ((min_chunk_frames + job.block_frames - 1) / job.block_frames);
+    std::vector<int16_t> chunk(2 * static_cast<std::size_t>(chunk_frames));
+    std::vector<int16_t> original(waveform ? chunk.size() : 0);
     int64_t frames_done = 0;
-    while (const int32_t frames = input.read_stereo(block.data(), job.block_frames)) {
-        if (waveform) std::copy(block.begin(), block.begin() + 2 * frames, original.begin());
-        effect.render(block.data(), frames);
-        output.write_stereo(block.data(), frames);
-        if (waveform) waveform->add(original.data(), block.data(), frames);
+    while (const int32_t frames = input.read_stereo(chunk.data(), chunk_frames)) {
+        if (waveform) std::copy(chunk.begin(), chunk.begin() + 2 * frames, original.begin());
+        for (int32_t start = 0; start < frames; start += job.block_frames)
+            effect.render(chunk.data() + 2 * start, std::min(job.block_frames, frames - start));
+        output.write_stereo(chunk.data(), frames);
+        if (waveform) waveform->add(original.data(), chunk.data(), frames);
         frames_done += frames;
         progress.update(frames_done);
         throw_if_interrupted();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -75,19 +76,32 @@ InputAudio::InputAudio(const std::string &path) : path_(path), file_(sf_open(pat
         sf_close(file_);
         throw std::runtime_error(path + ": " + problem);
     }
-    // Float sources louder than full scale clip instead of wrapping around.
+    const int subtype = info_.format & SF_FORMAT_SUBMASK;
+    floating_point_ = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+    // Codecs that decode to floats inside libsndfile clip instead of wrapping around.
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
 InputAudio::~InputAudio() { sf_close(file_); }
 
+// libsndfile would hand floating-point samples to a 16-bit read unscaled
+// (0.5 becomes 0), so they are read as floats and scaled here.
+sf_count_t InputAudio::read_interleaved(int16_t *samples, int32_t frames) {
+    if (!floating_point_) return sf_readf_short(file_, samples, frames);
+    floats_.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(info_.channels));
+    const sf_count_t got = sf_readf_float(file_, floats_.data(), frames);
+    for (sf_count_t i = 0; i < got * info_.channels; ++i)
+        samples[i] = static_cast<int16_t>(std::lrint(std::clamp(floats_[static_cast<std::size_t>(i)], -1.0f, 1.0f) * 32767.0f));
+    return got;
+}
+
 int32_t InputAudio::read_stereo(int16_t *stereo, int32_t frames) {
     sf_count_t got = 0;
     if (info_.channels == 2) {
-        got = sf_readf_short(file_, stereo, frames);
+        got = read_interleaved(stereo, frames);
     } else {
         mono_.resize(static_cast<std::size_t>(frames));
-        got = sf_readf_short(file_, mono_.data(), frames);
+        got = read_interleaved(mono_.data(), frames);
         for (sf_count_t i = 0; i < got; ++i) stereo[2 * i] = stereo[2 * i + 1] = mono_[static_cast<std::size_t>(i)];
     }
     if (got < frames && sf_error(file_) != SF_ERR_NO_ERROR)

@@ -26,14 +26,21 @@ public:
 
     // Reads up to `frames` frames as interleaved stereo (mono duplicated);
     // returns how many it read, 0 at the end. Throws on a read error.
+    // Integer samples of any depth go through libsndfile's conversion to 16
+    // bits; floating-point ones are scaled from full scale +-1 and clipped.
     int32_t read_stereo(int16_t *stereo, int32_t frames);
 
 private:
+    // Up to `frames` frames in the file's own channel layout.
+    sf_count_t read_interleaved(int16_t *samples, int32_t frames);
+
     std::string path_;
     SF_INFO info_{};
     SNDFILE *file_;
+    bool floating_point_ = false;
     int64_t frames_read_ = 0;
     std::vector<int16_t> mono_;
+    std::vector<float> floats_;
 };
 
 // The libsndfile format for a file named `path`: the major format its

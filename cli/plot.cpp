@@ -125,6 +125,7 @@ void draw_envelope(cairo_t *cr, const Box &box, const WaveformRecorder &waveform
     const int columns = static_cast<int>(box.w);
     set_color(cr, color);
     cairo_set_line_width(cr, 1);
+    int16_t previous_low = 0, previous_high = 0;
     for (int x = 0; x < columns; ++x) {
         const int64_t first = x * frames / columns;
         const int64_t last = std::max(first, (x + 1) * frames / columns - 1);
@@ -134,9 +135,14 @@ void draw_envelope(cairo_t *cr, const Box &box, const WaveformRecorder &waveform
                                               envelope.low.begin() + static_cast<long>(end));
         const int16_t high = *std::max_element(envelope.high.begin() + static_cast<long>(begin),
                                                envelope.high.begin() + static_cast<long>(end));
+        // Each column reaches its neighbour, as the waveform itself runs on between them.
+        const int16_t joined_low = x > 0 ? std::min(low, previous_high) : low;
+        const int16_t joined_high = x > 0 ? std::max(high, previous_low) : high;
+        previous_low = low;
+        previous_high = high;
         const double column = box.x + x + 0.5;
-        cairo_move_to(cr, column, box.y_of(high) - 0.5);
-        cairo_line_to(cr, column, box.y_of(low) + 0.5);
+        cairo_move_to(cr, column, box.y_of(joined_high) - 0.5);
+        cairo_line_to(cr, column, box.y_of(joined_low) + 0.5);
     }
     cairo_stroke(cr);
 }

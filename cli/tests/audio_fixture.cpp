@@ -9,6 +9,7 @@
 #include <numbers>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 
 std::vector<int16_t> test_signal(int frames, int channels, uint32_t seed) {
     std::vector<int16_t> samples(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
@@ -38,8 +39,9 @@ void write_samples(const std::string &path, const std::vector<Sample> &samples, 
     if (file == nullptr) throw std::runtime_error(path + ": " + sf_strerror(nullptr));
     const sf_count_t frames = static_cast<sf_count_t>(samples.size()) / channels;
     sf_count_t written = 0;
-    if constexpr (sizeof(Sample) == 2) written = sf_writef_short(file, samples.data(), frames);
-    else written = sf_writef_int(file, samples.data(), frames);
+    if constexpr (std::is_same_v<Sample, int16_t>) written = sf_writef_short(file, samples.data(), frames);
+    else if constexpr (std::is_same_v<Sample, int32_t>) written = sf_writef_int(file, samples.data(), frames);
+    else written = sf_writef_float(file, samples.data(), frames);
     sf_close(file);
     if (written != frames) throw std::runtime_error(path + ": short write");
 }
@@ -53,6 +55,11 @@ void write_audio(const std::string &path, const std::vector<int16_t> &samples, i
 
 void write_audio_int(const std::string &path, const std::vector<int32_t> &samples, int channels, int sample_rate,
                      int format) {
+    write_samples(path, samples, channels, sample_rate, format);
+}
+
+void write_audio_float(const std::string &path, const std::vector<float> &samples, int channels, int sample_rate,
+                       int format) {
     write_samples(path, samples, channels, sample_rate, format);
 }
 

@@ -21,6 +21,9 @@ void write_audio(const std::string &path, const std::vector<int16_t> &samples, i
 // The same for 32-bit `samples`, which libsndfile scales to the file's depth.
 void write_audio_int(const std::string &path, const std::vector<int32_t> &samples, int channels, int sample_rate,
                      int format);
+// The same for floating-point `samples`, full scale at +-1.
+void write_audio_float(const std::string &path, const std::vector<float> &samples, int channels, int sample_rate,
+                       int format);
 
 struct Audio {
     SF_INFO info{};

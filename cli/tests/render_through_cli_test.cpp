@@ -96,6 +96,21 @@ TEST(RenderThroughCliInput, TwentyFourBitIsReadThroughLibsndfilesConversion) {
     EXPECT_EQ(output.samples, library_render(read_audio(input).samples));
 }
 
+TEST(RenderThroughCliInput, FloatIsScaledFromFullScaleAndClipped) {
+    ScratchFolder folder;
+    const std::string input = folder.path("float.wav");
+    std::vector<int16_t> expected = test_signal(frames, 2);
+    std::vector<float> floats;
+    for (const int16_t sample : expected) floats.push_back(static_cast<float>(sample) / 32767.0f);
+    for (std::size_t i = 0; i < floats.size(); i += 97) {  // some far beyond full scale
+        floats[i] = i % 2 == 0 ? 1.7f : -2.5f;
+        expected[i] = i % 2 == 0 ? 32767 : -32767;
+    }
+    write_audio_float(input, floats, 2, rate, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    expect_success({input, folder.path("out.wav")});
+    EXPECT_EQ(read_audio(folder.path("out.wav")).samples, library_render(expected));
+}
+
 TEST(RenderThroughCliInput, SameFileAsInputAndOutputIsReplacedByItsRender) {
     ScratchFolder folder;
     const std::vector<int16_t> input = test_signal(frames, 2);
