@@ -72,7 +72,7 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
         std::cerr << "quenvale: " << error.what() << " (see --help)\n";
         return 2;
     }
-    if (!options.list_parameters && !options.demo_folder && (input->count() == 0 || output->count() == 0)) {
+    if (!options.list_parameters && !options.demo_folder && (options.input.empty() || options.output.empty())) {
         std::cerr << "quenvale: INPUT and OUTPUT are both needed (see --help)\n";
         return 2;
     }

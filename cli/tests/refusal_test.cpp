@@ -114,6 +114,7 @@ const RefusalCase refusal_cases[] = {
     {"plot_onto_the_output", 2, {"--plot"}, [](const ScratchFolder &f) {
          return std::vector<std::string>{"--plot", f.path("out.wav"), f.path("in.wav"), f.path("out.wav")};
      }},
+    {"output_empty", 2, {"OUTPUT"}, [](const ScratchFolder &f) { return std::vector<std::string>{f.path("in.wav"), ""}; }},
     {"demo_with_files", 2, {"--demo"}, with_options({"--demo"})},
 
     {"input_missing", 1, {"missing.wav"}, with_input([](const ScratchFolder &f) { return f.path("missing.wav"); })},
@@ -242,6 +243,27 @@ TEST(RefusalOfLibrary, ExecutableWithoutItsLibrarySaysWhereItLooked) {
     EXPECT_NE(result.err.find("cannot find libquenvale"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("--plugin"), std::string::npos) << result.err;
     EXPECT_EQ(folder.snapshot(), before);
+
+    const CommandResult told =
+        run_quenvale({"--plugin", QUENVALE_LIBRARY_PATH, folder.path("in.wav"), folder.path("out.wav")}, {}, {},
+                     folder.path("bin/quenvale"));
+    EXPECT_EQ(told.exit_code, 0) << told.err;
+}
+
+// A bare name is a file in the current folder, never a search of the
+// loader's path, where any library of that name could be picked up.
+TEST(RefusalOfLibrary, BareNameIsNotLookedUpOnTheLoadersPath) {
+    ScratchFolder folder;
+    arrange_common(folder);
+    const std::filesystem::path library(QUENVALE_LIBRARY_PATH);
+    const CommandResult result =
+        run_quenvale({"--plugin", library.filename().string(), folder.path("in.wav"), folder.path("out.wav")},
+                     [&] {
+                         setenv("LD_LIBRARY_PATH", library.parent_path().c_str(), 1);
+                         if (chdir(folder.root().c_str()) != 0) _exit(126);
+                     });
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("./" + library.filename().string()), std::string::npos) << result.err;
 }
 
 } // namespace

@@ -5,7 +5,11 @@
 #include "command.h"
 #include "reference_output.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <string>
 
@@ -118,6 +122,19 @@ TEST(RenderThroughCliInput, SameFileAsInputAndOutputIsReplacedByItsRender) {
     expect_success({"--block", "100", folder.path("song.wav"), folder.path("song.wav")});
     EXPECT_EQ(read_audio(folder.path("song.wav")).samples, library_render(input));
     EXPECT_EQ(folder.snapshot().size(), 1u);
+}
+
+TEST(RenderThroughCliOutput, ReplacedFileKeepsItsPermissions) {
+    ScratchFolder folder;
+    write_audio(folder.path("in.wav"), test_signal(100, 2), 2, rate, wav16);
+    write_audio(folder.path("out.wav"), test_signal(10, 2), 2, rate, wav16);
+    std::filesystem::permissions(folder.path("out.wav"), std::filesystem::perms(0640));
+    expect_success({folder.path("in.wav"), folder.path("out.wav")});
+    EXPECT_EQ(std::filesystem::status(folder.path("out.wav")).permissions(), std::filesystem::perms(0640));
+    // A new file gets what the umask allows, not the temporary file's private 0600.
+    const CommandResult result = run_quenvale({folder.path("in.wav"), folder.path("new.wav")}, [] { umask(022); });
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(std::filesystem::status(folder.path("new.wav")).permissions(), std::filesystem::perms(0644));
 }
 
 struct FormatCase {
