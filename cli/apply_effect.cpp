@@ -23,16 +23,19 @@ namespace {
 constexpr double zoom_seconds = 0.015;
 constexpr int32_t min_chunk_frames = 16384;
 
+// The same name after resolving links and dots, or one file under two names.
 bool same_file(const std::string &a, const std::string &b) {
     namespace fs = std::filesystem;
-    std::error_code error;
-    return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
+    std::error_code error_a, error_b, error_equivalent;
+    const fs::path canonical_a = fs::weakly_canonical(a, error_a);
+    const fs::path canonical_b = fs::weakly_canonical(b, error_b);
+    if (!error_a && !error_b && canonical_a == canonical_b) return true;
+    return fs::equivalent(a, b, error_equivalent) && !error_equivalent;
 }
 
 std::string file_name(const std::string &path) { return std::filesystem::path(path).filename().string(); }
 
-} // namespace
-
+// "delay 20, threshold gain 2, ...": the values a run used.
 std::string describe_parameters(const parameter_values &parameters) {
     std::string text;
     for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
@@ -42,6 +45,8 @@ std::string describe_parameters(const parameter_values &parameters) {
     }
     return text;
 }
+
+} // namespace
 
 void apply_effect(const EffectLibrary &library, const EffectJob &job) {
     if (!job.plot.empty() && (same_file(job.plot, job.output) || same_file(job.plot, job.input)))

@@ -19,7 +19,4 @@ struct EffectJob {
 
 void apply_effect(const EffectLibrary &library, const EffectJob &job);
 
-// "delay 20, threshold gain 2, ...": the values a run used.
-std::string describe_parameters(const parameter_values &parameters);
-
 } // namespace quenvale

@@ -12,7 +12,8 @@
 
 namespace quenvale {
 
-void run_demo(const EffectLibrary &library, const parameter_values &parameters, const std::string &folder) {
+void run_demo(const EffectLibrary &library, const parameter_values &parameters, int block_frames,
+              const std::string &folder) {
     namespace fs = std::filesystem;
     std::error_code error;
     fs::create_directories(folder, error);
@@ -29,7 +30,7 @@ void run_demo(const EffectLibrary &library, const parameter_values &parameters, 
         audio.close();
         file.commit();
     }
-    apply_effect(library, EffectJob{input, output, plot, 1024, parameters});
+    apply_effect(library, EffectJob{input, output, plot, block_frames, parameters});
     std::cout << "demo material: " << input << "\nwith the effect: " << output << "\npicture: " << plot << "\n";
 }
 

@@ -29,7 +29,7 @@ int run(const Options &options) {
     }
     const parameter_values parameters = checked_parameters(options, ranges);
     if (options.demo_folder)
-        run_demo(library, parameters, *options.demo_folder);
+        run_demo(library, parameters, options.block_frames, *options.demo_folder);
     else
         apply_effect(library, EffectJob{options.input, options.output, options.plot, options.block_frames, parameters});
     return 0;
