@@ -35,8 +35,12 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
                "Exit status: 0 done, 2 usage or parameter error, 1 any other failure.");
     app.set_version_flag("--version", "quenvale " PROJECT_VERSION);
 
-    CLI::Option *input = app.add_option("INPUT", options.input, "audio file to read (any format libsndfile reads)");
-    CLI::Option *output = app.add_option("OUTPUT", options.output, "audio file to write; replaced only when complete");
+    // option_text keeps the help free of CLI11's "Excludes:" lists; the
+    // descriptions say what goes together.
+    CLI::Option *input = app.add_option("INPUT", options.input, "audio file to read (any format libsndfile reads)")
+                             ->option_text(" ");
+    CLI::Option *output = app.add_option("OUTPUT", options.output, "audio file to write; replaced only when complete")
+                              ->option_text(" ");
 
     std::array<std::string, PLUGIN_PARAM_COUNT> typed;
     std::array<CLI::Option *, PLUGIN_PARAM_COUNT> parameter_options{};
@@ -48,18 +52,22 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
                                    ->group("Effect parameters (see --params for their ranges)");
     }
 
-    app.add_option("--block", options.block_frames, "frames handed to the effect per call")
+    app.add_option("--block", options.block_frames, "frames handed to the effect per call, 1 to " +
+                                                        std::to_string(max_block_frames) + "; the output is the same")
         ->check(CLI::Range(1, max_block_frames))
-        ->default_str(std::to_string(options.block_frames));
-    app.add_option("--plugin", options.plugin, "effect library to load instead of the bundled one");
-    CLI::Option *plot = app.add_option("--plot", options.plot, "also draw input and output waveforms into this PNG");
+        ->option_text("FRAMES=" + std::to_string(options.block_frames));
+    app.add_option("--plugin", options.plugin, "effect library to load instead of the bundled one")
+        ->option_text("PATH");
+    CLI::Option *plot = app.add_option("--plot", options.plot, "also draw input and output waveforms into this PNG")
+                            ->option_text("FILE.png");
     std::string demo_text;
     CLI::Option *demo = app.add_option("--demo", demo_text,
                                        "synthesise demo material, process it and write demo-in.wav, demo-out.wav "
                                        "and demo.png into DIR (default: the current folder)")
                             ->expected(0, 1)
-                            ->type_name("[DIR]");
-    CLI::Option *list = app.add_flag("--params", options.list_parameters, "print the parameter table and exit");
+                            ->option_text("[DIR]");
+    CLI::Option *list = app.add_flag("--params", options.list_parameters, "print the parameter table and exit")
+                            ->option_text(" ");
 
     demo->excludes(input)->excludes(output)->excludes(plot);
     list->excludes(input)->excludes(output)->excludes(plot)->excludes(demo);
