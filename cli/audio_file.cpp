@@ -65,6 +65,9 @@ int major_format_for(const std::string &extension) {
 
 InputAudio::InputAudio(const std::string &path) : path_(path), file_(sf_open(path.c_str(), SFM_READ, &info_)) {
     if (file_ == nullptr) throw std::runtime_error(path + ": " + sf_strerror(nullptr));
+    // libsndfile's mark for a length it could not find out, e.g. an Ogg file
+    // without its last page.
+    length_known_ = info_.frames != SF_COUNT_MAX;
     std::string problem;
     if (info_.channels > 2)
         problem = "has " + std::to_string(info_.channels) + " channels; only mono and stereo can be processed";
@@ -107,8 +110,10 @@ int32_t InputAudio::read_stereo(int16_t *stereo, int32_t frames) {
     if (got < frames && sf_error(file_) != SF_ERR_NO_ERROR)
         throw std::runtime_error(path_ + ": cannot read: " + sf_strerror(file_));
     frames_read_ += got;
-    // A stream's header is all there is to go by; MP3 lengths are estimates.
-    const bool length_is_exact = (info_.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
+    if (got == 0 && frames_read_ == 0) throw std::runtime_error(path_ + ": holds no audio frames");
+    // MP3 lengths are estimates; for the others, and for a stream whose header
+    // is all there is to go by, an early end means the file was cut short.
+    const bool length_is_exact = length_known_ && (info_.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
     if (got == 0 && length_is_exact && frames_read_ < info_.frames)
         throw std::runtime_error(path_ + ": is truncated: it ends after " + std::to_string(frames_read_) + " of " +
                                  std::to_string(info_.frames) + " frames");

@@ -21,8 +21,8 @@ public:
     InputAudio &operator=(const InputAudio &) = delete;
 
     int sample_rate() const { return info_.samplerate; }
-    // As the file's header states it; 0 or less when not known.
-    int64_t frames() const { return info_.frames; }
+    // As the file's header states it; 0 when not known.
+    int64_t frames() const { return length_known_ ? info_.frames : 0; }
 
     // Reads up to `frames` frames as interleaved stereo (mono duplicated);
     // returns how many it read, 0 at the end. Throws on a read error.
@@ -38,6 +38,7 @@ private:
     SF_INFO info_{};
     SNDFILE *file_;
     bool floating_point_ = false;
+    bool length_known_ = true;
     int64_t frames_read_ = 0;
     std::vector<int16_t> mono_;
     std::vector<float> floats_;

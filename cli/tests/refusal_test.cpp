@@ -134,6 +134,10 @@ const RefusalCase refusal_cases[] = {
     {"wav_data_shorter_than_header_says", 1, {"cut.wav", "truncated"}, truncated_to("cut.wav", wav16, 44 + 4 * 1000)},
     {"aiff_data_shorter_than_header_says", 1, {"cut.aiff", "truncated"},
      truncated_to("cut.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 3000)},
+    {"ogg_without_its_last_page", 1, {"cut.ogg"}, with_input([](const ScratchFolder &f) {
+         return damaged_file(f, "cut.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2,
+                             [](std::string &bytes) { bytes.resize(bytes.size() * 3 / 5); });
+     })},
     {"zero_frames", 1, {"silent.wav", "no audio frames"}, with_input([](const ScratchFolder &f) {
          write_audio(f.path("silent.wav"), {}, 2, rate, wav16);
          return f.path("silent.wav");
