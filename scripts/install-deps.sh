@@ -4,7 +4,7 @@
 # those that are missing. Usage: scripts/install-deps.sh demo|test|win32
 set -euo pipefail
 
-demo_packages=(g++ cmake make pkg-config ladspa-sdk lv2-dev)
+demo_packages=(g++ cmake make pkg-config libcli11-dev libsndfile1-dev libcairo2-dev ladspa-sdk lv2-dev)
 test_packages=("${demo_packages[@]}" binutils libgtest-dev sox lilv-utils sordi)
 win32_packages=(cmake make g++-mingw-w64-i686 googletest python3-pefile wine wine32:i386)
 

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#include "apply_effect.h"
+
+#include "atomic_file.h"
+#include "audio_file.h"
+#include "effect_host.h"
+#include "errors.h"
+#include "interrupt.h"
+#include "parameter_table.h"
+#include "plot.h"
+#include "progress.h"
+#include "waveform.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace quenvale {
+namespace {
+
+// Long enough to show the delay lines at work, short enough to see samples.
+constexpr double zoom_seconds = 0.015;
+constexpr int32_t min_chunk_frames = 16384;
+
+// The same name after resolving links and dots, or one file under two names.
+bool same_file(const std::string &a, const std::string &b) {
+    namespace fs = std::filesystem;
+    std::error_code error_a, error_b, error_equivalent;
+    const fs::path canonical_a = fs::weakly_canonical(a, error_a);
+    const fs::path canonical_b = fs::weakly_canonical(b, error_b);
+    if (!error_a && !error_b && canonical_a == canonical_b) return true;
+    return fs::equivalent(a, b, error_equivalent) && !error_equivalent;
+}
+
+std::string file_name(const std::string &path) { return std::filesystem::path(path).filename().string(); }
+
+// "delay 20, threshold gain 2, ...": the values a run used.
+std::string describe_parameters(const parameter_values &parameters) {
+    std::string text;
+    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
+        std::string name = parameter_table[i].symbol;
+        std::replace(name.begin(), name.end(), '_', ' ');
+        text += (i == 0 ? "" : ", ") + name + " " + std::to_string(parameters[i]);
+    }
+    return text;
+}
+
+} // namespace
+
+void apply_effect(const EffectLibrary &library, const EffectJob &job) {
+    if (!job.plot.empty() && (same_file(job.plot, job.output) || same_file(job.plot, job.input)))
+        throw UsageError("--plot " + job.plot + ": the picture needs a file of its own");
+
+    InputAudio input(job.input);
+    AtomicFile output_file(job.output);
+    std::optional<AtomicFile> plot_file;
+    if (!job.plot.empty()) plot_file.emplace(job.plot);
+    OutputAudio output(output_file.descriptor(), job.output, output_format_for(job.output), input.sample_rate());
+
+    std::optional<WaveformRecorder> waveform;
+    if (plot_file) waveform.emplace(static_cast<int32_t>(zoom_seconds * input.sample_rate()) + 1);
+
+    EffectHost effect(library, job.parameters);
+    Progress progress(input.frames(), input.sample_rate());
+    // Files are read and written in chunks of whole blocks, so that small
+    // blocks do not turn into small system calls.
+    const int32_t chunk_frames = job.block_frames * ((min_chunk_frames + job.block_frames - 1) / job.block_frames);
+    std::vector<int16_t> chunk(2 * static_cast<std::size_t>(chunk_frames));
+    std::vector<int16_t> original(waveform ? chunk.size() : 0);
+    int64_t frames_done = 0;
+    while (const int32_t frames = input.read_stereo(chunk.data(), chunk_frames)) {
+        if (waveform) std::copy(chunk.begin(), chunk.begin() + 2 * frames, original.begin());
+        for (int32_t start = 0; start < frames; start += job.block_frames)
+            effect.render(chunk.data() + 2 * start, std::min(job.block_frames, frames - start));
+        output.write_stereo(chunk.data(), frames);
+        if (waveform) waveform->add(original.data(), chunk.data(), frames);
+        frames_done += frames;
+        progress.update(frames_done);
+        throw_if_interrupted();
+    }
+    output.close();
+
+    if (waveform) {
+        waveform->finish();
+        const PlotLabels labels{file_name(job.input) + "  \xe2\x86\x92  " + file_name(job.output),
+                                describe_parameters(job.parameters) + "   \xc2\xb7   " +
+                                    std::to_string(input.sample_rate()) + " Hz"};
+        write_plot(*waveform, input.sample_rate(), labels, plot_file->descriptor(), job.plot);
+    }
+    throw_if_interrupted();
+    output_file.commit();
+    if (plot_file) plot_file->commit();
+}
+
+} // namespace quenvale

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+// quenvale: applies the Quenvale effect to audio files.
+#include "apply_effect.h"
+#include "demo.h"
+#include "effect_library.h"
+#include "errors.h"
+#include "interrupt.h"
+#include "options.h"
+
+#include <iostream>
+
+namespace {
+
+using namespace quenvale;
+
+// A bare name would send dlopen searching the system's library folders.
+std::string library_path(const Options &options) {
+    if (options.plugin.empty()) return bundled_library_path();
+    if (options.plugin.find('/') == std::string::npos) return "./" + options.plugin;
+    return options.plugin;
+}
+
+int run(const Options &options) {
+    const EffectLibrary library(library_path(options));
+    const parameter_ranges ranges = library.ranges();
+    if (options.list_parameters) {
+        std::cout << parameter_listing(ranges);
+        return 0;
+    }
+    const parameter_values parameters = checked_parameters(options, ranges);
+    if (options.demo_folder)
+        run_demo(library, parameters, options.block_frames, *options.demo_folder);
+    else
+        apply_effect(library, EffectJob{options.input, options.output, options.plot, options.block_frames, parameters});
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    Options options;
+    if (const auto status = parse_command_line(argc, argv, options)) return *status;
+    catch_interrupts();
+    try {
+        return run(options);
+    } catch (const UsageError &error) {
+        std::cerr << "quenvale: " << error.what() << "\n";
+        return 2;
+    } catch (const std::exception &error) {
+        // An interrupt often surfaces as another failure first, e.g. a read cut short.
+        if (const int signal_number = pending_interrupt()) {
+            std::cerr << "quenvale: interrupted; nothing was written\n";
+            die_by_signal(signal_number);
+        }
+        std::cerr << "quenvale: " << error.what() << "\n";
+        return 1;
+    }
+}

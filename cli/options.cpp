@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+#include "options.h"
+
+#include "errors.h"
+#include "parameter_table.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+
+namespace quenvale {
+namespace {
+
+// Large enough for any use, small enough that the block buffer stays modest.
+constexpr int max_block_frames = 1 << 20;
+
+std::string option_name(const parameter_info &info) {
+    std::string name = std::string("--") + info.symbol;
+    for (char &c : name)
+        if (c == '_') c = '-';
+    return name;
+}
+
+std::string range_text(const parameter_ranges &ranges, int index) {
+    return std::to_string(ranges.minimum[index]) + ".." + std::to_string(ranges.maximum[index]);
+}
+
+} // namespace
+
+std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
+    CLI::App app{"Applies the Quenvale effect to an audio file and writes the result as 16-bit stereo.", "quenvale"};
+    app.footer("The output format follows OUTPUT's extension (WAV when unknown). INPUT and OUTPUT may be the same file.\n"
+               "Exit status: 0 done, 2 usage or parameter error, 1 any other failure.");
+    app.set_version_flag("--version", "quenvale " PROJECT_VERSION);
+
+    // option_text keeps the help free of CLI11's "Excludes:" lists; the
+    // descriptions say what goes together.
+    CLI::Option *input = app.add_option("INPUT", options.input, "audio file to read (any format libsndfile reads)")
+                             ->option_text(" ");
+    CLI::Option *output = app.add_option("OUTPUT", options.output, "audio file to write; replaced only when complete")
+                              ->option_text(" ");
+
+    std::array<std::string, PLUGIN_PARAM_COUNT> typed;
+    std::array<CLI::Option *, PLUGIN_PARAM_COUNT> parameter_options{};
+    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
+        const parameter_info &info = parameter_table[i];
+        parameter_options[i] = app.add_option(option_name(info), typed[i], info.meaning)
+                                   ->type_name("INT")
+                                   ->default_str(std::to_string(info.default_value))
+                                   ->group("Effect parameters (see --params for their ranges)");
+    }
+
+    app.add_option("--block", options.block_frames, "frames handed to the effect per call, 1 to " +
+                                                        std::to_string(max_block_frames) + "; the output is the same")
+        ->check(CLI::Range(1, max_block_frames))
+        ->option_text("FRAMES=" + std::to_string(options.block_frames));
+    app.add_option("--plugin", options.plugin, "effect library to load instead of the bundled one")
+        ->option_text("PATH");
+    CLI::Option *plot = app.add_option("--plot", options.plot, "also draw input and output waveforms into this PNG")
+                            ->option_text("FILE.png");
+    std::string demo_text;
+    CLI::Option *demo = app.add_option("--demo", demo_text,
+                                       "synthesise demo material, process it and write demo-in.wav, demo-out.wav "
+                                       "and demo.png into DIR (default: the current folder)")
+                            ->expected(0, 1)
+                            ->option_text("[DIR]");
+    CLI::Option *list = app.add_flag("--params", options.list_parameters, "print the parameter table and exit")
+                            ->option_text(" ");
+
+    demo->excludes(input)->excludes(output)->excludes(plot);
+    list->excludes(input)->excludes(output)->excludes(plot)->excludes(demo);
+
+    try {
+        app.parse(argc, argv);
+        if (demo->count() > 0) options.demo_folder = demo_text.empty() ? "." : demo_text;
+    } catch (const CLI::ParseError &error) {
+        if (error.get_exit_code() == 0) return app.exit(error);
+        std::cerr << "quenvale: " << error.what() << " (see --help)\n";
+        return 2;
+    }
+    if (!options.list_parameters && !options.demo_folder && (options.input.empty() || options.output.empty())) {
+        std::cerr << "quenvale: INPUT and OUTPUT are both needed (see --help)\n";
+        return 2;
+    }
+    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i)
+        if (parameter_options[i]->count() > 0) options.parameter_text[i] = typed[i];
+    return std::nullopt;
+}
+
+parameter_values checked_parameters(const Options &options, const parameter_ranges &ranges) {
+    parameter_values values{};
+    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
+        const parameter_info &info = parameter_table[i];
+        values[i] = info.default_value;
+        if (!options.parameter_text[i]) continue;
+        const std::string &text = *options.parameter_text[i];
+        long long value = 0;
+        const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (status != std::errc() || end != text.data() + text.size() || text.empty())
+            throw UsageError(option_name(info) + ": \"" + text + "\" is not an integer; give one in " +
+                             range_text(ranges, i));
+        if (value < ranges.minimum[i] || value > ranges.maximum[i])
+            throw UsageError(option_name(info) + ": " + text + " is outside its range " + range_text(ranges, i));
+        values[i] = static_cast<int16_t>(value);
+    }
+    return values;
+}
+
+std::string parameter_listing(const parameter_ranges &ranges) {
+    std::string listing = "option                min  max  default  meaning\n";
+    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
+        const parameter_info &info = parameter_table[i];
+        char line[256];
+        std::snprintf(line, sizeof line, "%-20s %4d %4d %8d  %s\n", option_name(info).c_str(), ranges.minimum[i],
+                      ranges.maximum[i], info.default_value, info.meaning);
+        listing += line;
+    }
+    return listing;
+}
+
+} // namespace quenvale

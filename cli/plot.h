@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// The picture of a run: input and output waveforms of both channels over
+// time, and a close-up of the stretch the effect changed most, as PNG.
+#pragma once
+
+#include "waveform.h"
+
+#include <string>
+
+namespace quenvale {
+
+struct PlotLabels {
+    std::string title;
+    std::string subtitle;
+};
+
+// Draws `waveform` and writes it as PNG through `descriptor`; throws
+// std::runtime_error naming `shown_path` when that fails.
+void write_plot(const WaveformRecorder &waveform, int sample_rate, const PlotLabels &labels, int descriptor,
+                const std::string &shown_path);
+
+} // namespace quenvale

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#include "command.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+std::string slurp_and_remove(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::remove(path.c_str());
+    return text.str();
+}
+
+// A file, not a pipe, so that a stuck child cannot deadlock the test on a full pipe.
+int capture_file(std::string &path) {
+    char name[] = "/tmp/quenvale-capture-XXXXXX";
+    const int descriptor = mkstemp(name);
+    if (descriptor < 0) throw std::runtime_error("cannot create a capture file");
+    path = name;
+    return descriptor;
+}
+
+} // namespace
+
+CommandResult run_quenvale(const std::vector<std::string> &arguments, const std::function<void()> &before_exec,
+                           const std::function<void(int pid)> &while_running, const std::string &executable) {
+    std::string out_path, err_path;
+    const int out = capture_file(out_path);
+    const int err = capture_file(err_path);
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(executable.c_str()));
+    for (const std::string &argument : arguments) argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        if (before_exec) before_exec();
+        execv(executable.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out);
+    close(err);
+    if (while_running) while_running(pid);
+    int status = 0;
+    waitpid(pid, &status, 0);
+
+    CommandResult result;
+    if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    result.out = slurp_and_remove(out_path);
+    result.err = slurp_and_remove(err_path);
+    return result;
+}

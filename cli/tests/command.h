@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// Runs the quenvale executable as a user would and collects what it said.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct CommandResult {
+    int exit_code = -1;  // -1 when it ended by a signal
+    int signal = 0;      // the signal that ended it, or 0
+    std::string out;
+    std::string err;
+};
+
+// Runs the command line `quenvale <arguments>`. `before_exec` runs in the child
+// (e.g. to set a resource limit); `while_running` runs in the parent with the
+// child's pid before it is waited for.
+CommandResult run_quenvale(const std::vector<std::string> &arguments,
+                           const std::function<void()> &before_exec = {},
+                           const std::function<void(int pid)> &while_running = {},
+                           const std::string &executable = QUENVALE_CLI_PATH);

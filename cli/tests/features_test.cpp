@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+// The picture, the demo, and what the command says about itself.
+#include "audio_fixture.h"
+#include "command.h"
+#include "reference_output.h"
+
+#include <cairo.h>
+
+#include <gtest/gtest.h>
+
+#include "parameter_table.h"
+
+namespace {
+
+constexpr int wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+
+// Decodes the whole PNG, not just its signature.
+void expect_png(const std::string &path) {
+    cairo_surface_t *image = cairo_image_surface_create_from_png(path.c_str());
+    EXPECT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << path;
+    EXPECT_GE(cairo_image_surface_get_width(image), 800) << path;
+    EXPECT_GE(cairo_image_surface_get_height(image), 600) << path;
+    cairo_surface_destroy(image);
+}
+
+TEST(Plot, WritesAPictureBesideTheAudio) {
+    ScratchFolder folder;
+    const std::vector<int16_t> input = test_signal(30000, 2);
+    write_audio(folder.path("in.wav"), input, 2, 48000, wav16);
+    const CommandResult result =
+        run_quenvale({"--plot", folder.path("in.png"), folder.path("in.wav"), folder.path("out.wav")});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    expect_png(folder.path("in.png"));
+    EXPECT_EQ(read_audio(folder.path("out.wav")).samples, library_render(input));
+    EXPECT_EQ(folder.snapshot().size(), 3u);
+}
+
+TEST(Plot, HandlesAFileShorterThanTheCloseUp) {
+    ScratchFolder folder;
+    write_audio(folder.path("in.wav"), test_signal(3, 1), 1, 8000, wav16);
+    const CommandResult result =
+        run_quenvale({"--plot", folder.path("in.png"), folder.path("in.wav"), folder.path("out.wav")});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    expect_png(folder.path("in.png"));
+}
+
+TEST(Demo, WritesItsThreeFilesTheSameEveryTime) {
+    ScratchFolder folder;
+    const CommandResult first = run_quenvale({"--demo", folder.path("first")});
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    for (const char *name : {"demo-in.wav", "demo-out.wav", "demo.png"})
+        EXPECT_NE(first.out.find(folder.path("first/") + name), std::string::npos) << first.out;
+
+    const Audio input = read_audio(folder.path("first/demo-in.wav"));
+    EXPECT_EQ(input.info.channels, 2);
+    EXPECT_GE(input.info.frames, 2 * input.info.samplerate);
+    EXPECT_EQ(read_audio(folder.path("first/demo-out.wav")).samples, library_render(input.samples));
+    expect_png(folder.path("first/demo.png"));
+
+    const CommandResult second = run_quenvale({"--demo", folder.path("second")});
+    ASSERT_EQ(second.exit_code, 0) << second.err;
+    for (const char *name : {"demo-in.wav", "demo-out.wav"})
+        EXPECT_EQ(read_bytes(folder.path("second/") + name), read_bytes(folder.path("first/") + name)) << name;
+}
+
+TEST(SelfDescription, ParamsListsTheLibrarysRangesAndTheDefaults) {
+    const CommandResult result = run_quenvale({"--params"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    int16_t mins[PLUGIN_PARAM_COUNT], maxs[PLUGIN_PARAM_COUNT];
+    plugin().minmax(mins, maxs);
+    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
+        std::string option = std::string("--") + quenvale::parameter_table[i].symbol;
+        std::replace(option.begin(), option.end(), '_', '-');
+        const std::size_t at = result.out.find(option);
+        ASSERT_NE(at, std::string::npos) << option;
+        std::istringstream row(result.out.substr(at + option.size()));
+        int minimum, maximum, default_value;
+        row >> minimum >> maximum >> default_value;
+        EXPECT_EQ(minimum, mins[i]) << option;
+        EXPECT_EQ(maximum, maxs[i]) << option;
+        EXPECT_EQ(default_value, quenvale::parameter_table[i].default_value) << option;
+    }
+}
+
+TEST(SelfDescription, VersionIsTheProjects) {
+    const CommandResult result = run_quenvale({"--version"});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, "quenvale " PROJECT_VERSION "\n");
+}
+
+TEST(SelfDescription, HelpShowsTheDefaults) {
+    const CommandResult result = run_quenvale({"--help"});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_NE(result.out.find("--offset INT=50"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("--block"), std::string::npos) << result.out;
+}
+
+} // namespace

@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: MIT
+// Bad options and hostile files: one clear line naming the file or option, exit
+// 2 for usage and 1 for the rest, and the folder exactly as it was before.
+#include "audio_fixture.h"
+#include "command.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+namespace {
+
+constexpr int rate = 44100;
+constexpr int wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+
+// Every case starts from a good input and an existing OUTPUT that must survive.
+void arrange_common(const ScratchFolder &folder) {
+    write_audio(folder.path("in.wav"), test_signal(3000, 2), 2, rate, wav16);
+    write_audio(folder.path("out.wav"), test_signal(1000, 2, 7), 2, rate, wav16);
+}
+
+// A good file's bytes, handed to `damage` and written back as `name`.
+std::string damaged_file(const ScratchFolder &folder, const std::string &name, int format, int channels,
+                         const std::function<void(std::string &)> &damage) {
+    const std::string path = folder.path(name);
+    write_audio(path, test_signal(3000, channels), channels, rate, format);
+    std::string bytes = read_bytes(path);
+    damage(bytes);
+    write_bytes(path, bytes);
+    return path;
+}
+
+void set_channel_count(std::string &wav, uint16_t channels) {
+    wav[22] = static_cast<char>(channels & 0xFF);
+    wav[23] = static_cast<char>(channels >> 8);
+}
+
+using Arrange = std::function<std::vector<std::string>(const ScratchFolder &)>;
+
+struct RefusalCase {
+    const char *name;
+    int exit_code;
+    std::vector<std::string> mentions;  // what the error line must say
+    Arrange arrange;                    // makes any extra files; returns the arguments
+};
+
+// The usual "[options] in.wav out.wav".
+Arrange with_options(std::vector<std::string> options) {
+    return [options](const ScratchFolder &folder) {
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), {folder.path("in.wav"), folder.path("out.wav")});
+        return arguments;
+    };
+}
+
+// A hostile input, made by `make`, into out.wav.
+Arrange with_input(std::function<std::string(const ScratchFolder &)> make) {
+    return [make](const ScratchFolder &folder) { return std::vector<std::string>{make(folder), folder.path("out.wav")}; };
+}
+
+Arrange truncated_to(const char *name, int format, std::size_t keep_bytes) {
+    return with_input([=](const ScratchFolder &folder) {
+        return damaged_file(folder, name, format, 2, [=](std::string &bytes) { bytes.resize(keep_bytes); });
+    });
+}
+
+Arrange wav_with_channel_count(uint16_t channels) {
+    return with_input([=](const ScratchFolder &folder) {
+        return damaged_file(folder, "channels.wav", wav16, 2, [=](std::string &bytes) { set_channel_count(bytes, channels); });
+    });
+}
+
+class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, ExplainsItselfAndChangesNothing) {
+    const RefusalCase &c = GetParam();
+    ScratchFolder folder;
+    arrange_common(folder);
+    const std::vector<std::string> arguments = c.arrange(folder);
+    const auto before = folder.snapshot();
+
+    const CommandResult result = run_quenvale(arguments);
+
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with("quenvale: ")) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    for (const std::string &mention : c.mentions) EXPECT_NE(result.err.find(mention), std::string::npos) << result.err;
+    EXPECT_EQ(folder.snapshot(), before) << "a file was changed, or one was left behind";
+}
+
+const RefusalCase refusal_cases[] = {
+    {"delay_above_range", 2, {"--delay", "91", "1..90"}, with_options({"--delay", "91"})},
+    {"delay_below_range", 2, {"--delay", "1..90"}, with_options({"--delay", "0"})},
+    {"threshold_gain_above_range", 2, {"--threshold-gain", "0..100"}, with_options({"--threshold-gain", "101"})},
+    {"replacement_level_negative", 2, {"--replacement-level", "0..100"}, with_options({"--replacement-level", "-1"})},
+    {"feedback_above_range", 2, {"--feedback", "0..127"}, with_options({"--feedback", "128"})},
+    {"offset_far_above_range", 2, {"--offset", "0..100"}, with_options({"--offset", "99999999999999999999"})},
+    {"feedback_not_an_integer", 2, {"--feedback", "1.5", "0..127"}, with_options({"--feedback", "1.5"})},
+    {"delay_with_trailing_text", 2, {"--delay", "12abc", "1..90"}, with_options({"--delay", "12abc"})},
+    {"offset_empty", 2, {"--offset", "0..100"}, with_options({"--offset", ""})},
+    {"block_zero", 2, {"--block"}, with_options({"--block", "0"})},
+    {"block_not_a_number", 2, {"--block"}, with_options({"--block", "many"})},
+    {"unknown_option", 2, {"--loudness"}, with_options({"--loudness", "3"})},
+    {"output_missing", 2, {"OUTPUT"}, [](const ScratchFolder &f) { return std::vector<std::string>{f.path("in.wav")}; }},
+    {"plot_onto_the_output", 2, {"--plot"}, [](const ScratchFolder &f) {
+         return std::vector<std::string>{"--plot", f.path("out.wav"), f.path("in.wav"), f.path("out.wav")};
+     }},
+    {"output_empty", 2, {"OUTPUT"}, [](const ScratchFolder &f) { return std::vector<std::string>{f.path("in.wav"), ""}; }},
+    {"demo_with_files", 2, {"--demo"}, with_options({"--demo"})},
+
+    {"input_missing", 1, {"missing.wav"}, with_input([](const ScratchFolder &f) { return f.path("missing.wav"); })},
+    {"input_empty", 1, {"empty.wav"}, with_input([](const ScratchFolder &f) {
+         write_bytes(f.path("empty.wav"), "");
+         return f.path("empty.wav");
+     })},
+    {"input_is_text", 1, {"notes.wav", "not recognised"}, with_input([](const ScratchFolder &f) {
+         write_bytes(f.path("notes.wav"), std::string(2000, 'x') + "\nnot audio at all\n");
+         return f.path("notes.wav");
+     })},
+    {"input_is_a_folder", 1, {"folder.wav"}, with_input([](const ScratchFolder &f) {
+         std::filesystem::create_directory(f.path("folder.wav"));
+         return f.path("folder.wav");
+     })},
+    {"wav_header_cut_short", 1, {"cut.wav"}, truncated_to("cut.wav", wav16, 30)},
+    {"wav_data_shorter_than_header_says", 1, {"cut.wav", "truncated"}, truncated_to("cut.wav", wav16, 44 + 4 * 1000)},
+    {"aiff_data_shorter_than_header_says", 1, {"cut.aiff", "truncated"},
+     truncated_to("cut.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 3000)},
+    {"ogg_without_its_last_page", 1, {"cut.ogg"}, with_input([](const ScratchFolder &f) {
+         return damaged_file(f, "cut.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2,
+                             [](std::string &bytes) { bytes.resize(bytes.size() * 3 / 5); });
+     })},
+    {"zero_frames", 1, {"silent.wav", "no audio frames"}, with_input([](const ScratchFolder &f) {
+         write_audio(f.path("silent.wav"), {}, 2, rate, wav16);
+         return f.path("silent.wav");
+     })},
+    {"zero_channels", 1, {"channels.wav"}, wav_with_channel_count(0)},
+    {"huge_channel_count", 1, {"channels.wav"}, wav_with_channel_count(65535)},
+    {"three_channels", 1, {"surround.wav", "3 channels"}, with_input([](const ScratchFolder &f) {
+         write_audio(f.path("surround.wav"), test_signal(100, 3), 3, rate, wav16);
+         return f.path("surround.wav");
+     })},
+
+    {"output_is_a_folder", 1, {"box", "folder"}, [](const ScratchFolder &f) {
+         std::filesystem::create_directory(f.path("box"));
+         return std::vector<std::string>{f.path("in.wav"), f.path("box")};
+     }},
+    {"output_folder_missing", 1, {"nowhere/out.wav"}, [](const ScratchFolder &f) {
+         return std::vector<std::string>{f.path("in.wav"), f.path("nowhere/out.wav")};
+     }},
+    {"output_folder_is_a_file", 1, {"in.wav/out.wav"}, [](const ScratchFolder &f) {
+         return std::vector<std::string>{f.path("in.wav"), f.path("in.wav/out.wav")};
+     }},
+    {"plot_folder_missing", 1, {"nowhere/plot.png"}, [](const ScratchFolder &f) {
+         return std::vector<std::string>{"--plot", f.path("nowhere/plot.png"), f.path("in.wav"), f.path("out.wav")};
+     }},
+    {"plugin_missing", 1, {"missing.so"}, [](const ScratchFolder &f) {
+         return std::vector<std::string>{"--plugin", f.path("missing.so"), f.path("in.wav"), f.path("out.wav")};
+     }},
+    {"plugin_not_a_library", 1, {"fake.so", "cannot load"}, [](const ScratchFolder &f) {
+         write_bytes(f.path("fake.so"), "not a shared object");
+         return std::vector<std::string>{"--plugin", f.path("fake.so"), f.path("in.wav"), f.path("out.wav")};
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Refusal, ::testing::ValuesIn(refusal_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Root writes anywhere, so a read-only folder only stops other users.
+TEST(RefusalAsUser, OutputFolderWithoutWritePermission) {
+    if (geteuid() == 0) GTEST_SKIP() << "running as root";
+    ScratchFolder folder;
+    arrange_common(folder);
+    std::filesystem::create_directory(folder.path("locked"));
+    write_audio(folder.path("locked/out.wav"), test_signal(10, 2), 2, rate, wav16);
+    chmod(folder.path("locked").c_str(), 0555);
+    const auto before = folder.snapshot();
+    const CommandResult result = run_quenvale({folder.path("in.wav"), folder.path("locked/out.wav")});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("locked/out.wav"), std::string::npos) << result.err;
+    EXPECT_EQ(folder.snapshot(), before);
+}
+
+// A full disk, as the file-size limit makes it: writes fail part way through.
+TEST(RefusalOnWrite, FailedWriteKeepsTheOldOutput) {
+    ScratchFolder folder;
+    arrange_common(folder);
+    write_audio(folder.path("long.wav"), test_signal(40000, 2), 2, rate, wav16);
+    const auto before = folder.snapshot();
+    const CommandResult result = run_quenvale({folder.path("long.wav"), folder.path("out.wav")}, [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16384, 16384};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("out.wav: cannot write"), std::string::npos) << result.err;
+    EXPECT_EQ(folder.snapshot(), before);
+}
+
+// An interrupt part way through a file that is still arriving through a pipe.
+TEST(RefusalOnInterrupt, TerminationRemovesTheTemporaryFile) {
+    ScratchFolder folder;
+    arrange_common(folder);
+    const std::string fifo = folder.path("live.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    write_audio(folder.path("whole.wav"), test_signal(20000, 2), 2, rate, wav16);
+    const std::string head = read_bytes(folder.path("whole.wav")).substr(0, 44 + 4 * 4000);
+    std::filesystem::remove(folder.path("whole.wav"));
+    const auto before = folder.snapshot();
+
+    bool saw_temporary = false;
+    const CommandResult result = run_quenvale({fifo, folder.path("out.wav")}, {}, [&](int pid) {
+        FILE *writer = std::fopen(fifo.c_str(), "wb");
+        std::fwrite(head.data(), 1, head.size(), writer);
+        std::fflush(writer);
+        for (int attempt = 0; attempt < 1000 && !saw_temporary; ++attempt) {
+            saw_temporary = folder.snapshot().size() > before.size();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(pid, SIGTERM);
+        std::fclose(writer);
+    });
+
+    EXPECT_TRUE(saw_temporary);
+    EXPECT_EQ(result.signal, SIGTERM) << result.err;
+    EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
+    EXPECT_EQ(folder.snapshot(), before);
+}
+
+TEST(RefusalOfLibrary, ExecutableWithoutItsLibrarySaysWhereItLooked) {
+    ScratchFolder folder;
+    arrange_common(folder);
+    std::filesystem::create_directory(folder.path("bin"));
+    std::filesystem::copy_file(QUENVALE_CLI_PATH, folder.path("bin/quenvale"));
+    const auto before = folder.snapshot();
+    const CommandResult result =
+        run_quenvale({folder.path("in.wav"), folder.path("out.wav")}, {}, {}, folder.path("bin/quenvale"));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("cannot find libquenvale"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("--plugin"), std::string::npos) << result.err;
+    EXPECT_EQ(folder.snapshot(), before);
+
+    const CommandResult told =
+        run_quenvale({"--plugin", QUENVALE_LIBRARY_PATH, folder.path("in.wav"), folder.path("out.wav")}, {}, {},
+                     folder.path("bin/quenvale"));
+    EXPECT_EQ(told.exit_code, 0) << told.err;
+}
+
+// A bare name is a file in the current folder, never a search of the
+// loader's path, where any library of that name could be picked up.
+TEST(RefusalOfLibrary, BareNameIsNotLookedUpOnTheLoadersPath) {
+    ScratchFolder folder;
+    arrange_common(folder);
+    const std::filesystem::path library(QUENVALE_LIBRARY_PATH);
+    const CommandResult result =
+        run_quenvale({"--plugin", library.filename().string(), folder.path("in.wav"), folder.path("out.wav")},
+                     [&] {
+                         setenv("LD_LIBRARY_PATH", library.parent_path().c_str(), 1);
+                         if (chdir(folder.root().c_str()) != 0) _exit(126);
+                     });
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("./" + library.filename().string()), std::string::npos) << result.err;
+}
+
+} // namespace
