@@ -20,7 +20,9 @@ configure() {
 
 address() {
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every suite (build/asan)"
-  configure asan "address;undefined"
+  # float-cast-overflow is not part of GCC's "undefined": it catches a float
+  # outside int16_t's range (or NaN) converted to a sample.
+  configure asan "address;undefined;float-cast-overflow"
   # external-host tests run programs that are not ours and not instrumented.
   ctest --test-dir build/asan --output-on-failure --parallel "$jobs" -LE 'external-host|benchmark'
 }
