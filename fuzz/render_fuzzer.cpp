@@ -72,7 +72,6 @@ public:
         record.left_line = left_.data();
         record.right_line = right_.data();
         expected_record_ = record;
-        model_record_ = {};
         model_record_.params = model_params_.data();
         model_record_.left_line = model_left_.data();
         model_record_.right_line = model_right_.data();
@@ -80,12 +79,26 @@ public:
 
     void call(FuzzInput &in) {
         ++calls_;
+        // Fields are read in separate statements: argument order is unspecified.
         switch (in.u8() % 6) {
         case 0: render(in); break;
         case 1: cleanup(); break;
-        case 2: set_parameter(in.u8() % PLUGIN_PARAM_COUNT, in.i16()); break;
-        case 3: set_element(in.u8() % 2, 0, in.i16()); break;
-        case 4: set_element(in.u8() % 2, 1 + in.u16() % PLUGIN_RING_SIZE, in.i16()); break;
+        case 2: {
+            const int index = in.u8() % PLUGIN_PARAM_COUNT;
+            set_parameter(index, in.i16());
+            break;
+        }
+        case 3: {
+            const int line = in.u8() % 2;
+            set_element(line, 0, in.i16());
+            break;
+        }
+        case 4: {
+            const int line = in.u8() % 2;
+            const std::size_t element = 1 + in.u16() % PLUGIN_RING_SIZE;
+            set_element(line, element, in.i16());
+            break;
+        }
         default: init(); break;
         }
         expect(same(params_, model_params_), "the parameters changed");

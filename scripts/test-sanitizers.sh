@@ -23,8 +23,9 @@ address() {
   # float-cast-overflow is not part of GCC's "undefined": it catches a float
   # outside int16_t's range (or NaN) converted to a sample.
   configure asan "address;undefined;float-cast-overflow"
-  # external-host tests run programs that are not ours and not instrumented.
-  ctest --test-dir build/asan --output-on-failure --parallel "$jobs" -LE 'external-host|benchmark'
+  # external-host tests run programs that are not ours and not instrumented;
+  # benchmark tests time code that the sanitizers slow down many times over.
+  ctest --test-dir build/asan --output-on-failure --parallel "$jobs" -LE 'external-host|benchmark' --no-tests=error
 }
 
 thread() {
