@@ -83,9 +83,9 @@ def cases():
         yield f"parameter-{names[index]}-edges", header(**random_lines(30 + index)) + body
 
     for value in [-1, 2999, 3000, 32767, -32768]:
-        yield f"position-{value & 0xFFFF}", header(positions=(value, 2999 - (value % 3000)),
-                                                   **random_lines(40)) + render(200) + set_position(
-            RIGHT, value) + render(100)
+        name = f"minus{-value}" if value < 0 else str(value)
+        yield f"position-{name}", header(positions=(value, 2999 - value % 3000), **random_lines(40)) + render(
+            200) + set_position(RIGHT, value) + render(100)
 
     yield "delay-changes-between-blocks", header(params=[90, 3, 20, 100, 40], **random_lines(50)) + b"".join(
         set_parameter(DELAY, d) + render(37, block=samples(seed=d)) for d in [90, 1, 45, 2, 89])
