@@ -9,4 +9,6 @@ jobs=$(nproc)
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --parallel "$jobs"
 ctest --test-dir build/release --output-on-failure --parallel "$jobs"
+bash scripts/test-sanitizers.sh
+bash scripts/test-fuzz.sh
 bash scripts/test-win32.sh
