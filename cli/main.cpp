@@ -3,6 +3,7 @@
 #include "apply_effect.h"
 #include "demo.h"
 #include "effect_library.h"
+#include "library_location.h"
 #include "errors.h"
 #include "interrupt.h"
 #include "options.h"

@@ -2,8 +2,7 @@
 #include "adapter_driver.h"
 
 #include "parameter_table.h"
-
-#include <dlfcn.h>
+#include "shared_library.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -11,29 +10,15 @@
 
 namespace {
 
-class LoadedModule {
-public:
-    explicit LoadedModule(const std::string &path) : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        if (handle_ == nullptr) throw std::runtime_error("cannot load " + path + ": " + dlerror());
-    }
-    ~LoadedModule() { dlclose(handle_); }
-    LoadedModule(const LoadedModule &) = delete;
-    LoadedModule &operator=(const LoadedModule &) = delete;
-    void *symbol(const char *name) const { return dlsym(handle_, name); }
-
-private:
-    void *handle_;
-};
-
 constexpr uint32_t control_count = 5;
 
-const LoadedModule &ladspa_module() {
-    static const LoadedModule module(QUENVALE_LADSPA_PATH);
+const quenvale::SharedLibrary &ladspa_module() {
+    static const quenvale::SharedLibrary module(QUENVALE_LADSPA_PATH);
     return module;
 }
 
-const LoadedModule &lv2_module() {
-    static const LoadedModule module(QUENVALE_LV2_BUNDLE "/quenvale.so");
+const quenvale::SharedLibrary &lv2_module() {
+    static const quenvale::SharedLibrary module(QUENVALE_LV2_BUNDLE "/quenvale.so");
     return module;
 }
 
@@ -87,15 +72,11 @@ float ladspa_default_value(const LADSPA_PortRangeHint &hint) {
 }
 
 LADSPA_Descriptor_Function ladspa_entry() {
-    const auto entry = reinterpret_cast<LADSPA_Descriptor_Function>(ladspa_module().symbol("ladspa_descriptor"));
-    if (entry == nullptr) throw std::runtime_error("ladspa_descriptor not exported");
-    return entry;
+    return ladspa_module().function<LADSPA_Descriptor_Function>("ladspa_descriptor");
 }
 
 LV2_Descriptor_Function lv2_entry() {
-    const auto entry = reinterpret_cast<LV2_Descriptor_Function>(lv2_module().symbol("lv2_descriptor"));
-    if (entry == nullptr) throw std::runtime_error("lv2_descriptor not exported");
-    return entry;
+    return lv2_module().function<LV2_Descriptor_Function>("lv2_descriptor");
 }
 
 const LADSPA_Descriptor &ladspa_descriptor_under_test() {

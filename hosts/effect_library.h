@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The effect library, loaded through the dynamic loader and resolved by name.
+// The effect library as a host loads it: the module and its four entry
+// points, resolved by name.
 #pragma once
 
 #include "quenvale.h"
+#include "shared_library.h"
 
 #include <array>
 #include <cstdint>
@@ -22,25 +24,21 @@ public:
     // Loads `path` and resolves the four entry points; throws
     // std::runtime_error naming the file and what failed.
     explicit EffectLibrary(const std::string &path);
-    ~EffectLibrary();
-    EffectLibrary(const EffectLibrary &) = delete;
-    EffectLibrary &operator=(const EffectLibrary &) = delete;
 
     // What plugin_minmax reports.
     parameter_ranges ranges() const;
 
-    plugin_init_fn init;
-    plugin_minmax_fn minmax;
-    plugin_cleanup_fn cleanup;
-    plugin_render_fn render;
+    // Any exported symbol by name, or nullptr.
+    void *symbol(const char *name) const { return module_.symbol(name); }
 
 private:
-    void *handle_;
-};
+    SharedLibrary module_; // first: open before the entry points are resolved
 
-// The library that belongs to this executable: beside it in a build tree, or
-// where an install puts it relative to the installed executable. Throws when
-// neither exists.
-std::string bundled_library_path();
+public:
+    const plugin_init_fn init;
+    const plugin_minmax_fn minmax;
+    const plugin_cleanup_fn cleanup;
+    const plugin_render_fn render;
+};
 
 } // namespace quenvale

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#include "effect_library.h"
+
+namespace quenvale {
+
+EffectLibrary::EffectLibrary(const std::string &path)
+    : module_(path),
+      init(module_.function<plugin_init_fn>("plugin_init")),
+      minmax(module_.function<plugin_minmax_fn>("plugin_minmax")),
+      cleanup(module_.function<plugin_cleanup_fn>("plugin_cleanup")),
+      render(module_.function<plugin_render_fn>("plugin_render")) {}
+
+parameter_ranges EffectLibrary::ranges() const {
+    parameter_ranges ranges{};
+    minmax(ranges.minimum.data(), ranges.maximum.data());
+    return ranges;
+}
+
+} // namespace quenvale
