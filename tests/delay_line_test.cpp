@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -124,6 +125,8 @@ struct ClampCase {
     int16_t delay, position;
     int16_t clamped_delay, clamped_position;
 };
+
+void PrintTo(const ClampCase &c, std::ostream *out) { *out << "delay " << c.delay << ", position " << c.position; }
 
 class Clamping : public testing::TestWithParam<ClampCase> {};
 

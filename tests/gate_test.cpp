@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ std::string name(const testing::TestParamInfo<GateCase> &info) {
     return std::to_string(c.format.bits) + "bit" + std::to_string(c.format.channels) + "ch" +
            "_mute" + std::to_string(c.mute) + "_force" + std::to_string(c.force) + "_" +
            (c.frames < 0 ? "minus" : "") + std::to_string(std::abs(c.frames)) + "frames";
+}
+
+void PrintTo(const GateCase &c, std::ostream *out) {
+    *out << int{c.format.bits} << "-bit " << int{c.format.channels} << "-channel, mute " << int{c.mute} << ", force "
+         << int{c.force} << ", " << c.frames << " frames";
 }
 
 class Gate : public testing::TestWithParam<GateCase> {};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -34,6 +35,8 @@ struct FrameCase {
     int16_t out_left, out_right;
     int16_t written_left, written_right;
 };
+
+void PrintTo(const FrameCase &c, std::ostream *out) { *out << c.name; }
 
 class OneFrame : public testing::TestWithParam<FrameCase> {};
 

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <thread>
 
 namespace {
@@ -77,6 +78,9 @@ Arrange wav_with_channel_count(uint16_t channels) {
         return damaged_file(folder, "channels.wav", wav16, 2, [=](std::string &bytes) { set_channel_count(bytes, channels); });
     });
 }
+
+// Named in test listings by the case name alone, not a byte dump.
+void PrintTo(const RefusalCase &c, std::ostream *out) { *out << c.name; }
 
 class Refusal : public ::testing::TestWithParam<RefusalCase> {};
 

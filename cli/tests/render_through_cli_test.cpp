@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 
 #include <string>
@@ -44,6 +46,8 @@ struct RenderCase {
     Params params;
     std::vector<std::string> block;  // extra arguments
 };
+
+void PrintTo(const RenderCase &c, std::ostream *out) { *out << c.name; }
 
 class RenderThroughCli : public ::testing::TestWithParam<RenderCase> {};
 
@@ -142,6 +146,8 @@ struct FormatCase {
     int major_format;
     bool lossless;
 };
+
+void PrintTo(const FormatCase &c, std::ostream *out) { *out << c.output_name; }
 
 class OutputFormat : public ::testing::TestWithParam<FormatCase> {};
 
