@@ -1,5 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The Quenvale effect: entry points, delay lines and render.
+//
+// The render is defined frame by frame, but it runs as maps over short runs of
+// frames that do not depend on each other, so that the compiler can turn them
+// into vector code; frame_by_frame() is the definition written out and stays
+// the path for hosts whose buffers overlap.
 
 #include "quenvale.h"
 
@@ -11,8 +16,58 @@ namespace {
 constexpr int16_t param_min[PLUGIN_PARAM_COUNT] = {1, 0, 0, 0, 0};
 constexpr int16_t param_max[PLUGIN_PARAM_COUNT] = {90, 100, 100, 127, 100};
 
+constexpr int32_t ring_size = PLUGIN_RING_SIZE;
+
 // Two's-complement truncation to 16 bits; well defined since C++20.
 constexpr int16_t low16(int32_t x) { return static_cast<int16_t>(x); }
+
+// The parameters of one call and the constants derived from them.
+struct effect {
+    int32_t delay;
+    int16_t threshold_gain;
+    int16_t feedback;
+    int16_t replacement;
+    int16_t offset;
+};
+
+effect read_parameters(const int16_t *params) {
+    const int16_t feedback = params[PLUGIN_PARAM_FEEDBACK];
+    return {std::clamp<int32_t>(params[PLUGIN_PARAM_DELAY], param_min[PLUGIN_PARAM_DELAY],
+                                param_max[PLUGIN_PARAM_DELAY]),
+            params[PLUGIN_PARAM_THRESHOLD_GAIN], feedback, low16(params[PLUGIN_PARAM_REPLACEMENT_LEVEL] * 512),
+            low16(low16(params[PLUGIN_PARAM_OFFSET] * 300) - 15000)};
+}
+
+// ---- Per-sample arithmetic ----------------------------------------------------
+
+constexpr int16_t threshold(const effect &e, int16_t delayed) { return low16(e.threshold_gain * delayed); }
+
+// A non-zero sample strictly inside its threshold, on the same side of zero,
+// is replaced. Written with & and | so that it compiles to lane masks.
+constexpr bool inside(int16_t sample, int16_t threshold) {
+    return ((sample > 0) & (sample < threshold)) | ((sample < 0) & (sample > threshold));
+}
+
+// What goes into the line: the input plus feedback x processed / 128, the
+// product at full width and the shift rounding toward minus infinity.
+constexpr int16_t line_input(const effect &e, int16_t sample, int16_t processed) {
+    return low16(sample + ((e.feedback * processed) >> 7));
+}
+
+constexpr int16_t output(const effect &e, int16_t processed) { return low16(processed + e.offset); }
+
+// One sample through threshold, replacement, line input and offset.
+struct sample_result {
+    int16_t written; // into the line
+    int16_t out;     // into the block
+};
+
+constexpr sample_result step(const effect &e, int16_t sample, int16_t delayed) {
+    const int16_t processed = inside(sample, threshold(e, delayed)) ? e.replacement : sample;
+    return {line_input(e, sample, processed), output(e, processed)};
+}
+
+// ---- Delay lines ----------------------------------------------------------------
 
 // A channel's delay line opened for one block: the ring and both positions.
 struct open_line {
@@ -21,24 +76,251 @@ struct open_line {
     int32_t write;
 };
 
-constexpr int32_t advance(int32_t position) { return position == PLUGIN_RING_SIZE - 1 ? 0 : position + 1; }
+constexpr int32_t advance(int32_t position, int32_t slots) {
+    position += slots;
+    return position >= ring_size ? position - ring_size : position;
+}
 
 // Derives the write position from the stored read position. Both are clamped
 // into the ring so that broken host values cannot move a write outside it.
 open_line open(int16_t *line, int32_t delay) {
-    const int32_t read = std::clamp<int32_t>(line[0], 0, PLUGIN_RING_SIZE - 1);
-    int32_t write = read + delay;
-    if (write > PLUGIN_RING_SIZE - 1) write -= PLUGIN_RING_SIZE;
-    return {line + 1, read, write};
+    const int32_t read = std::clamp<int32_t>(line[0], 0, ring_size - 1);
+    return {line + 1, read, advance(read, delay)};
 }
 
 void close(int16_t *line, const open_line &opened) { line[0] = static_cast<int16_t>(opened.read); }
 
-// A non-zero sample strictly inside its threshold, on the same side of zero,
-// takes the replacement level.
-constexpr int16_t replace(int16_t sample, int16_t threshold, int16_t replacement) {
-    const bool inside = (sample > 0 && sample < threshold) || (sample < 0 && sample > threshold);
-    return inside ? replacement : sample;
+// True when `frames` slots from `position` lie before the ring's end.
+constexpr bool contiguous(int32_t position, int32_t frames) { return position + frames <= ring_size; }
+
+// Copies `frames` slots starting at `position` out of a ring, across its end.
+void gather(const int16_t *ring, int32_t position, int32_t frames, int16_t *to) {
+    for (int32_t i = 0; i < frames; ++i) to[i] = ring[advance(position, i)];
+}
+
+// Stores `frames` samples, `stride` apart in `from`, into a ring from `position` on.
+void scatter(const int16_t *from, int32_t stride, int32_t frames, int16_t *ring, int32_t position) {
+    if (contiguous(position, frames)) {
+        for (int32_t i = 0; i < frames; ++i) ring[position + i] = from[stride * i];
+    } else {
+        for (int32_t i = 0; i < frames; ++i) ring[advance(position, i)] = from[stride * i];
+    }
+}
+
+// ---- The definition, frame by frame -----------------------------------------
+
+void frame_by_frame(const effect &e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+    for (int32_t i = 0; i < frames; ++i) {
+        const int16_t a = samples[2 * i];
+        const int16_t b = samples[2 * i + 1];
+        const int16_t delayed_a = left.ring[left.read];
+        const int16_t delayed_b = right.ring[right.read];
+        left.read = advance(left.read, 1);
+        right.read = advance(right.read, 1);
+        const sample_result ra = step(e, a, delayed_a);
+        const sample_result rb = step(e, b, delayed_b);
+        left.ring[left.write] = ra.written;
+        right.ring[right.write] = rb.written;
+        left.write = advance(left.write, 1);
+        right.write = advance(right.write, 1);
+        samples[2 * i] = ra.out;
+        samples[2 * i + 1] = rb.out;
+    }
+}
+
+// ---- Runs of independent frames (delay >= run_frames) --------------------------
+
+constexpr int32_t run_frames = 16;
+
+// Each frame of a run reads a slot written `delay` >= run_frames frames
+// earlier, that is before the run began, so no frame of the run depends on
+// another and the loop is a plain map over contiguous slots. The read and
+// write slots of a run are disjoint for the same reason, which is what
+// __restrict promises.
+void map_run(const effect &e, int16_t *__restrict samples, const int16_t *__restrict left_read,
+             const int16_t *__restrict right_read, int16_t *__restrict left_write, int16_t *__restrict right_write) {
+    for (int32_t i = 0; i < run_frames; ++i) {
+        const sample_result ra = step(e, samples[2 * i], left_read[i]);
+        const sample_result rb = step(e, samples[2 * i + 1], right_read[i]);
+        left_write[i] = ra.written;
+        right_write[i] = rb.written;
+        samples[2 * i] = ra.out;
+        samples[2 * i + 1] = rb.out;
+    }
+}
+
+// A run that would cross a ring's end or the block's end goes through local
+// copies, padded to a whole run; the padding frames are computed and dropped.
+void map_staged_run(const effect &e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+    int16_t block[2 * run_frames] = {};
+    int16_t left_read[run_frames] = {}, right_read[run_frames] = {};
+    int16_t left_write[run_frames], right_write[run_frames];
+    std::copy_n(samples, 2 * frames, block);
+    gather(left.ring, left.read, frames, left_read);
+    gather(right.ring, right.read, frames, right_read);
+    map_run(e, block, left_read, right_read, left_write, right_write);
+    std::copy_n(block, 2 * frames, samples);
+    scatter(left_write, 1, frames, left.ring, left.write);
+    scatter(right_write, 1, frames, right.ring, right.write);
+}
+
+void render_runs(const effect &e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+    for (int32_t done = 0; done < frames; done += run_frames) {
+        const int32_t n = std::min(run_frames, frames - done);
+        int16_t *block = samples + 2 * done;
+        if (n == run_frames && contiguous(left.read, n) && contiguous(left.write, n) &&
+            contiguous(right.read, n) && contiguous(right.write, n))
+            map_run(e, block, left.ring + left.read, right.ring + right.read, left.ring + left.write,
+                    right.ring + right.write);
+        else
+            map_staged_run(e, block, n, left, right);
+        left.read = advance(left.read, n);
+        left.write = advance(left.write, n);
+        right.read = advance(right.read, n);
+        right.write = advance(right.write, n);
+    }
+}
+
+// ---- Windows resolved by a bit scan (delay < run_frames) -------------------------
+//
+// What a sample writes into its line has only two candidates, both known from
+// the sample alone: kept = a + feedback share of a, or replaced = a + feedback
+// share of the replacement level. So whether a sample is replaced depends on
+// the sample `delay` frames earlier only through that sample's own one-bit
+// decision. Taking a window's samples as lanes (lane j is sample j of the
+// interleaved block, so the chain steps 2 x delay lanes), each lane's decision
+// is one of four functions of the earlier lane's bit, held as two bit masks;
+// composing them along the chains in log-many steps decides 64 lanes at once.
+
+constexpr int32_t window_lanes = 64; // one bit each in a uint64_t
+constexpr int32_t history_lanes = 2 * run_frames;
+
+// The line-input candidates of a window's lanes, preceded by the written
+// values of the 2 x delay lanes before the window (the same in both arrays).
+struct candidates {
+    int16_t kept[history_lanes + window_lanes];
+    int16_t replaced[history_lanes + window_lanes];
+};
+
+// Eight 0/1 bytes to eight bits, byte k to bit k: the multiplier moves byte k's
+// bit to bit 56 + k, and no other partial product lands on bits 56 to 63.
+constexpr uint64_t pack8(const uint8_t *flags) {
+    uint64_t bytes = 0;
+    for (int k = 0; k < 8; ++k) bytes |= uint64_t{flags[k]} << (8 * k);
+    return (bytes * 0x0102040810204080u) >> 56;
+}
+
+constexpr uint64_t pack64(const uint8_t *flags) {
+    uint64_t bits = 0;
+    for (int k = 0; k < 8; ++k) bits |= pack8(flags + 8 * k) << (8 * k);
+    return bits;
+}
+
+// Eight bits to eight 0/1 bytes: every byte gets all eight bits, keeps only
+// its own, and adding 0x7F carries that bit into the byte's top bit without
+// leaving the byte.
+constexpr void unpack8(uint64_t bits, uint8_t *flags) {
+    const uint64_t own = ((bits & 0xFF) * 0x0101010101010101u) & 0x8040201008040201u;
+    const uint64_t ones = ((own + 0x7F7F7F7F7F7F7F7Fu) >> 7) & 0x0101010101010101u;
+    for (int k = 0; k < 8; ++k) flags[k] = static_cast<uint8_t>(ones >> (8 * k));
+}
+
+constexpr void unpack64(uint64_t bits, uint8_t *flags) {
+    for (int k = 0; k < 8; ++k) unpack8(bits >> (8 * k), flags + 8 * k);
+}
+
+// Bit j of if_kept (if_replaced) is lane j's decision when lane j - distance
+// kept (replaced) its sample. Lanes below `distance` must be decided already
+// (equal bits). Composing each lane's function with the one `span` lanes
+// below, for span = distance, 2 distance, 4 distance, ..., extends it over
+// its chain down to a decided lane; a decided lane stays decided whatever it
+// is composed with, so no lane needs special care.
+constexpr uint64_t resolve_chains(uint64_t if_kept, uint64_t if_replaced, int32_t distance) {
+    for (int32_t span = distance; span < window_lanes; span *= 2) {
+        const uint64_t earlier_kept = if_kept << span;
+        const uint64_t earlier_replaced = if_replaced << span;
+        const uint64_t kept = (earlier_kept & if_replaced) | (~earlier_kept & if_kept);
+        if_replaced = (earlier_replaced & if_replaced) | (~earlier_replaced & if_kept);
+        if_kept = kept;
+    }
+    return if_kept;
+}
+
+// Renders one window of 64 lanes in place and leaves the written line inputs
+// in `written`. c holds the 2 x delay lanes before the window.
+void render_window(const effect &e, int16_t *__restrict lanes, candidates &c, int16_t *__restrict written) {
+    const int32_t distance = 2 * e.delay;
+    const int16_t replaced_share = low16((e.feedback * e.replacement) >> 7);
+    int16_t *__restrict kept = c.kept + history_lanes;
+    int16_t *__restrict replaced = c.replaced + history_lanes;
+
+    for (int32_t j = 0; j < window_lanes; ++j) {
+        kept[j] = line_input(e, lanes[j], lanes[j]);
+        replaced[j] = low16(lanes[j] + replaced_share);
+    }
+    uint8_t if_kept[window_lanes], if_replaced[window_lanes];
+    for (int32_t j = 0; j < window_lanes; ++j) {
+        if_kept[j] = inside(lanes[j], threshold(e, kept[j - distance]));
+        if_replaced[j] = inside(lanes[j], threshold(e, replaced[j - distance]));
+    }
+    uint8_t decided[window_lanes];
+    unpack64(resolve_chains(pack64(if_kept), pack64(if_replaced), distance), decided);
+    for (int32_t j = 0; j < window_lanes; ++j) {
+        written[j] = decided[j] ? replaced[j] : kept[j];
+        lanes[j] = output(e, decided[j] ? e.replacement : lanes[j]);
+    }
+    // The last lanes' written values are the next window's decided history.
+    for (int32_t j = 0; j < distance; ++j) kept[j - distance] = replaced[j - distance] = written[window_lanes - distance + j];
+}
+
+void render_windows(const effect &e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+    constexpr int32_t window_frames = window_lanes / 2;
+    candidates c;
+    // The first `delay` frames read what the lines held before the block.
+    int16_t *history = c.kept + history_lanes - 2 * e.delay;
+    for (int32_t i = 0; i < e.delay; ++i) {
+        history[2 * i] = left.ring[advance(left.read, i)];
+        history[2 * i + 1] = right.ring[advance(right.read, i)];
+    }
+    std::copy_n(history, 2 * e.delay, c.replaced + history_lanes - 2 * e.delay);
+
+    int16_t written[window_lanes];
+    for (int32_t done = 0; done < frames; done += window_frames) {
+        const int32_t n = std::min(window_frames, frames - done);
+        int16_t *block = samples + 2 * done;
+        if (n == window_frames) {
+            render_window(e, block, c, written);
+        } else {
+            // The last, partial window is padded with zeros; their lanes come
+            // after every real lane and are dropped.
+            int16_t padded[window_lanes] = {};
+            std::copy_n(block, 2 * n, padded);
+            render_window(e, padded, c, written);
+            std::copy_n(padded, 2 * n, block);
+        }
+        scatter(written, 2, n, left.ring, left.write);
+        scatter(written + 1, 2, n, right.ring, right.write);
+        left.read = advance(left.read, n);
+        left.write = advance(left.write, n);
+        right.read = advance(right.read, n);
+        right.write = advance(right.write, n);
+    }
+}
+
+// ---- Render -------------------------------------------------------------------
+
+bool disjoint(const int16_t *a, std::size_t a_size, const int16_t *b, std::size_t b_size) {
+    const auto a_begin = reinterpret_cast<std::uintptr_t>(a), b_begin = reinterpret_cast<std::uintptr_t>(b);
+    return a_begin + a_size * sizeof *a <= b_begin || b_begin + b_size * sizeof *b <= a_begin;
+}
+
+// The fast paths promise the compiler that the lines and the block do not
+// overlap; a host that shares one buffer between them gets the definition.
+bool buffers_overlap(const plugin_record &record, const int16_t *samples, int32_t frames) {
+    const std::size_t block = 2 * static_cast<std::size_t>(frames);
+    return !disjoint(record.left_line, PLUGIN_LINE_LENGTH, record.right_line, PLUGIN_LINE_LENGTH) ||
+           !disjoint(samples, block, record.left_line, PLUGIN_LINE_LENGTH) ||
+           !disjoint(samples, block, record.right_line, PLUGIN_LINE_LENGTH);
 }
 
 void silence(int16_t *samples, int32_t frames, uint8_t channels, uint8_t bits) {
@@ -48,35 +330,17 @@ void silence(int16_t *samples, int32_t frames, uint8_t channels, uint8_t bits) {
 }
 
 void process(const plugin_record &record, int16_t *samples, int32_t frames) {
-    const int16_t *params = record.params;
-    const int32_t delay = std::clamp<int32_t>(params[PLUGIN_PARAM_DELAY], param_min[PLUGIN_PARAM_DELAY],
-                                              param_max[PLUGIN_PARAM_DELAY]);
-    const int32_t threshold_gain = params[PLUGIN_PARAM_THRESHOLD_GAIN];
-    const int32_t feedback = params[PLUGIN_PARAM_FEEDBACK];
-    const int16_t replacement = low16(params[PLUGIN_PARAM_REPLACEMENT_LEVEL] * 512);
-    const int16_t offset = low16(low16(params[PLUGIN_PARAM_OFFSET] * 300) - 15000);
+    const effect e = read_parameters(record.params);
+    open_line left = open(record.left_line, e.delay);
+    open_line right = open(record.right_line, e.delay);
 
-    open_line left = open(record.left_line, delay);
-    open_line right = open(record.right_line, delay);
-
-    for (int32_t i = 0; i < frames; ++i) {
-        const int16_t a = samples[2 * i];
-        const int16_t b = samples[2 * i + 1];
-        const int16_t delayed_a = left.ring[left.read];
-        const int16_t delayed_b = right.ring[right.read];
-        left.read = advance(left.read);
-        right.read = advance(right.read);
-
-        const int16_t ma = replace(a, low16(threshold_gain * delayed_a), replacement);
-        const int16_t mb = replace(b, low16(threshold_gain * delayed_b), replacement);
-
-        left.ring[left.write] = low16(a + ((feedback * ma) >> 7));
-        right.ring[right.write] = low16(b + ((feedback * mb) >> 7));
-        left.write = advance(left.write);
-        right.write = advance(right.write);
-
-        samples[2 * i] = low16(ma + offset);
-        samples[2 * i + 1] = low16(mb + offset);
+    if (frames > 0) {
+        if (buffers_overlap(record, samples, frames))
+            frame_by_frame(e, samples, frames, left, right);
+        else if (e.delay >= run_frames)
+            render_runs(e, samples, frames, left, right);
+        else
+            render_windows(e, samples, frames, left, right);
     }
 
     close(record.left_line, left);
