@@ -5,7 +5,7 @@
 set -euo pipefail
 
 demo_packages=(g++ cmake make pkg-config)
-test_packages=("${demo_packages[@]}" binutils libgtest-dev)
+test_packages=("${demo_packages[@]}" binutils libgtest-dev libbenchmark-dev)
 
 case "${1:-}" in
   demo) wanted=("${demo_packages[@]}") ;;

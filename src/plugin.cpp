@@ -40,7 +40,7 @@ effect read_parameters(const int16_t *params) {
 
 // ---- Per-sample arithmetic ----------------------------------------------------
 
-constexpr int16_t threshold(const effect &e, int16_t delayed) { return low16(e.threshold_gain * delayed); }
+constexpr int16_t threshold(const effect e, int16_t delayed) { return low16(e.threshold_gain * delayed); }
 
 // A non-zero sample strictly inside its threshold, on the same side of zero,
 // is replaced. Written with & and | so that it compiles to lane masks.
@@ -49,12 +49,16 @@ constexpr bool inside(int16_t sample, int16_t threshold) {
 }
 
 // What goes into the line: the input plus feedback x processed / 128, the
-// product at full width and the shift rounding toward minus infinity.
-constexpr int16_t line_input(const effect &e, int16_t sample, int16_t processed) {
-    return low16(sample + ((e.feedback * processed) >> 7));
+// product at full width and the shift rounding toward minus infinity. Bits 7
+// to 22 of the product are taken from its low and high halves, which vector
+// units multiply out directly.
+constexpr int16_t line_input(const effect e, int16_t sample, int16_t processed) {
+    const auto low = static_cast<uint16_t>(uint32_t{static_cast<uint16_t>(e.feedback)} * static_cast<uint16_t>(processed));
+    const auto high = static_cast<uint16_t>((int32_t{e.feedback} * processed) >> 16);
+    return low16(sample + static_cast<int16_t>((low >> 7) | (high << 9)));
 }
 
-constexpr int16_t output(const effect &e, int16_t processed) { return low16(processed + e.offset); }
+constexpr int16_t output(const effect e, int16_t processed) { return low16(processed + e.offset); }
 
 // One sample through threshold, replacement, line input and offset.
 struct sample_result {
@@ -62,7 +66,7 @@ struct sample_result {
     int16_t out;     // into the block
 };
 
-constexpr sample_result step(const effect &e, int16_t sample, int16_t delayed) {
+constexpr sample_result step(const effect e, int16_t sample, int16_t delayed) {
     const int16_t processed = inside(sample, threshold(e, delayed)) ? e.replacement : sample;
     return {line_input(e, sample, processed), output(e, processed)};
 }
@@ -109,7 +113,7 @@ void scatter(const int16_t *from, int32_t stride, int32_t frames, int16_t *ring,
 
 // ---- The definition, frame by frame -----------------------------------------
 
-void frame_by_frame(const effect &e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+void frame_by_frame(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
     for (int32_t i = 0; i < frames; ++i) {
         const int16_t a = samples[2 * i];
         const int16_t b = samples[2 * i + 1];
@@ -132,52 +136,73 @@ void frame_by_frame(const effect &e, int16_t *samples, int32_t frames, open_line
 
 constexpr int32_t run_frames = 16;
 
-// Each frame of a run reads a slot written `delay` >= run_frames frames
-// earlier, that is before the run began, so no frame of the run depends on
-// another and the loop is a plain map over contiguous slots. The read and
-// write slots of a run are disjoint for the same reason, which is what
-// __restrict promises.
-void map_run(const effect &e, int16_t *__restrict samples, const int16_t *__restrict left_read,
-             const int16_t *__restrict right_read, int16_t *__restrict left_write, int16_t *__restrict right_write) {
-    for (int32_t i = 0; i < run_frames; ++i) {
-        const sample_result ra = step(e, samples[2 * i], left_read[i]);
-        const sample_result rb = step(e, samples[2 * i + 1], right_read[i]);
-        left_write[i] = ra.written;
-        right_write[i] = rb.written;
-        samples[2 * i] = ra.out;
-        samples[2 * i + 1] = rb.out;
+// Slots left before a position reaches the ring's end.
+constexpr int32_t room(int32_t position) { return ring_size - position; }
+
+// `runs` consecutive runs of run_frames frames, contiguous in both rings.
+// Each frame reads a slot written `delay` >= run_frames frames earlier, that
+// is before its run began, so the frames of a run are independent and each
+// run is a plain map. Read and write slots are disjoint for the same reason,
+// which is what __restrict promises. The samples are taken as lanes (lane j
+// is sample j: frame j / 2, channel j % 2): the delayed samples are
+// interleaved to match them and the line inputs split back per channel.
+void map_runs(const effect e, int32_t runs, int16_t *__restrict samples, const int16_t *__restrict left_read,
+              const int16_t *__restrict right_read, int16_t *__restrict left_write, int16_t *__restrict right_write) {
+    for (int32_t run = 0; run < runs; ++run) {
+        for (int32_t i = 0; i < run_frames; ++i) {
+            const sample_result ra = step(e, samples[2 * i], left_read[i]);
+            const sample_result rb = step(e, samples[2 * i + 1], right_read[i]);
+            left_write[i] = ra.written;
+            right_write[i] = rb.written;
+            samples[2 * i] = ra.out;
+            samples[2 * i + 1] = rb.out;
+        }
+        samples += 2 * run_frames;
+        left_read += run_frames;
+        right_read += run_frames;
+        left_write += run_frames;
+        right_write += run_frames;
     }
 }
 
-// A run that would cross a ring's end or the block's end goes through local
+// A run that crosses a ring's end or the block's end goes through local
 // copies, padded to a whole run; the padding frames are computed and dropped.
-void map_staged_run(const effect &e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+void map_staged_run(const effect e, int16_t *samples, int32_t frames, const open_line &left,
+                    const open_line &right) {
     int16_t block[2 * run_frames] = {};
     int16_t left_read[run_frames] = {}, right_read[run_frames] = {};
     int16_t left_write[run_frames], right_write[run_frames];
     std::copy_n(samples, 2 * frames, block);
     gather(left.ring, left.read, frames, left_read);
     gather(right.ring, right.read, frames, right_read);
-    map_run(e, block, left_read, right_read, left_write, right_write);
+    map_runs(e, 1, block, left_read, right_read, left_write, right_write);
     std::copy_n(block, 2 * frames, samples);
     scatter(left_write, 1, frames, left.ring, left.write);
     scatter(right_write, 1, frames, right.ring, right.write);
 }
 
-void render_runs(const effect &e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
-    for (int32_t done = 0; done < frames; done += run_frames) {
-        const int32_t n = std::min(run_frames, frames - done);
-        int16_t *block = samples + 2 * done;
-        if (n == run_frames && contiguous(left.read, n) && contiguous(left.write, n) &&
-            contiguous(right.read, n) && contiguous(right.write, n))
-            map_run(e, block, left.ring + left.read, right.ring + right.read, left.ring + left.write,
-                    right.ring + right.write);
-        else
-            map_staged_run(e, block, n, left, right);
-        left.read = advance(left.read, n);
-        left.write = advance(left.write, n);
-        right.read = advance(right.read, n);
-        right.write = advance(right.write, n);
+void advance_lines(open_line &left, open_line &right, int32_t frames) {
+    left.read = advance(left.read, frames);
+    left.write = advance(left.write, frames);
+    right.read = advance(right.read, frames);
+    right.write = advance(right.write, frames);
+}
+
+void render_runs(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+    for (;;) {
+        const int32_t unbroken = std::min({frames, room(left.read), room(left.write), room(right.read), room(right.write)});
+        const int32_t runs = unbroken / run_frames;
+        map_runs(e, runs, samples, left.ring + left.read, right.ring + right.read, left.ring + left.write,
+                 right.ring + right.write);
+        advance_lines(left, right, runs * run_frames);
+        samples += 2 * runs * run_frames;
+        frames -= runs * run_frames;
+        if (frames == 0) return;
+        const int32_t n = std::min(run_frames, frames);
+        map_staged_run(e, samples, n, left, right);
+        advance_lines(left, right, n);
+        samples += 2 * n;
+        frames -= n;
     }
 }
 
@@ -248,7 +273,7 @@ constexpr uint64_t resolve_chains(uint64_t if_kept, uint64_t if_replaced, int32_
 
 // Renders one window of 64 lanes in place and leaves the written line inputs
 // in `written`. c holds the 2 x delay lanes before the window.
-void render_window(const effect &e, int16_t *__restrict lanes, candidates &c, int16_t *__restrict written) {
+void render_window(const effect e, int16_t *__restrict lanes, candidates &c, int16_t *__restrict written) {
     const int32_t distance = 2 * e.delay;
     const int16_t replaced_share = low16((e.feedback * e.replacement) >> 7);
     int16_t *__restrict kept = c.kept + history_lanes;
@@ -266,14 +291,15 @@ void render_window(const effect &e, int16_t *__restrict lanes, candidates &c, in
     uint8_t decided[window_lanes];
     unpack64(resolve_chains(pack64(if_kept), pack64(if_replaced), distance), decided);
     for (int32_t j = 0; j < window_lanes; ++j) {
-        written[j] = decided[j] ? replaced[j] : kept[j];
-        lanes[j] = output(e, decided[j] ? e.replacement : lanes[j]);
+        const int16_t sample = lanes[j], if_kept_input = kept[j], if_replaced_input = replaced[j];
+        written[j] = decided[j] ? if_replaced_input : if_kept_input;
+        lanes[j] = output(e, decided[j] ? e.replacement : sample);
     }
     // The last lanes' written values are the next window's decided history.
     for (int32_t j = 0; j < distance; ++j) kept[j - distance] = replaced[j - distance] = written[window_lanes - distance + j];
 }
 
-void render_windows(const effect &e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+void render_windows(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
     constexpr int32_t window_frames = window_lanes / 2;
     candidates c;
     // The first `delay` frames read what the lines held before the block.
@@ -300,10 +326,7 @@ void render_windows(const effect &e, int16_t *samples, int32_t frames, open_line
         }
         scatter(written, 2, n, left.ring, left.write);
         scatter(written + 1, 2, n, right.ring, right.write);
-        left.read = advance(left.read, n);
-        left.write = advance(left.write, n);
-        right.read = advance(right.read, n);
-        right.write = advance(right.write, n);
+        advance_lines(left, right, n);
     }
 }
 
