@@ -9,7 +9,9 @@
 #include "quenvale.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -43,9 +45,13 @@ effect read_parameters(const int16_t *params) {
 constexpr int16_t threshold(const effect e, int16_t delayed) { return low16(e.threshold_gain * delayed); }
 
 // A non-zero sample strictly inside its threshold, on the same side of zero,
-// is replaced. Written with & and | so that it compiles to lane masks.
+// is replaced: a > 0 and a < t, or a < 0 and a > t. Flipping the bits of both
+// when a is negative turns the second case into the first (~a < ~t exactly
+// when a > t, and ~a >= 0), so one comparison covers both; & rather than &&
+// keeps it free of branches.
 constexpr bool inside(int16_t sample, int16_t threshold) {
-    return ((sample > 0) & (sample < threshold)) | ((sample < 0) & (sample > threshold));
+    const int16_t flip = sample < 0 ? -1 : 0;
+    return (low16(sample ^ flip) < low16(threshold ^ flip)) & (sample != 0);
 }
 
 // What goes into the line: the input plus feedback x processed / 128, the
@@ -227,31 +233,54 @@ struct candidates {
     int16_t replaced[history_lanes + window_lanes];
 };
 
-// Eight 0/1 bytes to eight bits, byte k to bit k: the multiplier moves byte k's
-// bit to bit 56 + k, and no other partial product lands on bits 56 to 63.
-constexpr uint64_t pack8(const uint8_t *flags) {
-    uint64_t bytes = 0;
-    for (int k = 0; k < 8; ++k) bytes |= uint64_t{flags[k]} << (8 * k);
-    return (bytes * 0x0102040810204080u) >> 56;
+// Eight bytes as one word, byte k in bits 8k to 8k + 7; a single load on
+// little-endian machines.
+uint64_t little_endian_word(const uint8_t *bytes) {
+    uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, bytes, sizeof word);
+    } else {
+        for (int k = 0; k < 8; ++k) word |= uint64_t{bytes[k]} << (8 * k);
+    }
+    return word;
 }
 
-constexpr uint64_t pack64(const uint8_t *flags) {
+void store_little_endian_word(uint64_t word, int8_t *bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes, &word, sizeof word);
+    } else {
+        for (int k = 0; k < 8; ++k) bytes[k] = static_cast<int8_t>(static_cast<uint8_t>(word >> (8 * k)));
+    }
+}
+
+// Eight 0/1 bytes to eight bits, byte k to bit k: the multiplier moves byte k's
+// bit to bit 56 + k, and no other partial product lands on bits 56 to 63.
+uint64_t pack8(const uint8_t *flags) {
+    return (little_endian_word(flags) * 0x0102040810204080u) >> 56;
+}
+
+uint64_t pack64(const uint8_t *flags) {
     uint64_t bits = 0;
     for (int k = 0; k < 8; ++k) bits |= pack8(flags + 8 * k) << (8 * k);
     return bits;
 }
 
-// Eight bits to eight 0/1 bytes: every byte gets all eight bits, keeps only
-// its own, and adding 0x7F carries that bit into the byte's top bit without
-// leaving the byte.
-constexpr void unpack8(uint64_t bits, uint8_t *flags) {
+// Eight bits to eight bytes, byte k all ones where bit k is set: every byte
+// gets all eight bits and keeps only its own; adding 0x7F carries that bit
+// into the byte's top bit without leaving the byte, and x 255 fills the byte.
+void unpack8(uint64_t bits, int8_t *masks) {
     const uint64_t own = ((bits & 0xFF) * 0x0101010101010101u) & 0x8040201008040201u;
     const uint64_t ones = ((own + 0x7F7F7F7F7F7F7F7Fu) >> 7) & 0x0101010101010101u;
-    for (int k = 0; k < 8; ++k) flags[k] = static_cast<uint8_t>(ones >> (8 * k));
+    store_little_endian_word((ones << 8) - ones, masks);
 }
 
-constexpr void unpack64(uint64_t bits, uint8_t *flags) {
-    for (int k = 0; k < 8; ++k) unpack8(bits >> (8 * k), flags + 8 * k);
+void unpack64(uint64_t bits, int8_t *masks) {
+    for (int k = 0; k < 8; ++k) unpack8(bits >> (8 * k), masks + 8 * k);
+}
+
+// mask all ones picks `set`, zero picks `clear`.
+constexpr int16_t select(int16_t mask, int16_t set, int16_t clear) {
+    return static_cast<int16_t>((set & mask) | (clear & ~mask));
 }
 
 // Bit j of if_kept (if_replaced) is lane j's decision when lane j - distance
@@ -288,15 +317,24 @@ void render_window(const effect e, int16_t *__restrict lanes, candidates &c, int
         if_kept[j] = inside(lanes[j], threshold(e, kept[j - distance]));
         if_replaced[j] = inside(lanes[j], threshold(e, replaced[j - distance]));
     }
-    uint8_t decided[window_lanes];
-    unpack64(resolve_chains(pack64(if_kept), pack64(if_replaced), distance), decided);
+    int8_t replaced_masks[window_lanes];
+    unpack64(resolve_chains(pack64(if_kept), pack64(if_replaced), distance), replaced_masks);
     for (int32_t j = 0; j < window_lanes; ++j) {
-        const int16_t sample = lanes[j], if_kept_input = kept[j], if_replaced_input = replaced[j];
-        written[j] = decided[j] ? if_replaced_input : if_kept_input;
-        lanes[j] = output(e, decided[j] ? e.replacement : sample);
+        written[j] = select(replaced_masks[j], replaced[j], kept[j]);
+        lanes[j] = output(e, select(replaced_masks[j], e.replacement, lanes[j]));
     }
-    // The last lanes' written values are the next window's decided history.
-    for (int32_t j = 0; j < distance; ++j) kept[j - distance] = replaced[j - distance] = written[window_lanes - distance + j];
+    // The last lanes' written values are the next window's decided history
+    // (all history_lanes of them: a fixed length copies fastest).
+    for (int32_t j = 0; j < history_lanes; ++j)
+        kept[j - history_lanes] = replaced[j - history_lanes] = written[window_lanes - history_lanes + j];
+}
+
+// Window lanes into contiguous slots of both rings.
+void split_lanes(const int16_t *__restrict lanes, int16_t *__restrict left, int16_t *__restrict right) {
+    for (int32_t i = 0; i < window_lanes / 2; ++i) {
+        left[i] = lanes[2 * i];
+        right[i] = lanes[2 * i + 1];
+    }
 }
 
 void render_windows(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
@@ -324,8 +362,12 @@ void render_windows(const effect e, int16_t *samples, int32_t frames, open_line 
             render_window(e, padded, c, written);
             std::copy_n(padded, 2 * n, block);
         }
-        scatter(written, 2, n, left.ring, left.write);
-        scatter(written + 1, 2, n, right.ring, right.write);
+        if (n == window_frames && room(left.write) >= n && room(right.write) >= n) {
+            split_lanes(written, left.ring + left.write, right.ring + right.write);
+        } else {
+            scatter(written, 2, n, left.ring, left.write);
+            scatter(written + 1, 2, n, right.ring, right.write);
+        }
         advance_lines(left, right, n);
     }
 }
