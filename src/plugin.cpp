@@ -100,6 +100,11 @@ open_line open(int16_t *line, int32_t delay) {
 
 void close(int16_t *line, const open_line &opened) { line[0] = static_cast<int16_t>(opened.read); }
 
+// Element-wise copy; never a library call.
+void copy(const int16_t *from, int32_t count, int16_t *to) {
+    for (int32_t i = 0; i < count; ++i) to[i] = from[i];
+}
+
 // True when `frames` slots from `position` lie before the ring's end.
 constexpr bool contiguous(int32_t position, int32_t frames) { return position + frames <= ring_size; }
 
@@ -138,51 +143,42 @@ void frame_by_frame(const effect e, int16_t *samples, int32_t frames, open_line 
     }
 }
 
-// ---- Runs of independent frames (delay >= run_frames) --------------------------
-
-constexpr int32_t run_frames = 16;
+// ---- Runs of independent frames (delay >= run length) ----------------------------
 
 // Slots left before a position reaches the ring's end.
 constexpr int32_t room(int32_t position) { return ring_size - position; }
 
-// `runs` consecutive runs of run_frames frames, contiguous in both rings.
-// Each frame reads a slot written `delay` >= run_frames frames earlier, that
-// is before its run began, so the frames of a run are independent and each
-// run is a plain map. Read and write slots are disjoint for the same reason,
-// which is what __restrict promises. The samples are taken as lanes (lane j
-// is sample j: frame j / 2, channel j % 2): the delayed samples are
-// interleaved to match them and the line inputs split back per channel.
-void map_runs(const effect e, int32_t runs, int16_t *__restrict samples, const int16_t *__restrict left_read,
-              const int16_t *__restrict right_read, int16_t *__restrict left_write, int16_t *__restrict right_write) {
-    for (int32_t run = 0; run < runs; ++run) {
-        for (int32_t i = 0; i < run_frames; ++i) {
-            const sample_result ra = step(e, samples[2 * i], left_read[i]);
-            const sample_result rb = step(e, samples[2 * i + 1], right_read[i]);
-            left_write[i] = ra.written;
-            right_write[i] = rb.written;
-            samples[2 * i] = ra.out;
-            samples[2 * i + 1] = rb.out;
-        }
-        samples += 2 * run_frames;
-        left_read += run_frames;
-        right_read += run_frames;
-        left_write += run_frames;
-        right_write += run_frames;
+// One run of Frames frames, contiguous in both rings. Each frame reads a slot
+// written `delay` >= Frames frames earlier, that is before the run began, so
+// the frames of a run are independent and the run is a plain map; its read
+// and write slots are disjoint for the same reason, which is what __restrict
+// promises (for this run only: the next run may read what this one wrote).
+template <int32_t Frames>
+void map_run(const effect e, int16_t *__restrict samples, const int16_t *__restrict left_read,
+             const int16_t *__restrict right_read, int16_t *__restrict left_write, int16_t *__restrict right_write) {
+    for (int32_t i = 0; i < Frames; ++i) {
+        const sample_result ra = step(e, samples[2 * i], left_read[i]);
+        const sample_result rb = step(e, samples[2 * i + 1], right_read[i]);
+        left_write[i] = ra.written;
+        right_write[i] = rb.written;
+        samples[2 * i] = ra.out;
+        samples[2 * i + 1] = rb.out;
     }
 }
 
 // A run that crosses a ring's end or the block's end goes through local
 // copies, padded to a whole run; the padding frames are computed and dropped.
+template <int32_t Frames>
 void map_staged_run(const effect e, int16_t *samples, int32_t frames, const open_line &left,
                     const open_line &right) {
-    int16_t block[2 * run_frames] = {};
-    int16_t left_read[run_frames] = {}, right_read[run_frames] = {};
-    int16_t left_write[run_frames], right_write[run_frames];
-    std::copy_n(samples, 2 * frames, block);
+    int16_t block[2 * Frames] = {};
+    int16_t left_read[Frames] = {}, right_read[Frames] = {};
+    int16_t left_write[Frames], right_write[Frames];
+    copy(samples, 2 * frames, block);
     gather(left.ring, left.read, frames, left_read);
     gather(right.ring, right.read, frames, right_read);
-    map_runs(e, 1, block, left_read, right_read, left_write, right_write);
-    std::copy_n(block, 2 * frames, samples);
+    map_run<Frames>(e, block, left_read, right_read, left_write, right_write);
+    copy(block, 2 * frames, samples);
     scatter(left_write, 1, frames, left.ring, left.write);
     scatter(right_write, 1, frames, right.ring, right.write);
 }
@@ -194,18 +190,22 @@ void advance_lines(open_line &left, open_line &right, int32_t frames) {
     right.write = advance(right.write, frames);
 }
 
+template <int32_t Frames>
 void render_runs(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
     for (;;) {
         const int32_t unbroken = std::min({frames, room(left.read), room(left.write), room(right.read), room(right.write)});
-        const int32_t runs = unbroken / run_frames;
-        map_runs(e, runs, samples, left.ring + left.read, right.ring + right.read, left.ring + left.write,
-                 right.ring + right.write);
-        advance_lines(left, right, runs * run_frames);
-        samples += 2 * runs * run_frames;
-        frames -= runs * run_frames;
+        const int32_t runs = unbroken / Frames;
+        for (int32_t run = 0; run < runs; ++run) {
+            const int32_t at = run * Frames;
+            map_run<Frames>(e, samples + 2 * at, left.ring + left.read + at, right.ring + right.read + at,
+                            left.ring + left.write + at, right.ring + right.write + at);
+        }
+        advance_lines(left, right, runs * Frames);
+        samples += 2 * runs * Frames;
+        frames -= runs * Frames;
         if (frames == 0) return;
-        const int32_t n = std::min(run_frames, frames);
-        map_staged_run(e, samples, n, left, right);
+        const int32_t n = std::min(Frames, frames);
+        map_staged_run<Frames>(e, samples, n, left, right);
         advance_lines(left, right, n);
         samples += 2 * n;
         frames -= n;
@@ -224,7 +224,7 @@ void render_runs(const effect e, int16_t *samples, int32_t frames, open_line &le
 // composing them along the chains in log-many steps decides 64 lanes at once.
 
 constexpr int32_t window_lanes = 64; // one bit each in a uint64_t
-constexpr int32_t history_lanes = 2 * run_frames;
+constexpr int32_t history_lanes = 32; // at least 2 x the largest delay of this path
 
 // The line-input candidates of a window's lanes, preceded by the written
 // values of the 2 x delay lanes before the window (the same in both arrays).
@@ -346,7 +346,7 @@ void render_windows(const effect e, int16_t *samples, int32_t frames, open_line 
         history[2 * i] = left.ring[advance(left.read, i)];
         history[2 * i + 1] = right.ring[advance(right.read, i)];
     }
-    std::copy_n(history, 2 * e.delay, c.replaced + history_lanes - 2 * e.delay);
+    copy(history, 2 * e.delay, c.replaced + history_lanes - 2 * e.delay);
 
     int16_t written[window_lanes];
     for (int32_t done = 0; done < frames; done += window_frames) {
@@ -358,9 +358,9 @@ void render_windows(const effect e, int16_t *samples, int32_t frames, open_line 
             // The last, partial window is padded with zeros; their lanes come
             // after every real lane and are dropped.
             int16_t padded[window_lanes] = {};
-            std::copy_n(block, 2 * n, padded);
+            copy(block, 2 * n, padded);
             render_window(e, padded, c, written);
-            std::copy_n(padded, 2 * n, block);
+            copy(padded, 2 * n, block);
         }
         if (n == window_frames && room(left.write) >= n && room(right.write) >= n) {
             split_lanes(written, left.ring + left.write, right.ring + right.write);
@@ -402,8 +402,12 @@ void process(const plugin_record &record, int16_t *samples, int32_t frames) {
     if (frames > 0) {
         if (buffers_overlap(record, samples, frames))
             frame_by_frame(e, samples, frames, left, right);
-        else if (e.delay >= run_frames)
-            render_runs(e, samples, frames, left, right);
+        else if (e.delay >= 16)
+            render_runs<16>(e, samples, frames, left, right);
+        else if (e.delay >= 8)
+            render_runs<8>(e, samples, frames, left, right);
+        else if (e.delay >= 4)
+            render_runs<4>(e, samples, frames, left, right);
         else
             render_windows(e, samples, frames, left, right);
     }
