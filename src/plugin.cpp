@@ -6,12 +6,11 @@
 // into vector code; frame_by_frame() is the definition written out and stays
 // the path for hosts whose buffers overlap.
 
+#include "bit_lanes.h"
 #include "quenvale.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -145,6 +144,10 @@ void frame_by_frame(const effect e, int16_t *samples, int32_t frames, open_line 
 
 // ---- Runs of independent frames (delay >= run length) ----------------------------
 
+// Run lengths: long runs for delay >= long_run, short ones below.
+constexpr int32_t long_run = 16;
+constexpr int32_t short_run = 8;
+
 // Slots left before a position reaches the ring's end.
 constexpr int32_t room(int32_t position) { return ring_size - position; }
 
@@ -212,7 +215,7 @@ void render_runs(const effect e, int16_t *samples, int32_t frames, open_line &le
     }
 }
 
-// ---- Windows resolved by a bit scan (delay < run_frames) -------------------------
+// ---- Windows resolved by a bit scan (delay < short_run) --------------------------
 //
 // What a sample writes into its line has only two candidates, both known from
 // the sample alone: kept = a + feedback share of a, or replaced = a + feedback
@@ -223,8 +226,8 @@ void render_runs(const effect e, int16_t *samples, int32_t frames, open_line &le
 // is one of four functions of the earlier lane's bit, held as two bit masks;
 // composing them along the chains in log-many steps decides 64 lanes at once.
 
-constexpr int32_t window_lanes = 64; // one bit each in a uint64_t
-constexpr int32_t history_lanes = 32; // at least 2 x the largest delay of this path
+constexpr int32_t window_lanes = bit_lanes::lanes;
+constexpr int32_t history_lanes = 2 * short_run; // more than 2 x any delay of this path
 
 // The line-input candidates of a window's lanes, preceded by the written
 // values of the 2 x delay lanes before the window (the same in both arrays).
@@ -233,71 +236,9 @@ struct candidates {
     int16_t replaced[history_lanes + window_lanes];
 };
 
-// Eight bytes as one word, byte k in bits 8k to 8k + 7; a single load on
-// little-endian machines.
-uint64_t little_endian_word(const uint8_t *bytes) {
-    uint64_t word = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&word, bytes, sizeof word);
-    } else {
-        for (int k = 0; k < 8; ++k) word |= uint64_t{bytes[k]} << (8 * k);
-    }
-    return word;
-}
-
-void store_little_endian_word(uint64_t word, int8_t *bytes) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(bytes, &word, sizeof word);
-    } else {
-        for (int k = 0; k < 8; ++k) bytes[k] = static_cast<int8_t>(static_cast<uint8_t>(word >> (8 * k)));
-    }
-}
-
-// Eight 0/1 bytes to eight bits, byte k to bit k: the multiplier moves byte k's
-// bit to bit 56 + k, and no other partial product lands on bits 56 to 63.
-uint64_t pack8(const uint8_t *flags) {
-    return (little_endian_word(flags) * 0x0102040810204080u) >> 56;
-}
-
-uint64_t pack64(const uint8_t *flags) {
-    uint64_t bits = 0;
-    for (int k = 0; k < 8; ++k) bits |= pack8(flags + 8 * k) << (8 * k);
-    return bits;
-}
-
-// Eight bits to eight bytes, byte k all ones where bit k is set: every byte
-// gets all eight bits and keeps only its own; adding 0x7F carries that bit
-// into the byte's top bit without leaving the byte, and x 255 fills the byte.
-void unpack8(uint64_t bits, int8_t *masks) {
-    const uint64_t own = ((bits & 0xFF) * 0x0101010101010101u) & 0x8040201008040201u;
-    const uint64_t ones = ((own + 0x7F7F7F7F7F7F7F7Fu) >> 7) & 0x0101010101010101u;
-    store_little_endian_word((ones << 8) - ones, masks);
-}
-
-void unpack64(uint64_t bits, int8_t *masks) {
-    for (int k = 0; k < 8; ++k) unpack8(bits >> (8 * k), masks + 8 * k);
-}
-
 // mask all ones picks `set`, zero picks `clear`.
 constexpr int16_t select(int16_t mask, int16_t set, int16_t clear) {
     return static_cast<int16_t>((set & mask) | (clear & ~mask));
-}
-
-// Bit j of if_kept (if_replaced) is lane j's decision when lane j - distance
-// kept (replaced) its sample. Lanes below `distance` must be decided already
-// (equal bits). Composing each lane's function with the one `span` lanes
-// below, for span = distance, 2 distance, 4 distance, ..., extends it over
-// its chain down to a decided lane; a decided lane stays decided whatever it
-// is composed with, so no lane needs special care.
-constexpr uint64_t resolve_chains(uint64_t if_kept, uint64_t if_replaced, int32_t distance) {
-    for (int32_t span = distance; span < window_lanes; span *= 2) {
-        const uint64_t earlier_kept = if_kept << span;
-        const uint64_t earlier_replaced = if_replaced << span;
-        const uint64_t kept = (earlier_kept & if_replaced) | (~earlier_kept & if_kept);
-        if_replaced = (earlier_replaced & if_replaced) | (~earlier_replaced & if_kept);
-        if_kept = kept;
-    }
-    return if_kept;
 }
 
 // Renders one window of 64 lanes in place and leaves the written line inputs
@@ -318,7 +259,9 @@ void render_window(const effect e, int16_t *__restrict lanes, candidates &c, int
         if_replaced[j] = inside(lanes[j], threshold(e, replaced[j - distance]));
     }
     int8_t replaced_masks[window_lanes];
-    unpack64(resolve_chains(pack64(if_kept), pack64(if_replaced), distance), replaced_masks);
+    bit_lanes::unpack64(
+        bit_lanes::resolve_chains(bit_lanes::pack64(if_kept), bit_lanes::pack64(if_replaced), distance),
+        replaced_masks);
     for (int32_t j = 0; j < window_lanes; ++j) {
         written[j] = select(replaced_masks[j], replaced[j], kept[j]);
         lanes[j] = output(e, select(replaced_masks[j], e.replacement, lanes[j]));
@@ -402,12 +345,10 @@ void process(const plugin_record &record, int16_t *samples, int32_t frames) {
     if (frames > 0) {
         if (buffers_overlap(record, samples, frames))
             frame_by_frame(e, samples, frames, left, right);
-        else if (e.delay >= 16)
-            render_runs<16>(e, samples, frames, left, right);
-        else if (e.delay >= 8)
-            render_runs<8>(e, samples, frames, left, right);
-        else if (e.delay >= 4)
-            render_runs<4>(e, samples, frames, left, right);
+        else if (e.delay >= long_run)
+            render_runs<long_run>(e, samples, frames, left, right);
+        else if (e.delay >= short_run)
+            render_runs<short_run>(e, samples, frames, left, right);
         else
             render_windows(e, samples, frames, left, right);
     }
