@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int32_t block_frames[] = {64, 1024, 4096, 1 << 20};
-constexpr int16_t delays[] = {1, 2, 3, 4, 7, 8, 12, 15, 16, 90};
+constexpr int16_t delays[] = {1, 2, 4, 7, 8, 15, 16, 17, 90};
 
 // A record with noisy lines at different positions and typical parameters.
 struct workload {

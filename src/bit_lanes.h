@@ -59,23 +59,32 @@ inline void unpack64(uint64_t bits, int8_t *masks) {
     for (int k = 0; k < 8; ++k) unpack8(bits >> (8 * k), masks + 8 * k);
 }
 
-// Resolves chains of one-bit steps, each lane's bit a function of the bit
-// `distance` lanes below it: bit j of if_clear (if_set) is lane j's bit when
-// that earlier lane's bit is clear (set). Lanes below `distance` must be
-// known already (equal in both masks). Composing each lane's function with
-// the one `span` lanes below, for span = distance, 2 distance, 4 distance,
-// ..., extends it over its whole chain down to a known lane; a known lane
-// stays known whatever it is composed with, so no lane needs special care.
-// Returns the lanes' bits.
-constexpr uint64_t resolve_chains(uint64_t if_clear, uint64_t if_set, int32_t distance) {
+// Chains of one-bit steps: each lane's bit is a function of the bit
+// `distance` lanes before it, given as two masks: bit j of if_clear (if_set)
+// is lane j's bit when that earlier lane's bit is clear (set). Lanes below
+// `distance` continue chains from the previous window.
+
+// Composes each lane's function with those before it on its chain, so that
+// afterwards it maps the bit that enters the chain from the previous window
+// straight to the lane's bit. Each step composes with the function `span`
+// lanes below, for span = distance, 2 distance, 4 distance, ...; lanes with
+// nothing `span` below them compose with the identity.
+constexpr void compose_chains(uint64_t &if_clear, uint64_t &if_set, int32_t distance) {
     for (int32_t span = distance; span < lanes; span *= 2) {
         const uint64_t earlier_clear = if_clear << span;
-        const uint64_t earlier_set = if_set << span;
+        const uint64_t earlier_set = (if_set << span) | ((uint64_t{1} << span) - 1);
         const uint64_t clear = (earlier_clear & if_set) | (~earlier_clear & if_clear);
         if_set = (earlier_set & if_set) | (~earlier_set & if_clear);
         if_clear = clear;
     }
-    return if_clear;
+}
+
+// The lanes' bits, from composed functions and the previous window's bits:
+// lane j's chain enters from lane lanes - distance + j % distance there.
+constexpr uint64_t continue_chains(uint64_t if_clear, uint64_t if_set, uint64_t previous, int32_t distance) {
+    uint64_t entering = previous >> (lanes - distance);
+    for (int32_t span = distance; span < lanes; span *= 2) entering |= entering << span;
+    return (entering & if_set) | (~entering & if_clear);
 }
 
 } // namespace bit_lanes

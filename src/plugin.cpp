@@ -225,12 +225,15 @@ void render_runs(const effect e, int16_t *samples, int32_t frames, open_line &le
 // interleaved block, so the chain steps 2 x delay lanes), each lane's decision
 // is one of four functions of the earlier lane's bit, held as two bit masks;
 // composing them along the chains in log-many steps decides 64 lanes at once.
+// Everything but the last step depends on the window's own input and the
+// candidates before it, so windows do not wait for each other's decisions.
 
 constexpr int32_t window_lanes = bit_lanes::lanes;
 constexpr int32_t history_lanes = 2 * short_run; // more than 2 x any delay of this path
 
-// The line-input candidates of a window's lanes, preceded by the written
-// values of the 2 x delay lanes before the window (the same in both arrays).
+// The line-input candidates of a window's lanes, after those of the lanes
+// before the window. Before the first window of a block these hold what the
+// lines held, the same in both, so the first decisions need no earlier bit.
 struct candidates {
     int16_t kept[history_lanes + window_lanes];
     int16_t replaced[history_lanes + window_lanes];
@@ -241,9 +244,11 @@ constexpr int16_t select(int16_t mask, int16_t set, int16_t clear) {
     return static_cast<int16_t>((set & mask) | (clear & ~mask));
 }
 
-// Renders one window of 64 lanes in place and leaves the written line inputs
-// in `written`. c holds the 2 x delay lanes before the window.
-void render_window(const effect e, int16_t *__restrict lanes, candidates &c, int16_t *__restrict written) {
+// Renders one window of 64 lanes in place and leaves the line inputs in
+// `written`. `replaced_before` holds the previous window's decisions, one
+// bit per lane, and is updated to this window's.
+void render_window(const effect e, int16_t *__restrict lanes, candidates &c, uint64_t &replaced_before,
+                   int16_t *__restrict written) {
     const int32_t distance = 2 * e.delay;
     const int16_t replaced_share = low16((e.feedback * e.replacement) >> 7);
     int16_t *__restrict kept = c.kept + history_lanes;
@@ -258,18 +263,23 @@ void render_window(const effect e, int16_t *__restrict lanes, candidates &c, int
         if_kept[j] = inside(lanes[j], threshold(e, kept[j - distance]));
         if_replaced[j] = inside(lanes[j], threshold(e, replaced[j - distance]));
     }
+    // The last candidates are the next window's history (all history_lanes
+    // of them: a fixed length copies fastest).
+    for (int32_t j = 0; j < history_lanes; ++j) {
+        kept[j - history_lanes] = kept[window_lanes - history_lanes + j];
+        replaced[j - history_lanes] = replaced[window_lanes - history_lanes + j];
+    }
+
+    uint64_t when_kept = bit_lanes::pack64(if_kept), when_replaced = bit_lanes::pack64(if_replaced);
+    bit_lanes::compose_chains(when_kept, when_replaced, distance);
+    replaced_before = bit_lanes::continue_chains(when_kept, when_replaced, replaced_before, distance);
+
     int8_t replaced_masks[window_lanes];
-    bit_lanes::unpack64(
-        bit_lanes::resolve_chains(bit_lanes::pack64(if_kept), bit_lanes::pack64(if_replaced), distance),
-        replaced_masks);
+    bit_lanes::unpack64(replaced_before, replaced_masks);
     for (int32_t j = 0; j < window_lanes; ++j) {
         written[j] = select(replaced_masks[j], replaced[j], kept[j]);
         lanes[j] = output(e, select(replaced_masks[j], e.replacement, lanes[j]));
     }
-    // The last lanes' written values are the next window's decided history
-    // (all history_lanes of them: a fixed length copies fastest).
-    for (int32_t j = 0; j < history_lanes; ++j)
-        kept[j - history_lanes] = replaced[j - history_lanes] = written[window_lanes - history_lanes + j];
 }
 
 // Window lanes into contiguous slots of both rings.
@@ -291,18 +301,20 @@ void render_windows(const effect e, int16_t *samples, int32_t frames, open_line 
     }
     copy(history, 2 * e.delay, c.replaced + history_lanes - 2 * e.delay);
 
+    // The first window's chains start from the lines, so what enters them is moot.
+    uint64_t replaced_before = 0;
     int16_t written[window_lanes];
     for (int32_t done = 0; done < frames; done += window_frames) {
         const int32_t n = std::min(window_frames, frames - done);
         int16_t *block = samples + 2 * done;
         if (n == window_frames) {
-            render_window(e, block, c, written);
+            render_window(e, block, c, replaced_before, written);
         } else {
             // The last, partial window is padded with zeros; their lanes come
             // after every real lane and are dropped.
             int16_t padded[window_lanes] = {};
             copy(block, 2 * n, padded);
-            render_window(e, padded, c, written);
+            render_window(e, padded, c, replaced_before, written);
             copy(padded, 2 * n, block);
         }
         if (n == window_frames && room(left.write) >= n && room(right.write) >= n) {

@@ -37,11 +37,11 @@ TEST(BitLanes, WholeMasksKeepLaneOrder) {
 }
 
 // Lane by lane, as the chains run: each lane reads the bit of the lane
-// `distance` below it.
-uint64_t resolve_one_by_one(uint64_t if_clear, uint64_t if_set, int distance) {
+// `distance` below it, in this window or the previous one.
+uint64_t one_by_one(uint64_t if_clear, uint64_t if_set, uint64_t previous, int distance) {
     uint64_t bits = 0;
     for (int j = 0; j < bit_lanes::lanes; ++j) {
-        const bool earlier = j >= distance && ((bits >> (j - distance)) & 1);
+        const bool earlier = j >= distance ? (bits >> (j - distance)) & 1 : (previous >> (bit_lanes::lanes + j - distance)) & 1;
         const uint64_t source = earlier ? if_set : if_clear;
         bits |= source & (uint64_t{1} << j);
     }
@@ -52,12 +52,11 @@ TEST(BitLanes, ChainsResolveAsOneLaneAfterAnother) {
     std::mt19937_64 rng(4);
     for (int distance = 1; distance <= bit_lanes::lanes; ++distance) {
         for (int round = 0; round < 200; ++round) {
-            const uint64_t if_clear = rng();
-            uint64_t if_set = rng();
-            // Lanes below `distance` are known: the same in both masks.
-            const uint64_t known = distance >= 64 ? ~uint64_t{0} : (uint64_t{1} << distance) - 1;
-            if_set = (if_set & ~known) | (if_clear & known);
-            ASSERT_EQ(bit_lanes::resolve_chains(if_clear, if_set, distance), resolve_one_by_one(if_clear, if_set, distance))
+            const uint64_t if_clear = rng(), if_set = rng(), previous = rng();
+            uint64_t clear = if_clear, set = if_set;
+            bit_lanes::compose_chains(clear, set, distance);
+            ASSERT_EQ(bit_lanes::continue_chains(clear, set, previous, distance),
+                      one_by_one(if_clear, if_set, previous, distance))
                 << "distance " << distance;
         }
     }
