@@ -2,54 +2,19 @@
 // Nanoseconds per frame of plugin_render at several delays and block sizes,
 // next to the plain frame-by-frame loop and one in-place pass over the same
 // block, all in one run; the ratios are printed at the end.
-//
-// The input is full-scale white noise and every iteration renders the block
-// left by the one before, as a host rendering a stream does.
-#include "frame_by_frame_render.h"
-#include "quenvale.h"
 #include "ratio_report.h"
+#include "workload.h"
 
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <random>
 #include <string>
-#include <vector>
 
 namespace {
 
-constexpr int32_t block_frames[] = {64, 1024, 4096, 1 << 20};
-constexpr int16_t delays[] = {1, 2, 4, 7, 8, 15, 16, 17, 90};
-
-// A record with noisy lines at different positions and typical parameters.
-struct workload {
-    workload(int32_t frames, int16_t delay)
-        : block(2 * static_cast<std::size_t>(frames)), left(PLUGIN_LINE_LENGTH), right(PLUGIN_LINE_LENGTH),
-          params{delay, 3, 20, 64, 53} {
-        std::mt19937 rng(12345);
-        std::uniform_int_distribution<int> sample(-32768, 32767);
-        for (auto *buffer : {&block, &left, &right})
-            for (auto &s : *buffer) s = static_cast<int16_t>(sample(rng));
-        left[0] = 17;
-        right[0] = 2950;
-        record.params = params.data();
-        record.left_line = left.data();
-        record.right_line = right.data();
-    }
-
-    std::vector<int16_t> block, left, right;
-    std::array<int16_t, PLUGIN_PARAM_COUNT> params;
-    plugin_record record{};
-};
-
 void measure(benchmark::State &state, measurement m) {
-    workload w(m.frames, static_cast<int16_t>(m.delay == 0 ? 1 : m.delay));
+    workload w(m);
     for (auto _ : state) {
-        switch (m.what) {
-        case subject::render: plugin_render(&w.record, w.block.data(), m.frames, 0, 2, 16); break;
-        case subject::frame_by_frame: frame_by_frame_render(w.record, w.block.data(), m.frames); break;
-        case subject::in_place_pass: add_in_place(w.block.data(), w.block.size(), 900); break;
-        }
+        w.run();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * m.frames);

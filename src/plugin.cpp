@@ -76,6 +76,17 @@ constexpr sample_result step(const effect e, int16_t sample, int16_t delayed) {
     return {line_input(e, sample, processed), output(e, processed)};
 }
 
+// The same result, with the line input picked from its two candidates rather
+// than computed from the processed sample. That is more work, but it takes
+// the multiply off the path from a delayed sample to the value written, which
+// is what limits runs that read what the run just before them wrote.
+constexpr sample_result step_short_path(const effect e, int16_t sample, int16_t delayed) {
+    const bool replace = inside(sample, threshold(e, delayed));
+    const int16_t kept = line_input(e, sample, sample);
+    const int16_t replaced = line_input(e, sample, e.replacement);
+    return {replace ? replaced : kept, output(e, replace ? e.replacement : sample)};
+}
+
 // ---- Delay lines ----------------------------------------------------------------
 
 // A channel's delay line opened for one block: the ring and both positions.
@@ -151,17 +162,20 @@ constexpr int32_t short_run = 8;
 // Slots left before a position reaches the ring's end.
 constexpr int32_t room(int32_t position) { return ring_size - position; }
 
+using step_fn = sample_result (*)(effect, int16_t, int16_t);
+
 // One run of Frames frames, contiguous in both rings. Each frame reads a slot
 // written `delay` >= Frames frames earlier, that is before the run began, so
 // the frames of a run are independent and the run is a plain map; its read
 // and write slots are disjoint for the same reason, which is what __restrict
 // promises (for this run only: the next run may read what this one wrote).
-template <int32_t Frames>
+
+template <int32_t Frames, step_fn Step>
 void map_run(const effect e, int16_t *__restrict samples, const int16_t *__restrict left_read,
              const int16_t *__restrict right_read, int16_t *__restrict left_write, int16_t *__restrict right_write) {
     for (int32_t i = 0; i < Frames; ++i) {
-        const sample_result ra = step(e, samples[2 * i], left_read[i]);
-        const sample_result rb = step(e, samples[2 * i + 1], right_read[i]);
+        const sample_result ra = Step(e, samples[2 * i], left_read[i]);
+        const sample_result rb = Step(e, samples[2 * i + 1], right_read[i]);
         left_write[i] = ra.written;
         right_write[i] = rb.written;
         samples[2 * i] = ra.out;
@@ -171,7 +185,7 @@ void map_run(const effect e, int16_t *__restrict samples, const int16_t *__restr
 
 // A run that crosses a ring's end or the block's end goes through local
 // copies, padded to a whole run; the padding frames are computed and dropped.
-template <int32_t Frames>
+template <int32_t Frames, step_fn Step>
 void map_staged_run(const effect e, int16_t *samples, int32_t frames, const open_line &left,
                     const open_line &right) {
     int16_t block[2 * Frames] = {};
@@ -180,7 +194,7 @@ void map_staged_run(const effect e, int16_t *samples, int32_t frames, const open
     copy(samples, 2 * frames, block);
     gather(left.ring, left.read, frames, left_read);
     gather(right.ring, right.read, frames, right_read);
-    map_run<Frames>(e, block, left_read, right_read, left_write, right_write);
+    map_run<Frames, Step>(e, block, left_read, right_read, left_write, right_write);
     copy(block, 2 * frames, samples);
     scatter(left_write, 1, frames, left.ring, left.write);
     scatter(right_write, 1, frames, right.ring, right.write);
@@ -193,14 +207,14 @@ void advance_lines(open_line &left, open_line &right, int32_t frames) {
     right.write = advance(right.write, frames);
 }
 
-template <int32_t Frames>
+template <int32_t Frames, step_fn Step>
 void render_runs(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
     for (;;) {
         const int32_t unbroken = std::min({frames, room(left.read), room(left.write), room(right.read), room(right.write)});
         const int32_t runs = unbroken / Frames;
         for (int32_t run = 0; run < runs; ++run) {
             const int32_t at = run * Frames;
-            map_run<Frames>(e, samples + 2 * at, left.ring + left.read + at, right.ring + right.read + at,
+            map_run<Frames, Step>(e, samples + 2 * at, left.ring + left.read + at, right.ring + right.read + at,
                             left.ring + left.write + at, right.ring + right.write + at);
         }
         advance_lines(left, right, runs * Frames);
@@ -208,7 +222,7 @@ void render_runs(const effect e, int16_t *samples, int32_t frames, open_line &le
         frames -= runs * Frames;
         if (frames == 0) return;
         const int32_t n = std::min(Frames, frames);
-        map_staged_run<Frames>(e, samples, n, left, right);
+        map_staged_run<Frames, Step>(e, samples, n, left, right);
         advance_lines(left, right, n);
         samples += 2 * n;
         frames -= n;
@@ -354,13 +368,18 @@ void process(const plugin_record &record, int16_t *samples, int32_t frames) {
     open_line left = open(record.left_line, e.delay);
     open_line right = open(record.right_line, e.delay);
 
+    // Runs of 16 frames whenever the delay allows them; when a run reads what
+    // the run just before it wrote (delay < 2 x 16), the time from a delayed
+    // sample to the value written limits the speed, and the shorter path wins.
     if (frames > 0) {
         if (buffers_overlap(record, samples, frames))
             frame_by_frame(e, samples, frames, left, right);
+        else if (e.delay >= 2 * long_run)
+            render_runs<long_run, step>(e, samples, frames, left, right);
         else if (e.delay >= long_run)
-            render_runs<long_run>(e, samples, frames, left, right);
+            render_runs<long_run, step_short_path>(e, samples, frames, left, right);
         else if (e.delay >= short_run)
-            render_runs<short_run>(e, samples, frames, left, right);
+            render_runs<short_run, step_short_path>(e, samples, frames, left, right);
         else
             render_windows(e, samples, frames, left, right);
     }
