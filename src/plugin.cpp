@@ -44,13 +44,13 @@ effect read_parameters(const int16_t *params) {
 constexpr int16_t threshold(const effect e, int16_t delayed) { return low16(e.threshold_gain * delayed); }
 
 // A non-zero sample strictly inside its threshold, on the same side of zero,
-// is replaced: a > 0 and a < t, or a < 0 and a > t. Flipping the bits of both
-// when a is negative turns the second case into the first (~a < ~t exactly
-// when a > t, and ~a >= 0), so one comparison covers both; & rather than &&
-// keeps it free of branches.
+// is replaced: a > 0 and a < t, or a < 0 and a > t. Both say that a lies
+// strictly between 0 and t, whichever is larger, which takes a minimum, a
+// maximum and two comparisons, all single vector instructions, and no branch.
 constexpr bool inside(int16_t sample, int16_t threshold) {
-    const int16_t flip = sample < 0 ? -1 : 0;
-    return (low16(sample ^ flip) < low16(threshold ^ flip)) & (sample != 0);
+    const int16_t low = threshold < 0 ? threshold : 0;
+    const int16_t high = threshold > 0 ? threshold : 0;
+    return (sample > low) & (sample < high);
 }
 
 // What goes into the line: the input plus feedback x processed / 128, the
