@@ -31,11 +31,12 @@ struct effect {
     int16_t offset;
 };
 
+// Reads the five parameters, once per block.
 effect read_parameters(const int16_t *params) {
-    const int16_t feedback = params[PLUGIN_PARAM_FEEDBACK];
     return {std::clamp<int32_t>(params[PLUGIN_PARAM_DELAY], param_min[PLUGIN_PARAM_DELAY],
                                 param_max[PLUGIN_PARAM_DELAY]),
-            params[PLUGIN_PARAM_THRESHOLD_GAIN], feedback, low16(params[PLUGIN_PARAM_REPLACEMENT_LEVEL] * 512),
+            params[PLUGIN_PARAM_THRESHOLD_GAIN], params[PLUGIN_PARAM_FEEDBACK],
+            low16(params[PLUGIN_PARAM_REPLACEMENT_LEVEL] * 512),
             low16(low16(params[PLUGIN_PARAM_OFFSET] * 300) - 15000)};
 }
 
@@ -58,7 +59,8 @@ constexpr bool inside(int16_t sample, int16_t threshold) {
 // to 22 of the product are taken from its low and high halves, which vector
 // units multiply out directly.
 constexpr int16_t line_input(const effect e, int16_t sample, int16_t processed) {
-    const auto low = static_cast<uint16_t>(uint32_t{static_cast<uint16_t>(e.feedback)} * static_cast<uint16_t>(processed));
+    const auto low =
+        static_cast<uint16_t>(uint32_t{static_cast<uint16_t>(e.feedback)} * static_cast<uint16_t>(processed));
     const auto high = static_cast<uint16_t>((int32_t{e.feedback} * processed) >> 16);
     return low16(sample + static_cast<int16_t>((low >> 7) | (high << 9)));
 }
@@ -169,7 +171,6 @@ using step_fn = sample_result (*)(effect, int16_t, int16_t);
 // the frames of a run are independent and the run is a plain map; its read
 // and write slots are disjoint for the same reason, which is what __restrict
 // promises (for this run only: the next run may read what this one wrote).
-
 template <int32_t Frames, step_fn Step>
 void map_run(const effect e, int16_t *__restrict samples, const int16_t *__restrict left_read,
              const int16_t *__restrict right_read, int16_t *__restrict left_write, int16_t *__restrict right_write) {
@@ -210,12 +211,14 @@ void advance_lines(open_line &left, open_line &right, int32_t frames) {
 template <int32_t Frames, step_fn Step>
 void render_runs(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
     for (;;) {
-        const int32_t unbroken = std::min({frames, room(left.read), room(left.write), room(right.read), room(right.write)});
+        // Whole runs up to the first ring end, then one staged run across it.
+        const int32_t unbroken =
+            std::min({frames, room(left.read), room(left.write), room(right.read), room(right.write)});
         const int32_t runs = unbroken / Frames;
         for (int32_t run = 0; run < runs; ++run) {
             const int32_t at = run * Frames;
             map_run<Frames, Step>(e, samples + 2 * at, left.ring + left.read + at, right.ring + right.read + at,
-                            left.ring + left.write + at, right.ring + right.write + at);
+                                  left.ring + left.write + at, right.ring + right.write + at);
         }
         advance_lines(left, right, runs * Frames);
         samples += 2 * runs * Frames;

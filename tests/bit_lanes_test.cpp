@@ -41,7 +41,9 @@ TEST(BitLanes, WholeMasksKeepLaneOrder) {
 uint64_t one_by_one(uint64_t if_clear, uint64_t if_set, uint64_t previous, int distance) {
     uint64_t bits = 0;
     for (int j = 0; j < bit_lanes::lanes; ++j) {
-        const bool earlier = j >= distance ? (bits >> (j - distance)) & 1 : (previous >> (bit_lanes::lanes + j - distance)) & 1;
+        const uint64_t earlier_bits =
+            j >= distance ? bits >> (j - distance) : previous >> (bit_lanes::lanes + j - distance);
+        const bool earlier = earlier_bits & 1;
         const uint64_t source = earlier ? if_set : if_clear;
         bits |= source & (uint64_t{1} << j);
     }
