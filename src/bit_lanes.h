@@ -4,9 +4,10 @@
 // a 64-bit mask.
 #pragma once
 
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace bit_lanes {
 
@@ -15,18 +16,22 @@ constexpr int32_t lanes = 64;
 // Eight bytes as one word, byte k in bits 8k to 8k + 7; a single load on
 // little-endian machines.
 inline uint64_t little_endian_word(const uint8_t *bytes) {
-    uint64_t word = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&word, bytes, sizeof word);
+        std::array<uint8_t, 8> copy{};
+        for (std::size_t k = 0; k < copy.size(); ++k) copy[k] = bytes[k];
+        return std::bit_cast<uint64_t>(copy);
     } else {
+        uint64_t word = 0;
         for (int k = 0; k < 8; ++k) word |= uint64_t{bytes[k]} << (8 * k);
+        return word;
     }
-    return word;
 }
 
+// The other way round: byte k of `bytes` from bits 8k to 8k + 7.
 inline void store_little_endian_word(uint64_t word, int8_t *bytes) {
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(bytes, &word, sizeof word);
+        const auto copy = std::bit_cast<std::array<int8_t, 8>>(word);
+        for (std::size_t k = 0; k < copy.size(); ++k) bytes[k] = copy[k];
     } else {
         for (int k = 0; k < 8; ++k) bytes[k] = static_cast<int8_t>(static_cast<uint8_t>(word >> (8 * k)));
     }
