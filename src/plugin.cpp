@@ -10,6 +10,7 @@
 #include "quenvale.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -136,8 +137,9 @@ void scatter(const int16_t *from, int32_t stride, int32_t frames, int16_t *ring,
 
 // ---- The definition, frame by frame -----------------------------------------
 
+// Indexes at full pointer width: 2 x frames may not fit in 32 bits.
 void frame_by_frame(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
-    for (int32_t i = 0; i < frames; ++i) {
+    for (std::ptrdiff_t i = 0; i < frames; ++i) {
         const int16_t a = samples[2 * i];
         const int16_t b = samples[2 * i + 1];
         const int16_t delayed_a = left.ring[left.read];
@@ -321,9 +323,8 @@ void render_windows(const effect e, int16_t *samples, int32_t frames, open_line 
     // The first window's chains start from the lines, so what enters them is moot.
     uint64_t replaced_before = 0;
     int16_t written[window_lanes];
-    for (int32_t done = 0; done < frames; done += window_frames) {
-        const int32_t n = std::min(window_frames, frames - done);
-        int16_t *block = samples + 2 * done;
+    for (int16_t *block = samples; frames > 0;) {
+        const int32_t n = std::min(window_frames, frames);
         if (n == window_frames) {
             render_window(e, block, c, replaced_before, written);
         } else {
@@ -341,6 +342,8 @@ void render_windows(const effect e, int16_t *samples, int32_t frames, open_line 
             scatter(written + 1, 2, n, right.ring, right.write);
         }
         advance_lines(left, right, n);
+        block += 2 * n;
+        frames -= n;
     }
 }
 
