@@ -163,6 +163,10 @@ void frame_by_frame(const effect e, int16_t *samples, int32_t frames, open_line 
 constexpr int32_t long_run = 16;
 constexpr int32_t short_run = 8;
 
+// The plain step keeps more values live than 32-bit x86's eight vector
+// registers hold; there the short-path step is faster at every delay.
+constexpr bool long_path_fits = sizeof(void *) >= 8;
+
 // Slots left before a position reaches the ring's end.
 constexpr int32_t room(int32_t position) { return ring_size - position; }
 
@@ -380,7 +384,7 @@ void process(const plugin_record &record, int16_t *samples, int32_t frames) {
     if (frames > 0) {
         if (buffers_overlap(record, samples, frames))
             frame_by_frame(e, samples, frames, left, right);
-        else if (e.delay >= 2 * long_run)
+        else if (long_path_fits && e.delay >= 2 * long_run)
             render_runs<long_run, step>(e, samples, frames, left, right);
         else if (e.delay >= long_run)
             render_runs<long_run, step_short_path>(e, samples, frames, left, right);
