@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The Quenvale effect: entry points, delay lines and render.
+//
+// The render is defined frame by frame, but it runs as maps over short runs of
+// frames that do not depend on each other, so that the compiler can turn them
+// into vector code; frame_by_frame() is the definition written out and stays
+// the path for hosts whose buffers overlap.
 
+#include "bit_lanes.h"
 #include "quenvale.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -11,8 +18,79 @@ namespace {
 constexpr int16_t param_min[PLUGIN_PARAM_COUNT] = {1, 0, 0, 0, 0};
 constexpr int16_t param_max[PLUGIN_PARAM_COUNT] = {90, 100, 100, 127, 100};
 
+constexpr int32_t ring_size = PLUGIN_RING_SIZE;
+
 // Two's-complement truncation to 16 bits; well defined since C++20.
 constexpr int16_t low16(int32_t x) { return static_cast<int16_t>(x); }
+
+// The parameters of one call and the constants derived from them.
+struct effect {
+    int32_t delay;
+    int16_t threshold_gain;
+    int16_t feedback;
+    int16_t replacement;
+    int16_t offset;
+};
+
+// Reads the five parameters, once per block.
+effect read_parameters(const int16_t *params) {
+    return {std::clamp<int32_t>(params[PLUGIN_PARAM_DELAY], param_min[PLUGIN_PARAM_DELAY],
+                                param_max[PLUGIN_PARAM_DELAY]),
+            params[PLUGIN_PARAM_THRESHOLD_GAIN], params[PLUGIN_PARAM_FEEDBACK],
+            low16(params[PLUGIN_PARAM_REPLACEMENT_LEVEL] * 512),
+            low16(low16(params[PLUGIN_PARAM_OFFSET] * 300) - 15000)};
+}
+
+// ---- Per-sample arithmetic ----------------------------------------------------
+
+constexpr int16_t threshold(const effect e, int16_t delayed) { return low16(e.threshold_gain * delayed); }
+
+// A non-zero sample strictly inside its threshold, on the same side of zero,
+// is replaced: a > 0 and a < t, or a < 0 and a > t. Both say that a lies
+// strictly between 0 and t, whichever is larger, which takes a minimum, a
+// maximum and two comparisons, all single vector instructions, and no branch.
+constexpr bool inside(int16_t sample, int16_t threshold) {
+    const int16_t low = threshold < 0 ? threshold : 0;
+    const int16_t high = threshold > 0 ? threshold : 0;
+    return (sample > low) & (sample < high);
+}
+
+// What goes into the line: the input plus feedback x processed / 128, the
+// product at full width and the shift rounding toward minus infinity. Bits 7
+// to 22 of the product are taken from its low and high halves, which vector
+// units multiply out directly.
+constexpr int16_t line_input(const effect e, int16_t sample, int16_t processed) {
+    const auto low =
+        static_cast<uint16_t>(uint32_t{static_cast<uint16_t>(e.feedback)} * static_cast<uint16_t>(processed));
+    const auto high = static_cast<uint16_t>((int32_t{e.feedback} * processed) >> 16);
+    return low16(sample + static_cast<int16_t>((low >> 7) | (high << 9)));
+}
+
+constexpr int16_t output(const effect e, int16_t processed) { return low16(processed + e.offset); }
+
+// One sample through threshold, replacement, line input and offset.
+struct sample_result {
+    int16_t written; // into the line
+    int16_t out;     // into the block
+};
+
+constexpr sample_result step(const effect e, int16_t sample, int16_t delayed) {
+    const int16_t processed = inside(sample, threshold(e, delayed)) ? e.replacement : sample;
+    return {line_input(e, sample, processed), output(e, processed)};
+}
+
+// The same result, with the line input picked from its two candidates rather
+// than computed from the processed sample. That is more work, but it takes
+// the multiply off the path from a delayed sample to the value written, which
+// is what limits runs that read what the run just before them wrote.
+constexpr sample_result step_short_path(const effect e, int16_t sample, int16_t delayed) {
+    const bool replace = inside(sample, threshold(e, delayed));
+    const int16_t kept = line_input(e, sample, sample);
+    const int16_t replaced = line_input(e, sample, e.replacement);
+    return {replace ? replaced : kept, output(e, replace ? e.replacement : sample)};
+}
+
+// ---- Delay lines ----------------------------------------------------------------
 
 // A channel's delay line opened for one block: the ring and both positions.
 struct open_line {
@@ -21,24 +99,272 @@ struct open_line {
     int32_t write;
 };
 
-constexpr int32_t advance(int32_t position) { return position == PLUGIN_RING_SIZE - 1 ? 0 : position + 1; }
+constexpr int32_t advance(int32_t position, int32_t slots) {
+    position += slots;
+    return position >= ring_size ? position - ring_size : position;
+}
 
 // Derives the write position from the stored read position. Both are clamped
 // into the ring so that broken host values cannot move a write outside it.
 open_line open(int16_t *line, int32_t delay) {
-    const int32_t read = std::clamp<int32_t>(line[0], 0, PLUGIN_RING_SIZE - 1);
-    int32_t write = read + delay;
-    if (write > PLUGIN_RING_SIZE - 1) write -= PLUGIN_RING_SIZE;
-    return {line + 1, read, write};
+    const int32_t read = std::clamp<int32_t>(line[0], 0, ring_size - 1);
+    return {line + 1, read, advance(read, delay)};
 }
 
 void close(int16_t *line, const open_line &opened) { line[0] = static_cast<int16_t>(opened.read); }
 
-// A non-zero sample strictly inside its threshold, on the same side of zero,
-// takes the replacement level.
-constexpr int16_t replace(int16_t sample, int16_t threshold, int16_t replacement) {
-    const bool inside = (sample > 0 && sample < threshold) || (sample < 0 && sample > threshold);
-    return inside ? replacement : sample;
+// Element-wise copy; never a library call.
+void copy(const int16_t *from, int32_t count, int16_t *to) {
+    for (int32_t i = 0; i < count; ++i) to[i] = from[i];
+}
+
+// True when `frames` slots from `position` lie before the ring's end.
+constexpr bool contiguous(int32_t position, int32_t frames) { return position + frames <= ring_size; }
+
+// Copies `frames` slots starting at `position` out of a ring, across its end.
+void gather(const int16_t *ring, int32_t position, int32_t frames, int16_t *to) {
+    for (int32_t i = 0; i < frames; ++i) to[i] = ring[advance(position, i)];
+}
+
+// Stores `frames` samples, `stride` apart in `from`, into a ring from `position` on.
+void scatter(const int16_t *from, int32_t stride, int32_t frames, int16_t *ring, int32_t position) {
+    if (contiguous(position, frames)) {
+        for (int32_t i = 0; i < frames; ++i) ring[position + i] = from[stride * i];
+    } else {
+        for (int32_t i = 0; i < frames; ++i) ring[advance(position, i)] = from[stride * i];
+    }
+}
+
+// ---- The definition, frame by frame -----------------------------------------
+
+// Indexes at full pointer width: 2 x frames may not fit in 32 bits.
+void frame_by_frame(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+    for (std::ptrdiff_t i = 0; i < frames; ++i) {
+        const int16_t a = samples[2 * i];
+        const int16_t b = samples[2 * i + 1];
+        const int16_t delayed_a = left.ring[left.read];
+        const int16_t delayed_b = right.ring[right.read];
+        left.read = advance(left.read, 1);
+        right.read = advance(right.read, 1);
+        const sample_result ra = step(e, a, delayed_a);
+        const sample_result rb = step(e, b, delayed_b);
+        left.ring[left.write] = ra.written;
+        right.ring[right.write] = rb.written;
+        left.write = advance(left.write, 1);
+        right.write = advance(right.write, 1);
+        samples[2 * i] = ra.out;
+        samples[2 * i + 1] = rb.out;
+    }
+}
+
+// ---- Runs of independent frames (delay >= run length) ----------------------------
+
+// Run lengths: long runs for delay >= long_run, short ones below.
+constexpr int32_t long_run = 16;
+constexpr int32_t short_run = 8;
+
+// The plain step keeps more values live than 32-bit x86's eight vector
+// registers hold; there the short-path step is faster at every delay.
+constexpr bool long_path_fits = sizeof(void *) >= 8;
+
+// Slots left before a position reaches the ring's end.
+constexpr int32_t room(int32_t position) { return ring_size - position; }
+
+using step_fn = sample_result (*)(effect, int16_t, int16_t);
+
+// One run of Frames frames, contiguous in both rings. Each frame reads a slot
+// written `delay` >= Frames frames earlier, that is before the run began, so
+// the frames of a run are independent and the run is a plain map; its read
+// and write slots are disjoint for the same reason, which is what __restrict
+// promises (for this run only: the next run may read what this one wrote).
+template <int32_t Frames, step_fn Step>
+void map_run(const effect e, int16_t *__restrict samples, const int16_t *__restrict left_read,
+             const int16_t *__restrict right_read, int16_t *__restrict left_write, int16_t *__restrict right_write) {
+    for (int32_t i = 0; i < Frames; ++i) {
+        const sample_result ra = Step(e, samples[2 * i], left_read[i]);
+        const sample_result rb = Step(e, samples[2 * i + 1], right_read[i]);
+        left_write[i] = ra.written;
+        right_write[i] = rb.written;
+        samples[2 * i] = ra.out;
+        samples[2 * i + 1] = rb.out;
+    }
+}
+
+// A run that crosses a ring's end or the block's end goes through local
+// copies, padded to a whole run; the padding frames are computed and dropped.
+template <int32_t Frames, step_fn Step>
+void map_staged_run(const effect e, int16_t *samples, int32_t frames, const open_line &left,
+                    const open_line &right) {
+    int16_t block[2 * Frames] = {};
+    int16_t left_read[Frames] = {}, right_read[Frames] = {};
+    int16_t left_write[Frames], right_write[Frames];
+    copy(samples, 2 * frames, block);
+    gather(left.ring, left.read, frames, left_read);
+    gather(right.ring, right.read, frames, right_read);
+    map_run<Frames, Step>(e, block, left_read, right_read, left_write, right_write);
+    copy(block, 2 * frames, samples);
+    scatter(left_write, 1, frames, left.ring, left.write);
+    scatter(right_write, 1, frames, right.ring, right.write);
+}
+
+void advance_lines(open_line &left, open_line &right, int32_t frames) {
+    left.read = advance(left.read, frames);
+    left.write = advance(left.write, frames);
+    right.read = advance(right.read, frames);
+    right.write = advance(right.write, frames);
+}
+
+template <int32_t Frames, step_fn Step>
+void render_runs(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+    for (;;) {
+        // Whole runs up to the first ring end, then one staged run across it.
+        const int32_t unbroken =
+            std::min({frames, room(left.read), room(left.write), room(right.read), room(right.write)});
+        const int32_t runs = unbroken / Frames;
+        for (int32_t run = 0; run < runs; ++run) {
+            const int32_t at = run * Frames;
+            map_run<Frames, Step>(e, samples + 2 * at, left.ring + left.read + at, right.ring + right.read + at,
+                                  left.ring + left.write + at, right.ring + right.write + at);
+        }
+        advance_lines(left, right, runs * Frames);
+        samples += 2 * runs * Frames;
+        frames -= runs * Frames;
+        if (frames == 0) return;
+        const int32_t n = std::min(Frames, frames);
+        map_staged_run<Frames, Step>(e, samples, n, left, right);
+        advance_lines(left, right, n);
+        samples += 2 * n;
+        frames -= n;
+    }
+}
+
+// ---- Windows resolved by a bit scan (delay < short_run) --------------------------
+//
+// What a sample writes into its line has only two candidates, both known from
+// the sample alone: kept = a + feedback share of a, or replaced = a + feedback
+// share of the replacement level. So whether a sample is replaced depends on
+// the sample `delay` frames earlier only through that sample's own one-bit
+// decision. Taking a window's samples as lanes (lane j is sample j of the
+// interleaved block, so the chain steps 2 x delay lanes), each lane's decision
+// is one of four functions of the earlier lane's bit, held as two bit masks;
+// composing them along the chains in log-many steps decides 64 lanes at once.
+// Everything but the last step depends on the window's own input and the
+// candidates before it, so windows do not wait for each other's decisions.
+
+constexpr int32_t window_lanes = bit_lanes::lanes;
+constexpr int32_t history_lanes = 2 * short_run; // more than 2 x any delay of this path
+
+// The line-input candidates of a window's lanes, after those of the lanes
+// before the window. Before the first window of a block these hold what the
+// lines held, the same in both, so the first decisions need no earlier bit.
+struct candidates {
+    int16_t kept[history_lanes + window_lanes];
+    int16_t replaced[history_lanes + window_lanes];
+};
+
+// mask all ones picks `set`, zero picks `clear`.
+constexpr int16_t select(int16_t mask, int16_t set, int16_t clear) {
+    return static_cast<int16_t>((set & mask) | (clear & ~mask));
+}
+
+// Renders one window of 64 lanes in place and leaves the line inputs in
+// `written`. `replaced_before` holds the previous window's decisions, one
+// bit per lane, and is updated to this window's.
+void render_window(const effect e, int16_t *__restrict lanes, candidates &c, uint64_t &replaced_before,
+                   int16_t *__restrict written) {
+    const int32_t distance = 2 * e.delay;
+    const int16_t replaced_share = low16((e.feedback * e.replacement) >> 7);
+    int16_t *__restrict kept = c.kept + history_lanes;
+    int16_t *__restrict replaced = c.replaced + history_lanes;
+
+    for (int32_t j = 0; j < window_lanes; ++j) {
+        kept[j] = line_input(e, lanes[j], lanes[j]);
+        replaced[j] = low16(lanes[j] + replaced_share);
+    }
+    uint8_t if_kept[window_lanes], if_replaced[window_lanes];
+    for (int32_t j = 0; j < window_lanes; ++j) {
+        if_kept[j] = inside(lanes[j], threshold(e, kept[j - distance]));
+        if_replaced[j] = inside(lanes[j], threshold(e, replaced[j - distance]));
+    }
+    // The last candidates are the next window's history (all history_lanes
+    // of them: a fixed length copies fastest).
+    for (int32_t j = 0; j < history_lanes; ++j) {
+        kept[j - history_lanes] = kept[window_lanes - history_lanes + j];
+        replaced[j - history_lanes] = replaced[window_lanes - history_lanes + j];
+    }
+
+    uint64_t when_kept = bit_lanes::pack64(if_kept), when_replaced = bit_lanes::pack64(if_replaced);
+    bit_lanes::compose_chains(when_kept, when_replaced, distance);
+    replaced_before = bit_lanes::continue_chains(when_kept, when_replaced, replaced_before, distance);
+
+    int8_t replaced_masks[window_lanes];
+    bit_lanes::unpack64(replaced_before, replaced_masks);
+    for (int32_t j = 0; j < window_lanes; ++j) {
+        written[j] = select(replaced_masks[j], replaced[j], kept[j]);
+        lanes[j] = output(e, select(replaced_masks[j], e.replacement, lanes[j]));
+    }
+}
+
+// Window lanes into contiguous slots of both rings.
+void split_lanes(const int16_t *__restrict lanes, int16_t *__restrict left, int16_t *__restrict right) {
+    for (int32_t i = 0; i < window_lanes / 2; ++i) {
+        left[i] = lanes[2 * i];
+        right[i] = lanes[2 * i + 1];
+    }
+}
+
+void render_windows(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+    constexpr int32_t window_frames = window_lanes / 2;
+    candidates c;
+    // The first `delay` frames read what the lines held before the block.
+    int16_t *history = c.kept + history_lanes - 2 * e.delay;
+    for (int32_t i = 0; i < e.delay; ++i) {
+        history[2 * i] = left.ring[advance(left.read, i)];
+        history[2 * i + 1] = right.ring[advance(right.read, i)];
+    }
+    copy(history, 2 * e.delay, c.replaced + history_lanes - 2 * e.delay);
+
+    // The first window's chains start from the lines, so what enters them is moot.
+    uint64_t replaced_before = 0;
+    int16_t written[window_lanes];
+    for (int16_t *block = samples; frames > 0;) {
+        const int32_t n = std::min(window_frames, frames);
+        if (n == window_frames) {
+            render_window(e, block, c, replaced_before, written);
+        } else {
+            // The last, partial window is padded with zeros; their lanes come
+            // after every real lane and are dropped.
+            int16_t padded[window_lanes] = {};
+            copy(block, 2 * n, padded);
+            render_window(e, padded, c, replaced_before, written);
+            copy(padded, 2 * n, block);
+        }
+        if (n == window_frames && room(left.write) >= n && room(right.write) >= n) {
+            split_lanes(written, left.ring + left.write, right.ring + right.write);
+        } else {
+            scatter(written, 2, n, left.ring, left.write);
+            scatter(written + 1, 2, n, right.ring, right.write);
+        }
+        advance_lines(left, right, n);
+        block += 2 * n;
+        frames -= n;
+    }
+}
+
+// ---- Render -------------------------------------------------------------------
+
+bool disjoint(const int16_t *a, std::size_t a_size, const int16_t *b, std::size_t b_size) {
+    const auto a_begin = reinterpret_cast<std::uintptr_t>(a), b_begin = reinterpret_cast<std::uintptr_t>(b);
+    return a_begin + a_size * sizeof *a <= b_begin || b_begin + b_size * sizeof *b <= a_begin;
+}
+
+// The fast paths promise the compiler that the lines and the block do not
+// overlap; a host that shares one buffer between them gets the definition.
+bool buffers_overlap(const plugin_record &record, const int16_t *samples, int32_t frames) {
+    const std::size_t block = 2 * static_cast<std::size_t>(frames);
+    return !disjoint(record.left_line, PLUGIN_LINE_LENGTH, record.right_line, PLUGIN_LINE_LENGTH) ||
+           !disjoint(samples, block, record.left_line, PLUGIN_LINE_LENGTH) ||
+           !disjoint(samples, block, record.right_line, PLUGIN_LINE_LENGTH);
 }
 
 void silence(int16_t *samples, int32_t frames, uint8_t channels, uint8_t bits) {
@@ -48,35 +374,24 @@ void silence(int16_t *samples, int32_t frames, uint8_t channels, uint8_t bits) {
 }
 
 void process(const plugin_record &record, int16_t *samples, int32_t frames) {
-    const int16_t *params = record.params;
-    const int32_t delay = std::clamp<int32_t>(params[PLUGIN_PARAM_DELAY], param_min[PLUGIN_PARAM_DELAY],
-                                              param_max[PLUGIN_PARAM_DELAY]);
-    const int32_t threshold_gain = params[PLUGIN_PARAM_THRESHOLD_GAIN];
-    const int32_t feedback = params[PLUGIN_PARAM_FEEDBACK];
-    const int16_t replacement = low16(params[PLUGIN_PARAM_REPLACEMENT_LEVEL] * 512);
-    const int16_t offset = low16(low16(params[PLUGIN_PARAM_OFFSET] * 300) - 15000);
+    const effect e = read_parameters(record.params);
+    open_line left = open(record.left_line, e.delay);
+    open_line right = open(record.right_line, e.delay);
 
-    open_line left = open(record.left_line, delay);
-    open_line right = open(record.right_line, delay);
-
-    for (int32_t i = 0; i < frames; ++i) {
-        const int16_t a = samples[2 * i];
-        const int16_t b = samples[2 * i + 1];
-        const int16_t delayed_a = left.ring[left.read];
-        const int16_t delayed_b = right.ring[right.read];
-        left.read = advance(left.read);
-        right.read = advance(right.read);
-
-        const int16_t ma = replace(a, low16(threshold_gain * delayed_a), replacement);
-        const int16_t mb = replace(b, low16(threshold_gain * delayed_b), replacement);
-
-        left.ring[left.write] = low16(a + ((feedback * ma) >> 7));
-        right.ring[right.write] = low16(b + ((feedback * mb) >> 7));
-        left.write = advance(left.write);
-        right.write = advance(right.write);
-
-        samples[2 * i] = low16(ma + offset);
-        samples[2 * i + 1] = low16(mb + offset);
+    // Runs of 16 frames whenever the delay allows them; when a run reads what
+    // the run just before it wrote (delay < 2 x 16), the time from a delayed
+    // sample to the value written limits the speed, and the shorter path wins.
+    if (frames > 0) {
+        if (buffers_overlap(record, samples, frames))
+            frame_by_frame(e, samples, frames, left, right);
+        else if (long_path_fits && e.delay >= 2 * long_run)
+            render_runs<long_run, step>(e, samples, frames, left, right);
+        else if (e.delay >= long_run)
+            render_runs<long_run, step_short_path>(e, samples, frames, left, right);
+        else if (e.delay >= short_run)
+            render_runs<short_run, step_short_path>(e, samples, frames, left, right);
+        else
+            render_windows(e, samples, frames, left, right);
     }
 
     close(record.left_line, left);

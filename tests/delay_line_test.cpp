@@ -2,6 +2,7 @@
 // Delay-line positions, wrap-around, block boundaries and the clamping of
 // out-of-range host values.
 #include "host.h"
+#include "random_material.h"
 #include "reference_model.h"
 
 #include <gtest/gtest.h>
@@ -71,21 +72,6 @@ TEST(DelayLine, EmptyOrNegativeBlocksChangeNothing) {
         EXPECT_EQ(host.right.contents(), right_before) << frames;
         EXPECT_TRUE(host.intact());
     }
-}
-
-Block noise(std::mt19937 &rng, std::size_t n) {
-    std::uniform_int_distribution<int> sample(-32768, 32767);
-    Block block(n);
-    for (auto &s : block) s = static_cast<int16_t>(sample(rng));
-    return block;
-}
-
-void fill_lines(Host &host, std::mt19937 &rng) {
-    host.left.assign(noise(rng, PLUGIN_LINE_LENGTH));
-    host.right.assign(noise(rng, PLUGIN_LINE_LENGTH));
-    std::uniform_int_distribution<int> position(0, PLUGIN_RING_SIZE - 1);
-    host.left[0] = static_cast<int16_t>(position(rng));
-    host.right[0] = static_cast<int16_t>(position(rng));
 }
 
 TEST(DelayLine, TwoBlocksEqualOne) {

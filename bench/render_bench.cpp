@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+// Nanoseconds per frame of plugin_render at several delays and block sizes,
+// next to the plain frame-by-frame loop and one in-place pass over the same
+// block, all in one run; the ratios are printed at the end.
+#include "ratio_report.h"
+#include "workload.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+void measure(benchmark::State &state, measurement m) {
+    workload w(m);
+    for (auto _ : state) {
+        w.run();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * m.frames);
+}
+
+void enlist(ratio_report &report, const std::string &name, const measurement &m) {
+    report.expect(name, m);
+    benchmark::RegisterBenchmark(name.c_str(), measure, m);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    ratio_report report;
+    for (const int32_t frames : block_frames) {
+        const std::string size = "/frames:" + std::to_string(frames);
+        enlist(report, "in_place_pass" + size, {subject::in_place_pass, frames, 0});
+        for (const int16_t delay : delays) {
+            const std::string at = size + "/delay:" + std::to_string(delay);
+            enlist(report, "render" + at, {subject::render, frames, delay});
+            enlist(report, "frame_by_frame" + at, {subject::frame_by_frame, frames, delay});
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks(&report);
+    benchmark::Shutdown();
+    return 0;
+}
