@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# lv2_validate checks the bundle's Turtle against the installed LV2
-# specifications; any error or warning fails. Usage: lv2_validate.sh BUNDLE
+# lv2_validate checks the bundle's Turtle against the LV2 vocabularies
+# installed on the system; any error or warning fails. Usage: lv2_validate.sh BUNDLE
 set -eu
 bundle=$1
 status=0
