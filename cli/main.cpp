@@ -3,9 +3,9 @@
 #include "apply_effect.h"
 #include "demo.h"
 #include "effect_library.h"
-#include "library_location.h"
 #include "errors.h"
 #include "interrupt.h"
+#include "library_location.h"
 #include "options.h"
 
 #include <iostream>
