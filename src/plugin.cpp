@@ -177,8 +177,10 @@ using step_fn = sample_result (*)(effect, int16_t, int16_t);
 // the frames of a run are independent and the run is a plain map; its read
 // and write slots are disjoint for the same reason, which is what __restrict
 // promises (for this run only: the next run may read what this one wrote).
+// Inlined into the loop over runs, so the parameters are broadcast into
+// vector registers once per block rather than once per run.
 template <int32_t Frames, step_fn Step>
-void map_run(const effect e, int16_t *__restrict samples, const int16_t *__restrict left_read,
+[[gnu::always_inline]] inline void map_run(const effect e, int16_t *__restrict samples, const int16_t *__restrict left_read,
              const int16_t *__restrict right_read, int16_t *__restrict left_write, int16_t *__restrict right_write) {
     for (int32_t i = 0; i < Frames; ++i) {
         const sample_result ra = Step(e, samples[2 * i], left_read[i]);
