@@ -274,7 +274,7 @@ struct window {
     int16_t flips[window_lanes + ahead_lanes];
     // All ones where a lane is replaced, after the last lanes of the window
     // before; zero before the first window, whose first flips are zero.
-    int16_t decided[ahead_lanes + window_lanes] = {};
+    int16_t decided[ahead_lanes + window_lanes];
 };
 
 constexpr int16_t lane_mask(bool set) { return static_cast<int16_t>(-int16_t{set}); }
@@ -302,11 +302,14 @@ void move_frames(const int16_t *from, int16_t *to) {
 template <int32_t Delay>
 void decide_from_lines(const effect e, const int16_t *lanes, const open_line &left, const open_line &right,
                        window &w) {
-    for (int32_t i = 0; i < Delay; ++i) {
-        w.if_kept[2 * i] = lane_mask(inside(lanes[2 * i], threshold(e, left.ring[advance(left.read, i)])));
-        w.if_kept[2 * i + 1] = lane_mask(inside(lanes[2 * i + 1], threshold(e, right.ring[advance(right.read, i)])));
-        w.flips[2 * i] = w.flips[2 * i + 1] = 0;
+    int16_t delayed[2][Delay];
+    gather(left.ring, left.read, Delay, delayed[0]);
+    gather(right.ring, right.read, Delay, delayed[1]);
+    for (int32_t j = 0; j < 2 * Delay; ++j) {
+        w.if_kept[j] = lane_mask(inside(lanes[j], threshold(e, delayed[j % 2][j / 2])));
+        w.flips[j] = 0;
     }
+    for (int32_t j = 0; j < 2 * Delay; ++j) w.decided[ahead_lanes - 2 * Delay + j] = 0;
 }
 
 // Pass one, a map: both candidates of every lane, then the decisions that
