@@ -297,18 +297,27 @@ void move_frames(const int16_t *from, int16_t *to) {
     for (int32_t f = 0; f < Frames; ++f) store_frame_word(frame_word(from + 2 * f), to + 2 * f);
 }
 
+// One channel's first `Delay` decisions, from what its line held (lanes and
+// decisions two apart); contiguous slots are read without wrapping them.
+template <int32_t Delay>
+void decide_from_line(const effect e, const int16_t *lanes, const open_line &line, int16_t *if_kept) {
+    if (contiguous(line.read, Delay)) {
+        const int16_t *delayed = line.ring + line.read;
+        for (int32_t i = 0; i < Delay; ++i) if_kept[2 * i] = lane_mask(inside(lanes[2 * i], threshold(e, delayed[i])));
+    } else {
+        for (int32_t i = 0; i < Delay; ++i)
+            if_kept[2 * i] = lane_mask(inside(lanes[2 * i], threshold(e, line.ring[advance(line.read, i)])));
+    }
+}
+
 // Before the first window: the first `Delay` frames read what the lines held,
 // one value for both candidates, so their decisions are already made.
 template <int32_t Delay>
 void decide_from_lines(const effect e, const int16_t *lanes, const open_line &left, const open_line &right,
                        window &w) {
-    int16_t delayed[2][Delay];
-    gather(left.ring, left.read, Delay, delayed[0]);
-    gather(right.ring, right.read, Delay, delayed[1]);
-    for (int32_t j = 0; j < 2 * Delay; ++j) {
-        w.if_kept[j] = lane_mask(inside(lanes[j], threshold(e, delayed[j % 2][j / 2])));
-        w.flips[j] = 0;
-    }
+    decide_from_line<Delay>(e, lanes, left, w.if_kept);
+    decide_from_line<Delay>(e, lanes + 1, right, w.if_kept + 1);
+    for (int32_t j = 0; j < 2 * Delay; ++j) w.flips[j] = 0;
     for (int32_t j = 0; j < 2 * Delay; ++j) w.decided[ahead_lanes - 2 * Delay + j] = 0;
 }
 
