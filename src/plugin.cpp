@@ -297,28 +297,32 @@ void move_frames(const int16_t *from, int16_t *to) {
     for (int32_t f = 0; f < Frames; ++f) store_frame_word(frame_word(from + 2 * f), to + 2 * f);
 }
 
-// One channel's first `Delay` decisions, from what its line held (lanes and
-// decisions two apart); contiguous slots are read without wrapping them.
-template <int32_t Delay>
-void decide_from_line(const effect e, const int16_t *lanes, const open_line &line, int16_t *if_kept) {
-    if (contiguous(line.read, Delay)) {
-        const int16_t *delayed = line.ring + line.read;
-        for (int32_t i = 0; i < Delay; ++i) if_kept[2 * i] = lane_mask(inside(lanes[2 * i], threshold(e, delayed[i])));
-    } else {
-        for (int32_t i = 0; i < Delay; ++i)
-            if_kept[2 * i] = lane_mask(inside(lanes[2 * i], threshold(e, line.ring[advance(line.read, i)])));
-    }
-}
-
 // Before the first window: the first `Delay` frames read what the lines held,
-// one value for both candidates, so their decisions are already made.
+// one value for both candidates, so their decisions are already made. Where
+// both lines hold short_run slots without wrapping, all short_run frames are
+// decided, a fixed count that maps best; the window overwrites those from
+// `Delay` on (`lanes` holds a whole window).
 template <int32_t Delay>
-void decide_from_lines(const effect e, const int16_t *lanes, const open_line &left, const open_line &right,
-                       window &w) {
-    decide_from_line<Delay>(e, lanes, left, w.if_kept);
-    decide_from_line<Delay>(e, lanes + 1, right, w.if_kept + 1);
-    for (int32_t j = 0; j < 2 * Delay; ++j) w.flips[j] = 0;
-    for (int32_t j = 0; j < 2 * Delay; ++j) w.decided[ahead_lanes - 2 * Delay + j] = 0;
+void decide_from_lines(const effect e, const int16_t *__restrict lanes, const open_line &left,
+                       const open_line &right, window &w) {
+    if (contiguous(left.read, short_run) && contiguous(right.read, short_run)) {
+        const int16_t *__restrict from_left = left.ring + left.read;
+        const int16_t *__restrict from_right = right.ring + right.read;
+        for (int32_t i = 0; i < short_run; ++i) {
+            w.if_kept[2 * i] = lane_mask(inside(lanes[2 * i], threshold(e, from_left[i])));
+            w.if_kept[2 * i + 1] = lane_mask(inside(lanes[2 * i + 1], threshold(e, from_right[i])));
+        }
+    } else {
+        for (int32_t i = 0; i < Delay; ++i) {
+            w.if_kept[2 * i] = lane_mask(inside(lanes[2 * i], threshold(e, left.ring[advance(left.read, i)])));
+            w.if_kept[2 * i + 1] =
+                lane_mask(inside(lanes[2 * i + 1], threshold(e, right.ring[advance(right.read, i)])));
+        }
+    }
+    for (int32_t j = 0; j < ahead_lanes; ++j) {
+        w.flips[j] = 0;
+        w.decided[j] = 0;
+    }
 }
 
 // Pass one, a map: both candidates of every lane, then the decisions that
