@@ -12,8 +12,8 @@
 
 constexpr int32_t block_frames[] = {64, 1024, 4096, 1 << 20};
 // 1, 8, 16 and 90, and the slowest delay of each of the render's paths: 7
-// (bit-scanned windows), 15 (runs of 8) and 17 (runs of 16 that read the
-// run just before).
+// (windows resolved in three passes), 15 (runs of 8) and 17 (runs of 16 that
+// read the run just before).
 constexpr int16_t delays[] = {1, 7, 8, 15, 16, 17, 90};
 
 // A block of full-scale white noise and a record with noisy lines at

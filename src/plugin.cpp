@@ -6,10 +6,11 @@
 // into vector code; frame_by_frame() is the definition written out and stays
 // the path for hosts whose buffers overlap.
 
-#include "bit_lanes.h"
 #include "quenvale.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -177,9 +178,12 @@ using step_fn = sample_result (*)(effect, int16_t, int16_t);
 // the frames of a run are independent and the run is a plain map; its read
 // and write slots are disjoint for the same reason, which is what __restrict
 // promises (for this run only: the next run may read what this one wrote).
+// Inlined into the loop over runs, so the parameters are broadcast into
+// vector registers once per block rather than once per run.
 template <int32_t Frames, step_fn Step>
-void map_run(const effect e, int16_t *__restrict samples, const int16_t *__restrict left_read,
-             const int16_t *__restrict right_read, int16_t *__restrict left_write, int16_t *__restrict right_write) {
+[[gnu::always_inline]] inline void map_run(const effect e, int16_t *__restrict samples,
+                                           const int16_t *__restrict left_read, const int16_t *__restrict right_read,
+                                           int16_t *__restrict left_write, int16_t *__restrict right_write) {
     for (int32_t i = 0; i < Frames; ++i) {
         const sample_result ra = Step(e, samples[2 * i], left_read[i]);
         const sample_result rb = Step(e, samples[2 * i + 1], right_read[i]);
@@ -238,106 +242,201 @@ void render_runs(const effect e, int16_t *samples, int32_t frames, open_line &le
     }
 }
 
-// ---- Windows resolved by a bit scan (delay < short_run) --------------------------
+// ---- Windows resolved in three passes (delay < short_run) ------------------------
 //
 // What a sample writes into its line has only two candidates, both known from
 // the sample alone: kept = a + feedback share of a, or replaced = a + feedback
 // share of the replacement level. So whether a sample is replaced depends on
-// the sample `delay` frames earlier only through that sample's own one-bit
-// decision. Taking a window's samples as lanes (lane j is sample j of the
-// interleaved block, so the chain steps 2 x delay lanes), each lane's decision
-// is one of four functions of the earlier lane's bit, held as two bit masks;
-// composing them along the chains in log-many steps decides 64 lanes at once.
-// Everything but the last step depends on the window's own input and the
-// candidates before it, so windows do not wait for each other's decisions.
+// the sample `delay` frames earlier only through that sample's own decision.
+// A window of frames is rendered in three passes: a map that works out both
+// candidates and, for each, the decision it would cause `delay` frames later;
+// a short serial pass that follows each chain of decisions, one and-xor step
+// per frame; and a map that applies the decisions.
+//
+// Lane j of a window is sample j of the interleaved block, so a chain steps
+// 2 x delay lanes. The decisions are worked out that far ahead of the
+// candidates, so that each pass reads what the one before stored at the same
+// places and widths: a vector load across stores that are still on their way
+// to the cache would wait for them.
 
-constexpr int32_t window_lanes = bit_lanes::lanes;
-constexpr int32_t history_lanes = 2 * short_run; // more than 2 x any delay of this path
+constexpr int32_t window_frames = 64;
+constexpr int32_t window_lanes = 2 * window_frames;
+constexpr int32_t ahead_lanes = 2 * short_run; // more than 2 x any delay of this path
 
-// The line-input candidates of a window's lanes, after those of the lanes
-// before the window. Before the first window of a block these hold what the
-// lines held, the same in both, so the first decisions need no earlier bit.
-struct candidates {
-    int16_t kept[history_lanes + window_lanes];
-    int16_t replaced[history_lanes + window_lanes];
+struct window {
+    // Line-input candidates of the window's lanes.
+    int16_t kept[window_lanes];
+    int16_t replaced[window_lanes];
+    // A lane's decision if the lane `delay` frames earlier was kept, and
+    // all ones where the other candidate turns it round; the first 2 x delay
+    // lanes were worked out by the window before.
+    int16_t if_kept[window_lanes + ahead_lanes];
+    int16_t flips[window_lanes + ahead_lanes];
+    // All ones where a lane is replaced, after the last lanes of the window
+    // before; zero before the first window, whose first flips are zero.
+    int16_t decided[ahead_lanes + window_lanes];
 };
+
+constexpr int16_t lane_mask(bool set) { return static_cast<int16_t>(-int16_t{set}); }
+
+// Both lanes of a frame as one word, so that one scalar operation steps both
+// channels' chains; which half is which does not matter to and and xor.
+uint32_t frame_word(const int16_t *lanes) {
+    return std::bit_cast<uint32_t>(std::array<int16_t, 2>{lanes[0], lanes[1]});
+}
+
+void store_frame_word(uint32_t word, int16_t *lanes) {
+    const auto halves = std::bit_cast<std::array<int16_t, 2>>(word);
+    lanes[0] = halves[0];
+    lanes[1] = halves[1];
+}
+
+// Copies `Frames` frames a word at a time, the width they were stored at.
+template <int32_t Frames>
+void move_frames(const int16_t *from, int16_t *to) {
+    for (int32_t f = 0; f < Frames; ++f) store_frame_word(frame_word(from + 2 * f), to + 2 * f);
+}
+
+// Before the first window: the first `Delay` frames read what the lines held,
+// one value for both candidates, so their decisions are already made. Where
+// both lines hold short_run slots without wrapping, all short_run frames are
+// decided, a fixed count that maps best; the window overwrites those from
+// `Delay` on (`lanes` holds a whole window).
+template <int32_t Delay>
+void decide_from_lines(const effect e, const int16_t *__restrict lanes, const open_line &left,
+                       const open_line &right, window &w) {
+    if (contiguous(left.read, short_run) && contiguous(right.read, short_run)) {
+        const int16_t *__restrict from_left = left.ring + left.read;
+        const int16_t *__restrict from_right = right.ring + right.read;
+        for (int32_t i = 0; i < short_run; ++i) {
+            w.if_kept[2 * i] = lane_mask(inside(lanes[2 * i], threshold(e, from_left[i])));
+            w.if_kept[2 * i + 1] = lane_mask(inside(lanes[2 * i + 1], threshold(e, from_right[i])));
+        }
+    } else {
+        for (int32_t i = 0; i < Delay; ++i) {
+            w.if_kept[2 * i] = lane_mask(inside(lanes[2 * i], threshold(e, left.ring[advance(left.read, i)])));
+            w.if_kept[2 * i + 1] =
+                lane_mask(inside(lanes[2 * i + 1], threshold(e, right.ring[advance(right.read, i)])));
+        }
+    }
+    for (int32_t j = 0; j < ahead_lanes; ++j) {
+        w.flips[j] = 0;
+        w.decided[j] = 0;
+    }
+}
+
+// Pass one, a map: both candidates of every lane, then the decisions that
+// each causes 2 x Delay lanes on, which lie partly in the next window: with
+// Ahead, `lanes` holds that many lanes beyond the window; without, it is the
+// block's last window and they are left out.
+template <int32_t Delay, bool Ahead>
+void decide_both_ways(const effect e, const int16_t *__restrict lanes, window &w) {
+    const int16_t replaced_share = low16((e.feedback * e.replacement) >> 7);
+    for (int32_t j = 0; j < window_lanes; ++j) {
+        w.kept[j] = line_input(e, lanes[j], lanes[j]);
+        w.replaced[j] = low16(lanes[j] + replaced_share);
+    }
+    constexpr int32_t decided_lanes = Ahead ? window_lanes : window_lanes - 2 * Delay;
+    const int16_t *__restrict later = lanes + 2 * Delay;
+    int16_t *__restrict if_kept = w.if_kept + 2 * Delay;
+    int16_t *__restrict flips = w.flips + 2 * Delay;
+    for (int32_t j = 0; j < decided_lanes; ++j) {
+        const int16_t when_kept = lane_mask(inside(later[j], threshold(e, w.kept[j])));
+        const int16_t when_replaced = lane_mask(inside(later[j], threshold(e, w.replaced[j])));
+        if_kept[j] = when_kept;
+        flips[j] = static_cast<int16_t>(when_kept ^ when_replaced);
+    }
+}
+
+// One step of a chain: a frame is replaced if it would be when the frame
+// `delay` earlier was kept, turned round if that one was replaced and the
+// candidates disagree.
+uint32_t chain_step(const window &w, uint32_t earlier, int32_t frame) {
+    return frame_word(w.if_kept + 2 * frame) ^ (earlier & frame_word(w.flips + 2 * frame));
+}
+
+// Pass two, serial: the Delay chains side by side, each chain's last
+// decision held in a register (Delay is a constant, so the inner loop unrolls
+// and `last` needs no memory).
+template <int32_t Delay>
+void follow_chains(window &w) {
+    int16_t *decided = w.decided + ahead_lanes;
+    uint32_t last[Delay];
+    for (int32_t k = 0; k < Delay; ++k) last[k] = frame_word(decided + 2 * (k - Delay));
+    int32_t f = 0;
+    for (; f + Delay <= window_frames; f += Delay) {
+        for (int32_t k = 0; k < Delay; ++k) {
+            last[k] = chain_step(w, last[k], f + k);
+            store_frame_word(last[k], decided + 2 * (f + k));
+        }
+    }
+    for (int32_t k = 0; f + k < window_frames; ++k)
+        store_frame_word(chain_step(w, last[k], f + k), decided + 2 * (f + k));
+}
 
 // mask all ones picks `set`, zero picks `clear`.
 constexpr int16_t select(int16_t mask, int16_t set, int16_t clear) {
     return static_cast<int16_t>((set & mask) | (clear & ~mask));
 }
 
-// Renders one window of 64 lanes in place and leaves the line inputs in
-// `written`. `replaced_before` holds the previous window's decisions, one
-// bit per lane, and is updated to this window's.
-void render_window(const effect e, int16_t *__restrict lanes, candidates &c, uint64_t &replaced_before,
-                   int16_t *__restrict written) {
-    const int32_t distance = 2 * e.delay;
-    const int16_t replaced_share = low16((e.feedback * e.replacement) >> 7);
-    int16_t *__restrict kept = c.kept + history_lanes;
-    int16_t *__restrict replaced = c.replaced + history_lanes;
-
+// Pass three, a map: each lane's decision picks its line input and its output.
+void apply_decisions(const effect e, int16_t *__restrict lanes, const window &w, int16_t *__restrict written) {
+    const int16_t *__restrict decided = w.decided + ahead_lanes;
     for (int32_t j = 0; j < window_lanes; ++j) {
-        kept[j] = line_input(e, lanes[j], lanes[j]);
-        replaced[j] = low16(lanes[j] + replaced_share);
+        written[j] = select(decided[j], w.replaced[j], w.kept[j]);
+        lanes[j] = output(e, select(decided[j], e.replacement, lanes[j]));
     }
-    uint8_t if_kept[window_lanes], if_replaced[window_lanes];
-    for (int32_t j = 0; j < window_lanes; ++j) {
-        if_kept[j] = inside(lanes[j], threshold(e, kept[j - distance]));
-        if_replaced[j] = inside(lanes[j], threshold(e, replaced[j - distance]));
-    }
-    // The last candidates are the next window's history (all history_lanes
-    // of them: a fixed length copies fastest).
-    for (int32_t j = 0; j < history_lanes; ++j) {
-        kept[j - history_lanes] = kept[window_lanes - history_lanes + j];
-        replaced[j - history_lanes] = replaced[window_lanes - history_lanes + j];
-    }
+}
 
-    uint64_t when_kept = bit_lanes::pack64(if_kept), when_replaced = bit_lanes::pack64(if_replaced);
-    bit_lanes::compose_chains(when_kept, when_replaced, distance);
-    replaced_before = bit_lanes::continue_chains(when_kept, when_replaced, replaced_before, distance);
+// Renders one window in place and leaves the line inputs in `written`; `w`
+// carries what the next window needs of this one.
+template <int32_t Delay, bool Ahead>
+void render_window(const effect e, int16_t *__restrict lanes, window &w, int16_t *__restrict written) {
+    decide_both_ways<Delay, Ahead>(e, lanes, w);
+    follow_chains<Delay>(w);
+    apply_decisions(e, lanes, w, written);
+    move_frames<Delay>(w.if_kept + window_lanes, w.if_kept);
+    move_frames<Delay>(w.flips + window_lanes, w.flips);
+    move_frames<Delay>(w.decided + window_lanes + ahead_lanes - 2 * Delay, w.decided + ahead_lanes - 2 * Delay);
+}
 
-    int8_t replaced_masks[window_lanes];
-    bit_lanes::unpack64(replaced_before, replaced_masks);
-    for (int32_t j = 0; j < window_lanes; ++j) {
-        written[j] = select(replaced_masks[j], replaced[j], kept[j]);
-        lanes[j] = output(e, select(replaced_masks[j], e.replacement, lanes[j]));
-    }
+// A window that the block does not fill, or that lacks the lanes beyond it
+// that the next window's decisions need, works on a copy padded with zeros;
+// their lanes come after every real lane and are dropped.
+template <int32_t Delay>
+void render_staged_window(const effect e, int16_t *block, int32_t frames, bool first, const open_line &left,
+                          const open_line &right, window &w, int16_t *written) {
+    constexpr int32_t staged_frames = window_frames + short_run;
+    int16_t staged[2 * staged_frames] = {};
+    copy(block, 2 * std::min(staged_frames, frames), staged);
+    if (first) decide_from_lines<Delay>(e, staged, left, right, w);
+    render_window<Delay, true>(e, staged, w, written);
+    copy(staged, 2 * std::min(window_frames, frames), block);
 }
 
 // Window lanes into contiguous slots of both rings.
 void split_lanes(const int16_t *__restrict lanes, int16_t *__restrict left, int16_t *__restrict right) {
-    for (int32_t i = 0; i < window_lanes / 2; ++i) {
+    for (int32_t i = 0; i < window_frames; ++i) {
         left[i] = lanes[2 * i];
         right[i] = lanes[2 * i + 1];
     }
 }
 
+template <int32_t Delay>
 void render_windows(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
-    constexpr int32_t window_frames = window_lanes / 2;
-    candidates c;
-    // The first `delay` frames read what the lines held before the block.
-    int16_t *history = c.kept + history_lanes - 2 * e.delay;
-    for (int32_t i = 0; i < e.delay; ++i) {
-        history[2 * i] = left.ring[advance(left.read, i)];
-        history[2 * i + 1] = right.ring[advance(right.read, i)];
-    }
-    copy(history, 2 * e.delay, c.replaced + history_lanes - 2 * e.delay);
-
-    // The first window's chains start from the lines, so what enters them is moot.
-    uint64_t replaced_before = 0;
+    window w;
     int16_t written[window_lanes];
     for (int16_t *block = samples; frames > 0;) {
+        const bool first = block == samples;
         const int32_t n = std::min(window_frames, frames);
-        if (n == window_frames) {
-            render_window(e, block, c, replaced_before, written);
+        if (frames >= window_frames + Delay) {
+            if (first) decide_from_lines<Delay>(e, block, left, right, w);
+            render_window<Delay, true>(e, block, w, written);
+        } else if (frames == window_frames) {
+            if (first) decide_from_lines<Delay>(e, block, left, right, w);
+            render_window<Delay, false>(e, block, w, written);
         } else {
-            // The last, partial window is padded with zeros; their lanes come
-            // after every real lane and are dropped.
-            int16_t padded[window_lanes] = {};
-            copy(block, 2 * n, padded);
-            render_window(e, padded, c, replaced_before, written);
-            copy(padded, 2 * n, block);
+            render_staged_window<Delay>(e, block, frames, first, left, right, w, written);
         }
         if (n == window_frames && room(left.write) >= n && room(right.write) >= n) {
             split_lanes(written, left.ring + left.write, right.ring + right.write);
@@ -348,6 +447,19 @@ void render_windows(const effect e, int16_t *samples, int32_t frames, open_line 
         advance_lines(left, right, n);
         block += 2 * n;
         frames -= n;
+    }
+}
+
+// One instance per delay of this path, each with its chains in registers.
+void render_short_delay(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+    switch (e.delay) {
+    case 1: return render_windows<1>(e, samples, frames, left, right);
+    case 2: return render_windows<2>(e, samples, frames, left, right);
+    case 3: return render_windows<3>(e, samples, frames, left, right);
+    case 4: return render_windows<4>(e, samples, frames, left, right);
+    case 5: return render_windows<5>(e, samples, frames, left, right);
+    case 6: return render_windows<6>(e, samples, frames, left, right);
+    default: return render_windows<7>(e, samples, frames, left, right);
     }
 }
 
@@ -391,7 +503,7 @@ void process(const plugin_record &record, int16_t *samples, int32_t frames) {
         else if (e.delay >= short_run)
             render_runs<short_run, step_short_path>(e, samples, frames, left, right);
         else
-            render_windows(e, samples, frames, left, right);
+            render_short_delay(e, samples, frames, left, right);
     }
 
     close(record.left_line, left);

@@ -139,7 +139,8 @@ std::string describe(const Params &p, std::size_t frames) {
 
 TEST(Differential, EveryDelayAndBlockLength) {
     std::mt19937 rng(2024);
-    const int lengths[] = {0, 1, 2, 3, 5, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 100, 257, 1023};
+    const int lengths[] = {0,  1,  2,  3,  5,  15,  16,  17,  31,  32,  33,  47,
+                           63, 64, 65, 70, 71, 100, 127, 128, 129, 135, 257, 1023};
     for (int delay = ranges().min[PLUGIN_PARAM_DELAY]; delay <= ranges().max[PLUGIN_PARAM_DELAY]; ++delay) {
         for (const int frames : lengths) {
             Twins twins(rng);
