@@ -4,6 +4,8 @@
 #include "audio_fixture.h"
 #include "command.h"
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,19 +180,28 @@ const RefusalCase refusal_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Refusal, ::testing::ValuesIn(refusal_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Root writes anywhere, so a read-only folder only stops other users.
-TEST(RefusalAsUser, OutputFolderWithoutWritePermission) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root";
+// Root writes anywhere through CAP_DAC_OVERRIDE; dropping it from the child's
+// bounding set makes root subject to a read-only folder like anyone else.
+constexpr int cannot_drop_override = 77;
+
+void honour_permissions() {
+    if (geteuid() == 0 && prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0) _exit(cannot_drop_override);
+}
+
+TEST(RefusalOnWrite, OutputFolderWithoutWritePermission) {
     ScratchFolder folder;
     arrange_common(folder);
     std::filesystem::create_directory(folder.path("locked"));
     write_audio(folder.path("locked/out.wav"), test_signal(10, 2), 2, rate, wav16);
     chmod(folder.path("locked").c_str(), 0555);
     const auto before = folder.snapshot();
-    const CommandResult result = run_quenvale({folder.path("in.wav"), folder.path("locked/out.wav")});
-    EXPECT_EQ(result.exit_code, 1);
+    const CommandResult result = run_quenvale({folder.path("in.wav"), folder.path("locked/out.wav")}, honour_permissions);
+    const auto after = folder.snapshot();
+    chmod(folder.path("locked").c_str(), 0755); // so that the folder can be cleaned up
+    if (result.exit_code == cannot_drop_override) GTEST_SKIP() << "cannot drop CAP_DAC_OVERRIDE here";
+    EXPECT_EQ(result.exit_code, 1) << result.err;
     EXPECT_NE(result.err.find("locked/out.wav"), std::string::npos) << result.err;
-    EXPECT_EQ(folder.snapshot(), before);
+    EXPECT_EQ(after, before);
 }
 
 // A full disk, as the file-size limit makes it: writes fail part way through.
