@@ -114,9 +114,15 @@ open_line open(int16_t *line, int32_t delay) {
 
 void close(int16_t *line, const open_line &opened) { line[0] = static_cast<int16_t>(opened.read); }
 
-// Element-wise copy; never a library call.
+// Element-wise copy and fill; never a library call, nor a string instruction,
+// which takes longer to start than these short buffers take to fill.
 void copy(const int16_t *from, int32_t count, int16_t *to) {
     for (int32_t i = 0; i < count; ++i) to[i] = from[i];
+}
+
+template <int32_t Count>
+void zero(int16_t *to) {
+    for (int32_t i = 0; i < Count; ++i) to[i] = 0;
 }
 
 // True when `frames` slots from `position` lie before the ring's end.
@@ -157,6 +163,20 @@ void frame_by_frame(const effect e, int16_t *samples, int32_t frames, open_line 
         samples[2 * i + 1] = rb.out;
     }
 }
+
+// ---- Instruction sets ---------------------------------------------------------
+//
+// On x86-64 ELF systems GCC builds each vector path twice, for the SSE2
+// baseline and for AVX2, and the dynamic loader picks one for the CPU when it
+// loads the library. Everything a path calls is inlined into it, so that it
+// is built for the same instructions. QUENVALE_NO_CPU_DISPATCH builds the
+// baseline only, which is how the tests reach it on an AVX2 machine.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && \
+    !defined(QUENVALE_NO_CPU_DISPATCH)
+#define VECTOR_PATH [[gnu::flatten, gnu::target_clones("avx2", "default")]]
+#else
+#define VECTOR_PATH
+#endif
 
 // ---- Runs of independent frames (delay >= run length) ----------------------------
 
@@ -219,7 +239,7 @@ void advance_lines(open_line &left, open_line &right, int32_t frames) {
 }
 
 template <int32_t Frames, step_fn Step>
-void render_runs(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+VECTOR_PATH void render_runs(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
     for (;;) {
         // Whole runs up to the first ring end, then one staged run across it.
         const int32_t unbroken =
@@ -306,12 +326,15 @@ template <int32_t Delay>
 void decide_from_lines(const effect e, const int16_t *__restrict lanes, const open_line &left,
                        const open_line &right, window &w) {
     if (contiguous(left.read, short_run) && contiguous(right.read, short_run)) {
-        const int16_t *__restrict from_left = left.ring + left.read;
-        const int16_t *__restrict from_right = right.ring + right.read;
+        int16_t delayed[2 * short_run];
         for (int32_t i = 0; i < short_run; ++i) {
-            w.if_kept[2 * i] = lane_mask(inside(lanes[2 * i], threshold(e, from_left[i])));
-            w.if_kept[2 * i + 1] = lane_mask(inside(lanes[2 * i + 1], threshold(e, from_right[i])));
+            delayed[2 * i] = left.ring[left.read + i];
+            delayed[2 * i + 1] = right.ring[right.read + i];
         }
+        // Kept a loop: unrolled into sixteen statements, it is left scalar.
+#pragma GCC unroll 1
+        for (int32_t j = 0; j < 2 * short_run; ++j)
+            w.if_kept[j] = lane_mask(inside(lanes[j], threshold(e, delayed[j])));
     } else {
         for (int32_t i = 0; i < Delay; ++i) {
             w.if_kept[2 * i] = lane_mask(inside(lanes[2 * i], threshold(e, left.ring[advance(left.read, i)])));
@@ -326,21 +349,19 @@ void decide_from_lines(const effect e, const int16_t *__restrict lanes, const op
 }
 
 // Pass one, a map: both candidates of every lane, then the decisions that
-// each causes 2 x Delay lanes on, which lie partly in the next window: with
-// Ahead, `lanes` holds that many lanes beyond the window; without, it is the
-// block's last window and they are left out.
-template <int32_t Delay, bool Ahead>
+// each causes 2 x Delay lanes on, which lie partly in the next window, so
+// `lanes` holds that many lanes beyond the window.
+template <int32_t Delay>
 void decide_both_ways(const effect e, const int16_t *__restrict lanes, window &w) {
     const int16_t replaced_share = low16((e.feedback * e.replacement) >> 7);
     for (int32_t j = 0; j < window_lanes; ++j) {
         w.kept[j] = line_input(e, lanes[j], lanes[j]);
         w.replaced[j] = low16(lanes[j] + replaced_share);
     }
-    constexpr int32_t decided_lanes = Ahead ? window_lanes : window_lanes - 2 * Delay;
     const int16_t *__restrict later = lanes + 2 * Delay;
     int16_t *__restrict if_kept = w.if_kept + 2 * Delay;
     int16_t *__restrict flips = w.flips + 2 * Delay;
-    for (int32_t j = 0; j < decided_lanes; ++j) {
+    for (int32_t j = 0; j < window_lanes; ++j) {
         const int16_t when_kept = lane_mask(inside(later[j], threshold(e, w.kept[j])));
         const int16_t when_replaced = lane_mask(inside(later[j], threshold(e, w.replaced[j])));
         if_kept[j] = when_kept;
@@ -390,9 +411,9 @@ void apply_decisions(const effect e, int16_t *__restrict lanes, const window &w,
 
 // Renders one window in place and leaves the line inputs in `written`; `w`
 // carries what the next window needs of this one.
-template <int32_t Delay, bool Ahead>
+template <int32_t Delay>
 void render_window(const effect e, int16_t *__restrict lanes, window &w, int16_t *__restrict written) {
-    decide_both_ways<Delay, Ahead>(e, lanes, w);
+    decide_both_ways<Delay>(e, lanes, w);
     follow_chains<Delay>(w);
     apply_decisions(e, lanes, w, written);
     move_frames<Delay>(w.if_kept + window_lanes, w.if_kept);
@@ -407,10 +428,11 @@ template <int32_t Delay>
 void render_staged_window(const effect e, int16_t *block, int32_t frames, bool first, const open_line &left,
                           const open_line &right, window &w, int16_t *written) {
     constexpr int32_t staged_frames = window_frames + short_run;
-    int16_t staged[2 * staged_frames] = {};
+    int16_t staged[2 * staged_frames];
+    zero<2 * staged_frames>(staged);
     copy(block, 2 * std::min(staged_frames, frames), staged);
     if (first) decide_from_lines<Delay>(e, staged, left, right, w);
-    render_window<Delay, true>(e, staged, w, written);
+    render_window<Delay>(e, staged, w, written);
     copy(staged, 2 * std::min(window_frames, frames), block);
 }
 
@@ -423,7 +445,7 @@ void split_lanes(const int16_t *__restrict lanes, int16_t *__restrict left, int1
 }
 
 template <int32_t Delay>
-void render_windows(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+VECTOR_PATH void render_windows(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
     window w;
     int16_t written[window_lanes];
     for (int16_t *block = samples; frames > 0;) {
@@ -431,10 +453,7 @@ void render_windows(const effect e, int16_t *samples, int32_t frames, open_line 
         const int32_t n = std::min(window_frames, frames);
         if (frames >= window_frames + Delay) {
             if (first) decide_from_lines<Delay>(e, block, left, right, w);
-            render_window<Delay, true>(e, block, w, written);
-        } else if (frames == window_frames) {
-            if (first) decide_from_lines<Delay>(e, block, left, right, w);
-            render_window<Delay, false>(e, block, w, written);
+            render_window<Delay>(e, block, w, written);
         } else {
             render_staged_window<Delay>(e, block, frames, first, left, right, w, written);
         }
