@@ -130,7 +130,11 @@ constexpr bool contiguous(int32_t position, int32_t frames) { return position + 
 
 // Copies `frames` slots starting at `position` out of a ring, across its end.
 void gather(const int16_t *ring, int32_t position, int32_t frames, int16_t *to) {
-    for (int32_t i = 0; i < frames; ++i) to[i] = ring[advance(position, i)];
+    if (contiguous(position, frames)) {
+        copy(ring + position, frames, to);
+    } else {
+        for (int32_t i = 0; i < frames; ++i) to[i] = ring[advance(position, i)];
+    }
 }
 
 // Stores `frames` samples, `stride` apart in `from`, into a ring from `position` on.
@@ -219,8 +223,10 @@ template <int32_t Frames, step_fn Step>
 template <int32_t Frames, step_fn Step>
 void map_staged_run(const effect e, int16_t *samples, int32_t frames, const open_line &left,
                     const open_line &right) {
-    int16_t block[2 * Frames] = {};
-    int16_t left_read[Frames] = {}, right_read[Frames] = {};
+    int16_t block[2 * Frames], left_read[Frames], right_read[Frames];
+    zero<2 * Frames>(block);
+    zero<Frames>(left_read);
+    zero<Frames>(right_read);
     int16_t left_write[Frames], right_write[Frames];
     copy(samples, 2 * frames, block);
     gather(left.ring, left.read, frames, left_read);
@@ -256,6 +262,79 @@ VECTOR_PATH void render_runs(const effect e, int16_t *samples, int32_t frames, o
         if (frames == 0) return;
         const int32_t n = std::min(Frames, frames);
         map_staged_run<Frames, Step>(e, samples, n, left, right);
+        advance_lines(left, right, n);
+        samples += 2 * n;
+        frames -= n;
+    }
+}
+
+// ---- Rows of `delay` frames (short_run < delay < 2 x long_run) ------------------
+//
+// A row of `delay` frames reads exactly the slots that the row before it
+// wrote, at the same address and width, so the CPU hands each load the
+// stored vector directly; fixed runs would read across two earlier runs'
+// stores, and such a load waits until both reach the cache. A row is
+// held in a fixed number of lanes, Capacity >= delay: the lanes past the row
+// are computed and dropped. In the ring the next row overwrites them, so a
+// row is taken only where the block goes on for that long; in the block they
+// are given back their input.
+
+// One row: its delayed samples are copied out of the rings before anything
+// is stored, since the lanes past the row read slots the row writes.
+template <int32_t Capacity>
+[[gnu::always_inline]] inline void map_row(const effect e, int32_t delay, const int16_t *in,
+                                           int16_t *__restrict samples, const int16_t *left_read,
+                                           const int16_t *right_read, int16_t *__restrict left_write,
+                                           int16_t *__restrict right_write) {
+    int16_t left_delayed[Capacity], right_delayed[Capacity];
+    copy(left_read, Capacity, left_delayed);
+    copy(right_read, Capacity, right_delayed);
+    for (int32_t i = 0; i < Capacity; ++i) {
+        const sample_result ra = step_short_path(e, in[2 * i], left_delayed[i]);
+        const sample_result rb = step_short_path(e, in[2 * i + 1], right_delayed[i]);
+        const bool in_row = i < delay;
+        left_write[i] = ra.written;
+        right_write[i] = rb.written;
+        samples[2 * i] = in_row ? ra.out : in[2 * i];
+        samples[2 * i + 1] = in_row ? rb.out : in[2 * i + 1];
+    }
+}
+
+// True when a whole row fits in the block and in both rings without wrapping.
+template <int32_t Capacity>
+bool row_fits(int32_t frames, const open_line &left, const open_line &right) {
+    return frames >= Capacity && contiguous(left.read, Capacity) && contiguous(left.write, Capacity) &&
+           contiguous(right.read, Capacity) && contiguous(right.write, Capacity);
+}
+
+// Blocks from this length on take rows even where a row holds lanes to spare.
+constexpr int32_t rows_from_frames = 512;
+
+template <int32_t Capacity>
+VECTOR_PATH void render_rows(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+    const int32_t delay = e.delay;
+    int16_t in[2 * Capacity], next[2 * Capacity];
+    while (frames > 0) {
+        if (row_fits<Capacity>(frames, left, right)) {
+            copy(samples, 2 * Capacity, in);
+            for (bool more = true; more;) {
+                // The next row's input is read before this row is stored over
+                // part of it, so that the load does not wait for the store.
+                more = frames - delay >= Capacity;
+                if (more) copy(samples + 2 * delay, 2 * Capacity, next);
+                map_row<Capacity>(e, delay, in, samples, left.ring + left.read, right.ring + right.read,
+                                  left.ring + left.write, right.ring + right.write);
+                advance_lines(left, right, delay);
+                samples += 2 * delay;
+                frames -= delay;
+                more = more && row_fits<Capacity>(frames, left, right);
+                if (more) copy(next, 2 * Capacity, in);
+            }
+        }
+        // A row that the block ends in, or that crosses a ring's end.
+        const int32_t n = std::min(delay, frames);
+        if (n == 0) return;
+        map_staged_run<Capacity, step_short_path>(e, samples, n, left, right);
         advance_lines(left, right, n);
         samples += 2 * n;
         frames -= n;
@@ -509,17 +588,25 @@ void process(const plugin_record &record, int16_t *samples, int32_t frames) {
     open_line left = open(record.left_line, e.delay);
     open_line right = open(record.right_line, e.delay);
 
-    // Runs of 16 frames whenever the delay allows them; when a run reads what
-    // the run just before it wrote (delay < 2 x 16), the time from a delayed
-    // sample to the value written limits the speed, and the shorter path wins.
+    // Runs of 16 frames where a run reads nothing the run before it wrote
+    // (delay >= 2 x 16), rows of `delay` frames below that, except where a
+    // row would hold lanes to spare and a short block's staged last row costs
+    // more than the rows save; at and below 16 the delay fills one run.
     if (frames > 0) {
+        const bool long_block = frames >= rows_from_frames;
         if (buffers_overlap(record, samples, frames))
             frame_by_frame(e, samples, frames, left, right);
         else if (long_path_fits && e.delay >= 2 * long_run)
             render_runs<long_run, step>(e, samples, frames, left, right);
+        else if (e.delay > 3 * short_run && long_block)
+            render_rows<4 * short_run>(e, samples, frames, left, right);
+        else if (e.delay > long_run && long_block)
+            render_rows<3 * short_run>(e, samples, frames, left, right);
         else if (e.delay >= long_run)
             render_runs<long_run, step_short_path>(e, samples, frames, left, right);
-        else if (e.delay >= short_run)
+        else if (e.delay > short_run)
+            render_rows<long_run>(e, samples, frames, left, right);
+        else if (e.delay == short_run)
             render_runs<short_run, step_short_path>(e, samples, frames, left, right);
         else
             render_short_delay(e, samples, frames, left, right);

@@ -139,8 +139,8 @@ std::string describe(const Params &p, std::size_t frames) {
 
 TEST(Differential, EveryDelayAndBlockLength) {
     std::mt19937 rng(2024);
-    const int lengths[] = {0,  1,  2,  3,  5,  15,  16,  17,  31,  32,  33,  47,
-                           63, 64, 65, 70, 71, 100, 127, 128, 129, 135, 257, 1023};
+    const int lengths[] = {0,  1,  2,   3,   5,   15,  16,  17,  31,  32,  33,  47,  63,  64,
+                           65, 70, 71, 100, 127, 128, 129, 135, 257, 511, 512, 513, 1023};
     for (int delay = ranges().min[PLUGIN_PARAM_DELAY]; delay <= ranges().max[PLUGIN_PARAM_DELAY]; ++delay) {
         for (const int frames : lengths) {
             Twins twins(rng);
@@ -183,7 +183,7 @@ TEST(Differential, ValuesOutsideTheirRanges) {
 
 TEST(Differential, LongBlocksWrapTheRingsManyTimes) {
     std::mt19937 rng(31);
-    for (const int16_t delay : {1, 2, 7, 15, 16, 17, 31, 32, 33, 64, 89, 90}) {
+    for (const int16_t delay : {1, 2, 7, 8, 9, 12, 15, 16, 17, 23, 24, 25, 31, 32, 33, 64, 89, 90}) {
         Twins twins(rng);
         const Params p = random_params(rng, delay);
         twins.set(p);
