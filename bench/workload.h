@@ -11,10 +11,10 @@
 #include <vector>
 
 constexpr int32_t block_frames[] = {64, 1024, 4096, 1 << 20};
-// 1, 8, 16 and 90, and the slowest delay of each of the render's paths: 7
-// (windows resolved in three passes), 15 (runs of 8) and 17 (runs of 16 that
-// read the run just before).
-constexpr int16_t delays[] = {1, 7, 8, 15, 16, 17, 90};
+// 1, 8, 16 and 90, and the slowest delay of each of the render's other
+// paths: 7 (windows resolved in three passes), 9, 17 and 25 (rows with the
+// most lanes to spare).
+constexpr int16_t delays[] = {1, 7, 8, 9, 16, 17, 25, 90};
 
 // A block of full-scale white noise and a record with noisy lines at
 // different positions and typical parameters. Every pass renders the block
