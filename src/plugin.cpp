@@ -600,6 +600,8 @@ void process(const plugin_record &record, int16_t *samples, int32_t frames) {
             frame_by_frame(e, samples, frames, left, right);
         else if (long_path_fits && e.delay >= 2 * long_run)
             render_runs<long_run, step>(e, samples, frames, left, right);
+        else if (e.delay >= 2 * long_run)
+            render_runs<long_run, step_short_path>(e, samples, frames, left, right);
         else if (e.delay > 3 * short_run && long_block)
             render_rows<4 * short_run>(e, samples, frames, left, right);
         else if (e.delay > long_run && long_block)
