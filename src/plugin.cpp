@@ -190,9 +190,10 @@ void frame_by_frame(const effect e, int16_t *samples, int32_t frames, open_line 
 constexpr int32_t long_run = 16;
 constexpr int32_t short_run = 8;
 
-// The plain step keeps more values live than 32-bit x86's eight vector
-// registers hold; there the short-path step is faster at every delay.
-constexpr bool long_path_fits = sizeof(void *) >= 8;
+// The plain step, and a row's spare lanes, keep more values live than 32-bit
+// x86's eight vector registers hold; there runs with the short-path step are
+// faster at every delay.
+constexpr bool many_vector_registers = sizeof(void *) >= 8;
 
 // Slots left before a position reaches the ring's end.
 constexpr int32_t room(int32_t position) { return ring_size - position; }
@@ -593,24 +594,23 @@ void process(const plugin_record &record, int16_t *samples, int32_t frames) {
     // Runs of 16 frames where a run reads nothing the run before it wrote
     // (delay >= 2 x 16), rows of `delay` frames below that, except where a
     // row would hold lanes to spare and a short block's staged last row costs
-    // more than the rows save; at and below 16 the delay fills one run.
+    // more than the rows save; 16 and 8 fill one run exactly.
     if (frames > 0) {
-        const bool long_block = frames >= rows_from_frames;
+        const bool rows = many_vector_registers && e.delay > short_run && e.delay < 2 * long_run &&
+                          e.delay != long_run && (e.delay < long_run || frames >= rows_from_frames);
         if (buffers_overlap(record, samples, frames))
             frame_by_frame(e, samples, frames, left, right);
-        else if (long_path_fits && e.delay >= 2 * long_run)
-            render_runs<long_run, step>(e, samples, frames, left, right);
-        else if (e.delay >= 2 * long_run)
-            render_runs<long_run, step_short_path>(e, samples, frames, left, right);
-        else if (e.delay > 3 * short_run && long_block)
+        else if (rows && e.delay > 3 * short_run)
             render_rows<4 * short_run>(e, samples, frames, left, right);
-        else if (e.delay > long_run && long_block)
+        else if (rows && e.delay > long_run)
             render_rows<3 * short_run>(e, samples, frames, left, right);
+        else if (rows)
+            render_rows<long_run>(e, samples, frames, left, right);
+        else if (many_vector_registers && e.delay >= 2 * long_run)
+            render_runs<long_run, step>(e, samples, frames, left, right);
         else if (e.delay >= long_run)
             render_runs<long_run, step_short_path>(e, samples, frames, left, right);
-        else if (e.delay > short_run)
-            render_rows<long_run>(e, samples, frames, left, right);
-        else if (e.delay == short_run)
+        else if (e.delay >= short_run)
             render_runs<short_run, step_short_path>(e, samples, frames, left, right);
         else
             render_short_delay(e, samples, frames, left, right);
