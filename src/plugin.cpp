@@ -170,10 +170,11 @@ void frame_by_frame(const effect e, int16_t *samples, int32_t frames, open_line 
 
 // ---- Instruction sets ---------------------------------------------------------
 //
-// On x86-64 ELF systems GCC builds each vector path twice, for the SSE2
-// baseline and for AVX2, and the dynamic loader picks one for the CPU when it
-// loads the library. Everything a path calls is inlined into it, so that it
-// is built for the same instructions. QUENVALE_NO_CPU_DISPATCH builds the
+// On x86-64 ELF systems GCC builds the render twice, for the SSE2 baseline and
+// for AVX2, and the dynamic loader picks one for the CPU when it loads the
+// library: process() with the runs, and the rows and the windows, which come
+// out slower when inlined there. Everything these call is inlined into them,
+// so that it is built for the same instructions. QUENVALE_NO_CPU_DISPATCH builds the
 // baseline only, which is how the tests reach it on an AVX2 machine. Under
 // ThreadSanitizer the loader would run the choice before the sanitizer's
 // runtime is up, which crashes.
@@ -248,7 +249,7 @@ void advance_lines(open_line &left, open_line &right, int32_t frames) {
 }
 
 template <int32_t Frames, step_fn Step>
-VECTOR_PATH void render_runs(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+void render_runs(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
     for (;;) {
         // Whole runs up to the first ring end, then one staged run across it.
         const int32_t unbroken =
@@ -314,7 +315,8 @@ bool row_fits(int32_t frames, const open_line &left, const open_line &right) {
 constexpr int32_t rows_from_frames = 512;
 
 template <int32_t Capacity>
-VECTOR_PATH void render_rows(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+[[gnu::noinline]] VECTOR_PATH void render_rows(const effect e, int16_t *samples, int32_t frames, open_line &left,
+                                               open_line &right) {
     const int32_t delay = e.delay;
     int16_t in[2 * Capacity], next[2 * Capacity];
     while (frames > 0) {
@@ -527,7 +529,8 @@ void split_lanes(const int16_t *__restrict lanes, int16_t *__restrict left, int1
 }
 
 template <int32_t Delay>
-VECTOR_PATH void render_windows(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+[[gnu::noinline]] VECTOR_PATH void render_windows(const effect e, int16_t *samples, int32_t frames, open_line &left,
+                                                  open_line &right) {
     window w;
     int16_t written[window_lanes];
     for (int16_t *block = samples; frames > 0;) {
@@ -586,7 +589,7 @@ void silence(int16_t *samples, int32_t frames, uint8_t channels, uint8_t bits) {
     if (elements > 0) std::fill_n(samples, elements, int16_t{0});
 }
 
-void process(const plugin_record &record, int16_t *samples, int32_t frames) {
+VECTOR_PATH void process(const plugin_record &record, int16_t *samples, int32_t frames) {
     const effect e = read_parameters(record.params);
     open_line left = open(record.left_line, e.delay);
     open_line right = open(record.right_line, e.delay);
