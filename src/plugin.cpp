@@ -174,10 +174,10 @@ void frame_by_frame(const effect e, int16_t *samples, int32_t frames, open_line 
 // for AVX2, and the dynamic loader picks one for the CPU when it loads the
 // library: process() with the runs, and the rows and the windows, which come
 // out slower when inlined there. Everything these call is inlined into them,
-// so that it is built for the same instructions. QUENVALE_NO_CPU_DISPATCH builds the
-// baseline only, which is how the tests reach it on an AVX2 machine. Under
-// ThreadSanitizer the loader would run the choice before the sanitizer's
-// runtime is up, which crashes.
+// so that it is built for the same instructions. QUENVALE_NO_CPU_DISPATCH
+// builds the baseline only, which is how the tests reach it on an AVX2
+// machine. Under ThreadSanitizer the loader would make the choice before the
+// sanitizer's runtime is up, which crashes.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && \
     !defined(QUENVALE_NO_CPU_DISPATCH) && !defined(__SANITIZE_THREAD__)
 #define VECTOR_PATH [[gnu::flatten, gnu::target_clones("avx2", "default")]]
