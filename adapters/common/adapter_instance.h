@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// What the LADSPA and LV2 adapters share: the float <-> 16-bit conversion, the
-// audio ports, and one plug-in instance that owns a record, its parameters,
-// both delay lines and a bounded 16-bit scratch block, and drives the core
-// exactly as a host of the library must.
+// What the LADSPA and LV2 adapters share: the audio ports, and one plug-in
+// instance that owns a record, its parameters, both delay lines and a bounded
+// 16-bit scratch block, and drives the core exactly as a host of the library
+// must.
 #pragma once
 
 #include "parameter_table.h"
 #include "quenvale.h"
+#include "sample_conversion.h"
 
 #include <algorithm>
 #include <array>
@@ -39,15 +40,6 @@ inline constexpr std::array<audio_port_info, audio_port_count> audio_ports = {{
 inline int32_t round_half_away(float x) {
     return static_cast<int32_t>(static_cast<double>(x) + (x < 0.0f ? -0.5 : 0.5));
 }
-
-// Host float to 16 bits: round(x * 32768), clamped to -32768..32767; NaN is silence.
-inline int16_t to_sample(float x) {
-    if (std::isnan(x)) return 0;
-    return static_cast<int16_t>(round_half_away(std::clamp(x * 32768.0f, -32768.0f, 32767.0f)));
-}
-
-// 16 bits to host float: x / 32768, exact.
-inline float to_float(int16_t x) { return static_cast<float>(x) * (1.0f / 32768.0f); }
 
 // A control value as the core takes it: rounded to an integer and clamped into
 // [min, max]. NaN carries no value at all, so it takes the parameter's default.
@@ -94,15 +86,9 @@ public:
         float *out_r = audio_[out_right];
         for (uint32_t done = 0; done < frames;) {
             const uint32_t count = std::min(frames - done, block_frames);
-            for (uint32_t i = 0; i < count; ++i) {
-                block_[2 * i] = to_sample(in_l[done + i]);
-                block_[2 * i + 1] = to_sample(in_r[done + i]);
-            }
+            samples_from_channels(in_l + done, in_r + done, block_.data(), count);
             plugin_render(&record_, block_.data(), static_cast<int32_t>(count), 0, 2, 16);
-            for (uint32_t i = 0; i < count; ++i) {
-                out_l[done + i] = to_float(block_[2 * i]);
-                out_r[done + i] = to_float(block_[2 * i + 1]);
-            }
+            channels_from_samples(block_.data(), out_l + done, out_r + done, count);
             done += count;
         }
     }
