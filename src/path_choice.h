@@ -27,6 +27,12 @@ constexpr int32_t windows_below_delay = 8;
 // the window's arrays stay in L1. Rows: delay 1 and 7.
 constexpr int32_t window_frames = 64;
 
+// Frames decided from the lines before a block's first window, where the
+// lines do not wrap: a fixed count (one 16-lane vector) maps better than
+// `delay` frames. At least every delay of the windows. Rows: delay 1 to 7 at
+// 64 frames.
+constexpr int32_t first_decided_frames = 8;
+
 // Row capacities are whole multiples of this: a channel's 128-bit vector of
 // samples. Rows: delay 9, 17 and 25, each the most spare lanes of its capacity.
 constexpr int32_t row_capacity_step = 8;

@@ -54,9 +54,6 @@ constexpr int32_t window_lanes = 2 * window_frames;
 constexpr int32_t ahead_lanes = 2 * windows_below_delay;
 // Frames past a window that a staged window holds: at least D.
 constexpr int32_t staging_pad_frames = windows_below_delay;
-// Frames decided from the lines before the first window where the lines do
-// not wrap: a fixed count of at least D, one 16-lane vector, maps best.
-constexpr int32_t first_decided_frames = 8;
 
 static_assert(ahead_lanes > 2 * (windows_below_delay - 1));
 static_assert(staging_pad_frames >= windows_below_delay - 1);

@@ -5,6 +5,7 @@
 // parameter changes between them, and host values outside their ranges. Every
 // output sample, every ring slot and both positions must agree.
 #include "host.h"
+#include "path_choice.h"
 #include "random_material.h"
 #include "reference_model.h"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,40 @@ private:
     plugin_record record_{};
 };
 
+namespace core = quenvale::core;
+
+// Each boundary of the render's paths, one below and one above.
+std::vector<int> around(std::initializer_list<int> boundaries) {
+    std::set<int> at;
+    for (const int boundary : boundaries)
+        for (const int n : {boundary - 1, boundary, boundary + 1})
+            if (n >= 0) at.insert(n);
+    return {at.begin(), at.end()};
+}
+
+// Block lengths at the paths' boundaries: runs, rows, windows and the length
+// from which rows take over.
+std::vector<int> boundary_lengths() {
+    using namespace core;
+    std::vector<int> lengths = around({0, short_run_frames, long_run_frames, 2 * long_run_frames,
+                                       3 * row_capacity_step, 4 * row_capacity_step, first_decided_frames,
+                                       window_frames, window_frames + windows_below_delay, 2 * window_frames,
+                                       2 * window_frames + windows_below_delay, rows_from_frames,
+                                       2 * rows_from_frames});
+    lengths.insert(lengths.end(), {3, 5, 47, 70, 100, 135, 257});
+    return lengths;
+}
+
+// Delays at the paths' boundaries, one below and one above.
+std::vector<int16_t> boundary_delays() {
+    using namespace core;
+    std::vector<int16_t> delays;
+    for (const int d : around({1, windows_below_delay, short_run_frames, long_run_frames, 2 * row_capacity_step,
+                               3 * row_capacity_step, 2 * long_run_frames, 64, 90}))
+        if (d >= 1 && d <= 90) delays.push_back(static_cast<int16_t>(d));
+    return delays;
+}
+
 std::string describe(const Params &p, std::size_t frames) {
     return "delay " + std::to_string(p.delay) + " gain " + std::to_string(p.threshold_gain) + " level " +
            std::to_string(p.replacement_level) + " feedback " + std::to_string(p.feedback) + " offset " +
@@ -139,8 +175,7 @@ std::string describe(const Params &p, std::size_t frames) {
 
 TEST(Differential, EveryDelayAndBlockLength) {
     std::mt19937 rng(2024);
-    const int lengths[] = {0,  1,  2,   3,   5,   15,  16,  17,  31,  32,  33,  47,  63,  64,
-                           65, 70, 71, 100, 127, 128, 129, 135, 257, 511, 512, 513, 1023};
+    const std::vector<int> lengths = boundary_lengths();
     for (int delay = ranges().min[PLUGIN_PARAM_DELAY]; delay <= ranges().max[PLUGIN_PARAM_DELAY]; ++delay) {
         for (const int frames : lengths) {
             Twins twins(rng);
@@ -183,7 +218,7 @@ TEST(Differential, ValuesOutsideTheirRanges) {
 
 TEST(Differential, LongBlocksWrapTheRingsManyTimes) {
     std::mt19937 rng(31);
-    for (const int16_t delay : {1, 2, 7, 8, 9, 12, 15, 16, 17, 23, 24, 25, 31, 32, 33, 64, 89, 90}) {
+    for (const int16_t delay : boundary_delays()) {
         Twins twins(rng);
         const Params p = random_params(rng, delay);
         twins.set(p);
