@@ -78,7 +78,11 @@ void ratio_table::print_markdown(std::FILE *out) const {
     std::fprintf(out, "| frames | delay | render ns | loop ns | pass ns | loop / render | render / pass |\n"
                       "|-------:|------:|----------:|--------:|--------:|---------------|---------------|\n");
     print_rows(out, [](std::FILE *to, const row &r) {
-        std::fprintf(to, "| %d | %d | %.3f | %.3f | %.3f | %s | %s |\n", r.frames, r.delay, r.render, r.loop, r.pass,
+        // A subject that was not measured (a filtered run) shows as "-".
+        char loop[32] = "-", pass[32] = "-";
+        if (r.loop > 0) std::snprintf(loop, sizeof loop, "%.3f", r.loop);
+        if (r.pass > 0) std::snprintf(pass, sizeof pass, "%.3f", r.pass);
+        std::fprintf(to, "| %d | %d | %.3f | %s | %s | %s | %s |\n", r.frames, r.delay, r.render, loop, pass,
                      r.loop_ratio, r.pass_ratio);
     });
 }
