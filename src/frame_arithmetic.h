@@ -53,15 +53,21 @@ constexpr bool inside(int16_t sample, int16_t threshold) {
     return (sample > low) & (sample < high);
 }
 
-// What goes into the line: the input plus feedback x processed / 128, the
-// product at full width and the shift rounding toward minus infinity. Bits 7
-// to 22 of the product are taken from its low and high halves, which vector
-// units multiply out directly (a 16-bit multiply low and high).
-constexpr int16_t line_input(const effect e, int16_t sample, int16_t processed) {
+// The share of a processed sample fed back into the line: feedback x
+// processed / 128, the product at full width and the shift rounding toward
+// minus infinity. Bits 7 to 22 of the product are taken from its low and high
+// halves, which vector units multiply out directly (a 16-bit multiply low and
+// high).
+constexpr int16_t feedback_share(const effect e, int16_t processed) {
     const auto low =
         static_cast<uint16_t>(uint32_t{static_cast<uint16_t>(e.feedback)} * static_cast<uint16_t>(processed));
     const auto high = static_cast<uint16_t>((int32_t{e.feedback} * processed) >> 16);
-    return low16(sample + static_cast<int16_t>((low >> 7) | (high << 9)));
+    return static_cast<int16_t>((low >> 7) | (high << 9));
+}
+
+// What goes into the line: the input plus the feedback share.
+constexpr int16_t line_input(const effect e, int16_t sample, int16_t processed) {
+    return low16(sample + feedback_share(e, processed));
 }
 
 constexpr int16_t output(const effect e, int16_t processed) { return low16(processed + e.offset); }

@@ -127,9 +127,11 @@ void decide_from_lines(const effect e, const int16_t *__restrict lanes, const op
 // lanes beyond the window.
 template <int32_t Delay>
 void decide_both_ways(const effect e, const int16_t *__restrict lanes, window &w) {
+    // line_input(e, x, R) with the share of R, the same for every lane, once.
+    const int16_t replaced_share = feedback_share(e, e.replacement);
     for (int32_t j = 0; j < window_lanes; ++j) {
         w.kept[j] = line_input(e, lanes[j], lanes[j]);
-        w.replaced[j] = line_input(e, lanes[j], e.replacement);
+        w.replaced[j] = low16(lanes[j] + replaced_share);
     }
     const int16_t *__restrict later = lanes + 2 * Delay;
     int16_t *__restrict if_kept = w.if_kept + 2 * Delay;

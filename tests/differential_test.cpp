@@ -20,15 +20,15 @@
 
 namespace {
 
-using Block = std::vector<int16_t>;
+using sample_block = std::vector<int16_t>;
 
-struct Ranges {
+struct parameter_limits {
     std::array<int16_t, PLUGIN_PARAM_COUNT> min{}, max{};
 };
 
-const Ranges &ranges() {
-    static const Ranges r = [] {
-        Ranges read;
+const parameter_limits &ranges() {
+    static const parameter_limits r = [] {
+        parameter_limits read;
         plugin().minmax(read.min.data(), read.max.data());
         return read;
     }();
@@ -52,8 +52,8 @@ Params random_params(std::mt19937 &rng) { return random_params(rng, in_range(rng
 // random, quiet material against small gains makes each decision hang on the
 // ones before it, and sparse, constant and extreme blocks hit zero and the
 // wrap-around edges.
-Block signal(std::mt19937 &rng, std::size_t samples) {
-    Block block = noise(rng, samples);
+sample_block signal(std::mt19937 &rng, std::size_t samples) {
+    sample_block block = noise(rng, samples);
     switch (uniform(rng, 0, 4)) {
     case 0: break;
     case 1: {
@@ -79,7 +79,7 @@ int16_t random_position(std::mt19937 &rng) {
                               : uniform(rng, PLUGIN_RING_SIZE - 100, PLUGIN_RING_SIZE - 1);
 }
 
-testing::AssertionResult same(const char *what, const Block &library, const Block &model) {
+testing::AssertionResult same(const char *what, const sample_block &library, const sample_block &model) {
     if (library.size() != model.size())
         return testing::AssertionFailure() << what << ": " << library.size() << " vs " << model.size() << " elements";
     const auto diff = std::mismatch(library.begin(), library.end(), model.begin());
@@ -90,9 +90,9 @@ testing::AssertionResult same(const char *what, const Block &library, const Bloc
 
 // The library behind a guarded host and the model on copies of the same
 // state, rendering the same blocks.
-class Twins {
+class twin_renders {
 public:
-    explicit Twins(std::mt19937 &rng) {
+    explicit twin_renders(std::mt19937 &rng) {
         fill_lines(host_, rng);
         host_.left[0] = random_position(rng);
         host_.right[0] = random_position(rng);
@@ -115,10 +115,10 @@ public:
         host_.right[0] = right_[0] = right;
     }
 
-    testing::AssertionResult render(const Block &in) {
-        Block expected = in;
+    testing::AssertionResult render(const sample_block &in) {
+        sample_block expected = in;
         reference::render(record_, expected.data(), static_cast<int32_t>(in.size() / 2), 2, 16);
-        const Block out = host_.render(in);
+        const sample_block out = host_.render(in);
         if (auto r = same("output", out, expected); !r) return r;
         if (auto r = same("left line", host_.left.contents(), left_); !r) return r;
         if (auto r = same("right line", host_.right.contents(), right_); !r) return r;
@@ -129,7 +129,7 @@ public:
 private:
     Host host_;
     std::array<int16_t, PLUGIN_PARAM_COUNT> params_{};
-    Block left_, right_;
+    sample_block left_, right_;
     plugin_record record_{};
 };
 
@@ -144,7 +144,7 @@ std::vector<int> around(std::initializer_list<int> boundaries) {
     return {at.begin(), at.end()};
 }
 
-// Block lengths at the paths' boundaries: runs, rows, windows and the length
+// sample_block lengths at the paths' boundaries: runs, rows, windows and the length
 // from which rows take over.
 std::vector<int> boundary_lengths() {
     using namespace core;
@@ -178,7 +178,7 @@ TEST(Differential, EveryDelayAndBlockLength) {
     const std::vector<int> lengths = boundary_lengths();
     for (int delay = ranges().min[PLUGIN_PARAM_DELAY]; delay <= ranges().max[PLUGIN_PARAM_DELAY]; ++delay) {
         for (const int frames : lengths) {
-            Twins twins(rng);
+            twin_renders twins(rng);
             const Params p = random_params(rng, static_cast<int16_t>(delay));
             twins.set(p);
             ASSERT_TRUE(twins.render(signal(rng, 2 * static_cast<std::size_t>(frames)))) << describe(p, frames);
@@ -189,7 +189,7 @@ TEST(Differential, EveryDelayAndBlockLength) {
 TEST(Differential, BlockSequencesWithParameterChanges) {
     std::mt19937 rng(99);
     for (int sequence = 0; sequence < 150; ++sequence) {
-        Twins twins(rng);
+        twin_renders twins(rng);
         Params p = random_params(rng);
         const int blocks = uniform(rng, 2, 8);
         for (int block = 0; block < blocks; ++block) {
@@ -206,7 +206,7 @@ TEST(Differential, BlockSequencesWithParameterChanges) {
 TEST(Differential, ValuesOutsideTheirRanges) {
     std::mt19937 rng(5);
     for (int round = 0; round < 300; ++round) {
-        Twins twins(rng);
+        twin_renders twins(rng);
         const auto anything = [&rng] { return uniform(rng, -32768, 32767); };
         const Params p{anything(), anything(), anything(), anything(), anything()};
         twins.set(p);
@@ -219,7 +219,7 @@ TEST(Differential, ValuesOutsideTheirRanges) {
 TEST(Differential, LongBlocksWrapTheRingsManyTimes) {
     std::mt19937 rng(31);
     for (const int16_t delay : boundary_delays()) {
-        Twins twins(rng);
+        twin_renders twins(rng);
         const Params p = random_params(rng, delay);
         twins.set(p);
         ASSERT_TRUE(twins.render(signal(rng, 2 * 20011))) << describe(p, 20011);
@@ -230,9 +230,9 @@ TEST(Differential, OneLineSharedByBothChannels) {
     // Not a valid host, but the result must still be the frame-by-frame one.
     std::mt19937 rng(17);
     for (const int16_t delay : {1, 5, 16, 90}) {
-        Block library_line = noise(rng, PLUGIN_LINE_LENGTH);
+        sample_block library_line = noise(rng, PLUGIN_LINE_LENGTH);
         library_line[0] = random_position(rng);
-        Block model_line = library_line;
+        sample_block model_line = library_line;
         const Params p = random_params(rng, delay);
         const std::array<int16_t, PLUGIN_PARAM_COUNT> params{p.delay, p.threshold_gain, p.replacement_level,
                                                              p.feedback, p.offset};
@@ -241,8 +241,8 @@ TEST(Differential, OneLineSharedByBothChannels) {
         library.left_line = library.right_line = library_line.data();
         model.left_line = model.right_line = model_line.data();
 
-        const Block in = signal(rng, 2 * 500);
-        Block out = in, expected = in;
+        const sample_block in = signal(rng, 2 * 500);
+        sample_block out = in, expected = in;
         plugin().render(&library, out.data(), 500, 0, 2, 16);
         reference::render(model, expected.data(), 500, 2, 16);
         EXPECT_TRUE(same("output", out, expected)) << describe(p, 500);

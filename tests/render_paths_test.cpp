@@ -29,7 +29,7 @@
 namespace {
 
 namespace core = quenvale::core;
-using block = std::vector<int16_t>;
+using sample_block = std::vector<int16_t>;
 using path_fn = void (*)(core::effect, int16_t *, int32_t, core::open_line &, core::open_line &);
 
 // A path with the delays it serves and the length it works in (a run, a row's
@@ -98,10 +98,10 @@ std::vector<int32_t> positions(int32_t delay, int32_t frames) {
 }
 
 // Loud noise, or quiet material whose decisions hang on the ones before.
-block material(std::mt19937 &rng, std::size_t n) {
+sample_block material(std::mt19937 &rng, std::size_t n) {
     const int amplitude = std::uniform_int_distribution<int>(0, 1)(rng) ? 32767 : 2000;
     std::uniform_int_distribution<int> sample(-amplitude - 1, amplitude);
-    block b(n);
+    sample_block b(n);
     for (auto &s : b) s = static_cast<int16_t>(sample(rng));
     return b;
 }
@@ -118,9 +118,9 @@ struct twins {
 
     // Renders `in` at `params` through `path` and through the model.
     testing::AssertionResult render(path_fn path, const std::array<int16_t, PLUGIN_PARAM_COUNT> &params,
-                                    const block &in) {
+                                    const sample_block &in) {
         const auto frames = static_cast<int32_t>(in.size() / 2);
-        block out = in, expected = in;
+        sample_block out = in, expected = in;
         const core::effect e = core::read_parameters(params.data());
         core::open_line l = core::open(left.data(), e.delay), r = core::open(right.data(), e.delay);
         path(e, out.data(), frames, l, r);
@@ -144,7 +144,7 @@ struct twins {
         return testing::AssertionSuccess();
     }
 
-    block left, right, model_left, model_right;
+    sample_block left, right, model_left, model_right;
 };
 
 std::array<int16_t, PLUGIN_PARAM_COUNT> random_params(std::mt19937 &rng, int32_t delay) {
