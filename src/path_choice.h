@@ -46,8 +46,10 @@ constexpr int32_t rows_from_frames = 512;
 // runs with the short-path step are faster. Rows: the Windows figures, 9 to 31.
 constexpr int32_t rows_vector_registers = 16;
 
-// So does the plain step in runs; with fewer registers the short-path step
-// is faster at every delay. Rows: the Windows figures, delay 90.
+// The plain step in runs needs as many: from two long runs on, no run
+// depends on the one just before it, so the plain step's fewer operations win
+// over the short-path step's shorter chain, but only where its values stay in
+// registers. Rows: delay 90, and the Windows figures at delay 90.
 constexpr int32_t plain_step_vector_registers = 16;
 
 // 32-bit x86 has eight vector registers; x86-64 and 64-bit ARM sixteen or more.

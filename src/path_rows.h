@@ -65,8 +65,9 @@ template <int32_t Capacity>
         if (row_fits<Capacity>(frames, left, right)) {
             copy(samples, 2 * Capacity, in);
             for (bool more = true; more;) {
-                // The next row's input is loaded before this row is stored
-                // over part of it, so that the load need not wait for the store.
+                // The next row's input is loaded before this row's stores
+                // overlap part of it: loaded after, it would stall on them
+                // (a store-forwarding stall).
                 more = frames - delay >= Capacity;
                 if (more) copy(samples + 2 * delay, 2 * Capacity, next);
                 map_row<Capacity>(e, delay, in, samples, left.ring + left.read, right.ring + right.read,
