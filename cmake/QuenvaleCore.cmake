@@ -8,6 +8,7 @@
 #                         [SOURCES ...] [PROPERTIES <property> <value> ...])
 #   quenvale_add_core(TARGET SHARED|OBJECT [VARIANTS NAME ...])
 #   quenvale_embed_core(TARGET)   links the core's objects into TARGET privately
+#   quenvale_core_variant_field(NAME FIELD OUTPUT)   one field of a variant
 #
 # Every ELF binary that holds the core is recorded, so that the call check
 # (quenvale_add_core_call_checks) covers each of them.
@@ -30,6 +31,11 @@ function(quenvale_core_variant name)
     set_property(GLOBAL PROPERTY quenvale_core_variant_${name}_${field} "${arg_${field}}")
   endforeach()
   set_property(GLOBAL APPEND PROPERTY quenvale_core_variants ${name})
+endfunction()
+
+function(quenvale_core_variant_field name field output)
+  get_property(value GLOBAL PROPERTY quenvale_core_variant_${name}_${field})
+  set(${output} "${value}" PARENT_SCOPE)
 endfunction()
 
 function(quenvale_add_core target kind)
@@ -55,7 +61,7 @@ function(quenvale_add_core target kind)
       message(FATAL_ERROR "quenvale_add_core(${target}): no core variant named '${variant}' (known: ${known})")
     endif()
     foreach(field DEFINITIONS OPTIONS LINK_OPTIONS SOURCES PROPERTIES)
-      get_property(${field} GLOBAL PROPERTY quenvale_core_variant_${variant}_${field})
+      quenvale_core_variant_field(${variant} ${field} ${field})
     endforeach()
     target_compile_definitions(${target} PRIVATE ${DEFINITIONS})
     target_compile_options(${target} PRIVATE ${OPTIONS})
