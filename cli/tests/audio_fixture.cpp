@@ -41,7 +41,8 @@ void write_samples(const std::string &path, const std::vector<Sample> &samples, 
     sf_count_t written = 0;
     if constexpr (std::is_same_v<Sample, int16_t>) written = sf_writef_short(file, samples.data(), frames);
     else if constexpr (std::is_same_v<Sample, int32_t>) written = sf_writef_int(file, samples.data(), frames);
-    else written = sf_writef_float(file, samples.data(), frames);
+    else if constexpr (std::is_same_v<Sample, float>) written = sf_writef_float(file, samples.data(), frames);
+    else written = sf_writef_double(file, samples.data(), frames);
     sf_close(file);
     if (written != frames) throw std::runtime_error(path + ": short write");
 }
@@ -50,6 +51,11 @@ void write_samples(const std::string &path, const std::vector<Sample> &samples, 
 
 void write_audio(const std::string &path, const std::vector<int16_t> &samples, int channels, int sample_rate,
                  int format) {
+    write_samples(path, samples, channels, sample_rate, format);
+}
+
+void write_audio_double(const std::string &path, const std::vector<double> &samples, int channels, int sample_rate,
+                        int format) {
     write_samples(path, samples, channels, sample_rate, format);
 }
 

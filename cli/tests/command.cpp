@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -30,6 +31,30 @@ int capture_file(std::string &path) {
 }
 
 } // namespace
+
+const std::string &cli_path() {
+    static const std::string path = [] {
+        const char *chosen = std::getenv("QUENVALE_TEST_CLI");
+        return std::string(chosen != nullptr ? chosen : QUENVALE_CLI_PATH);
+    }();
+    return path;
+}
+
+const std::string &library_path() {
+    static const std::string path = [] {
+        const char *chosen = std::getenv("QUENVALE_TEST_LIBRARY");
+        return std::string(chosen != nullptr ? chosen : QUENVALE_LIBRARY_PATH);
+    }();
+    return path;
+}
+
+CommandResult run_shell(const std::string &script, const std::string &folder, const std::function<void()> &before_exec) {
+    return run_quenvale({"-c", script}, [&] {
+        setenv("QUENVALE", cli_path().c_str(), 1);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        if (before_exec) before_exec();
+    }, {}, "/bin/sh");
+}
 
 CommandResult run_quenvale(const std::vector<std::string> &arguments, const std::function<void()> &before_exec,
                            const std::function<void(int pid)> &while_running, const std::string &executable) {

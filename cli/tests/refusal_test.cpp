@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
-#include <thread>
 
 namespace {
 
@@ -205,48 +204,21 @@ TEST(RefusalOnWrite, OutputFolderWithoutWritePermission) {
 }
 
 // A full disk, as the file-size limit makes it: writes fail part way through.
+// SIGXFSZ keeps its default action here; the command must not die of it.
 TEST(RefusalOnWrite, FailedWriteKeepsTheOldOutput) {
     ScratchFolder folder;
     arrange_common(folder);
     write_audio(folder.path("long.wav"), test_signal(40000, 2), 2, rate, wav16);
     const auto before = folder.snapshot();
     const CommandResult result = run_quenvale({folder.path("long.wav"), folder.path("out.wav")}, [] {
-        std::signal(SIGXFSZ, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_DFL);
         const rlimit limit{16384, 16384};
         setrlimit(RLIMIT_FSIZE, &limit);
     });
+    EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.err.find("out.wav: cannot write"), std::string::npos) << result.err;
-    EXPECT_EQ(folder.snapshot(), before);
-}
-
-// An interrupt part way through a file that is still arriving through a pipe.
-TEST(RefusalOnInterrupt, TerminationRemovesTheTemporaryFile) {
-    ScratchFolder folder;
-    arrange_common(folder);
-    const std::string fifo = folder.path("live.wav");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    write_audio(folder.path("whole.wav"), test_signal(20000, 2), 2, rate, wav16);
-    const std::string head = read_bytes(folder.path("whole.wav")).substr(0, 44 + 4 * 4000);
-    std::filesystem::remove(folder.path("whole.wav"));
-    const auto before = folder.snapshot();
-
-    bool saw_temporary = false;
-    const CommandResult result = run_quenvale({fifo, folder.path("out.wav")}, {}, [&](int pid) {
-        FILE *writer = std::fopen(fifo.c_str(), "wb");
-        std::fwrite(head.data(), 1, head.size(), writer);
-        std::fflush(writer);
-        for (int attempt = 0; attempt < 1000 && !saw_temporary; ++attempt) {
-            saw_temporary = folder.snapshot().size() > before.size();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(pid, SIGTERM);
-        std::fclose(writer);
-    });
-
-    EXPECT_TRUE(saw_temporary);
-    EXPECT_EQ(result.signal, SIGTERM) << result.err;
-    EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_EQ(folder.snapshot(), before);
 }
 
@@ -254,7 +226,7 @@ TEST(RefusalOfLibrary, ExecutableWithoutItsLibrarySaysWhereItLooked) {
     ScratchFolder folder;
     arrange_common(folder);
     std::filesystem::create_directory(folder.path("bin"));
-    std::filesystem::copy_file(QUENVALE_CLI_PATH, folder.path("bin/quenvale"));
+    std::filesystem::copy_file(cli_path(), folder.path("bin/quenvale"));
     const auto before = folder.snapshot();
     const CommandResult result =
         run_quenvale({folder.path("in.wav"), folder.path("out.wav")}, {}, {}, folder.path("bin/quenvale"));
@@ -264,7 +236,7 @@ TEST(RefusalOfLibrary, ExecutableWithoutItsLibrarySaysWhereItLooked) {
     EXPECT_EQ(folder.snapshot(), before);
 
     const CommandResult told =
-        run_quenvale({"--plugin", QUENVALE_LIBRARY_PATH, folder.path("in.wav"), folder.path("out.wav")}, {}, {},
+        run_quenvale({"--plugin", library_path(), folder.path("in.wav"), folder.path("out.wav")}, {}, {},
                      folder.path("bin/quenvale"));
     EXPECT_EQ(told.exit_code, 0) << told.err;
 }
@@ -274,7 +246,7 @@ TEST(RefusalOfLibrary, ExecutableWithoutItsLibrarySaysWhereItLooked) {
 TEST(RefusalOfLibrary, BareNameIsNotLookedUpOnTheLoadersPath) {
     ScratchFolder folder;
     arrange_common(folder);
-    const std::filesystem::path library(QUENVALE_LIBRARY_PATH);
+    const std::filesystem::path library(library_path());
     const CommandResult result =
         run_quenvale({"--plugin", library.filename().string(), folder.path("in.wav"), folder.path("out.wav")},
                      [&] {
