@@ -109,7 +109,7 @@ ScratchFolder::~ScratchFolder() {
 std::map<std::string, std::string> ScratchFolder::snapshot() const {
     std::map<std::string, std::string> files;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(root_)) {
-        const std::string name = std::filesystem::relative(entry.path(), root_).string();
+        const std::string name = entry.path().lexically_relative(root_).string();  // links by their own name
         files[name] = entry.is_regular_file() ? read_bytes(entry.path().string()) : std::string("<not a regular file>");
     }
     return files;
