@@ -98,18 +98,18 @@ void apply_effect(const EffectLibrary &library, const EffectJob &job) {
     if (!job.plot.empty()) plot.emplace(job.plot);
     try {
         render_job(library, job, input, output, plot ? &*plot : nullptr);
-        commit_together({output.pending(), plot ? plot->pending() : nullptr});
     } catch (const Interrupted &) {
         if (output.replaces_a_file()) throw;
         throw Interrupted(shown_name(job.output) + " got part of the stream; no file was written");
+    } catch (const ReaderGone &) {
+        throw;
     } catch (const std::runtime_error &error) {
-        // A stream cannot be taken back: say how much of it went out.
-        if (output.replaces_a_file() || dynamic_cast<const UsageError *>(&error) != nullptr ||
-            dynamic_cast<const ReaderGone *>(&error) != nullptr)
-            throw;
-        throw std::runtime_error(std::string(error.what()) + "; " + shown_name(job.output) +
-                                 " got the stream, in full or in part; no file was written");
+        // A stream cannot be taken back: say that some of it went out.
+        throw std::runtime_error(std::string(error.what()) + "; " +
+                                 (output.replaces_a_file() ? "nothing was written"
+                                                           : shown_name(job.output) + " got the stream, no file was written"));
     }
+    commit_together({output.pending(), plot ? plot->pending() : nullptr});
 }
 
 } // namespace quenvale

@@ -111,10 +111,24 @@ void AtomicFile::publish() {
 }
 
 void commit_together(std::initializer_list<AtomicFile *> files) {
-    for (AtomicFile *file : files)
-        if (file != nullptr) file->prepare();
-    for (AtomicFile *file : files)
-        if (file != nullptr) file->publish();
+    try {
+        for (AtomicFile *file : files)
+            if (file != nullptr) file->prepare();
+    } catch (const std::runtime_error &error) {
+        throw std::runtime_error(std::string(error.what()) + "; nothing was written");
+    }
+    std::string replaced;
+    for (AtomicFile *file : files) {
+        if (file == nullptr) continue;
+        try {
+            file->publish();
+        } catch (const std::runtime_error &error) {
+            // Only a rename can fail here; what went before is said as it is.
+            throw std::runtime_error(std::string(error.what()) +
+                                     (replaced.empty() ? "; nothing was written" : "; written all the same:" + replaced));
+        }
+        replaced += " " + file->path();
+    }
 }
 
 } // namespace quenvale

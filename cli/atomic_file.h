@@ -25,6 +25,7 @@ public:
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
 
+    const std::string &path() const { return path_; }
     // Readable and writable, at offset 0 when made.
     int descriptor() const { return descriptor_; }
 
@@ -48,7 +49,7 @@ private:
 };
 
 // Prepares every file, then publishes them: a failure before the first rename
-// leaves every existing file as it was.
+// leaves every existing file as it was. The error says what was written.
 void commit_together(std::initializer_list<AtomicFile *> files);
 
 } // namespace quenvale

@@ -4,6 +4,7 @@
 #include "apply_effect.h"
 #include "audio_file.h"
 #include "demo_material.h"
+#include "errors.h"
 #include "output_file.h"
 #include "standard_output.h"
 
@@ -26,17 +27,21 @@ void run_demo(const EffectLibrary &library, const parameter_values &parameters, 
     if (!input_file.replaces_a_file()) throw std::runtime_error(input + ": the demo writes regular files only");
     OutputFile output_file(output);
     OutputFile plot_file(plot);
-    {
+    try {
         const std::vector<int16_t> material = demo_material();
         OutputAudio audio(input_file.descriptor(), true, input, SF_FORMAT_WAV | SF_FORMAT_PCM_16, demo_sample_rate);
         audio.write_stereo(material.data(), static_cast<int32_t>(material.size() / 2));
         audio.close();
+        // The material is read back from the new file, not yet under its
+        // name: all three files appear together or none does.
+        InputAudio written(input_file.descriptor(), input);
+        render_job(library, EffectJob{input, output, plot, std::nullopt, block_frames, parameters}, written,
+                   output_file, &plot_file);
+    } catch (const Interrupted &) {
+        throw;
+    } catch (const std::runtime_error &failure) {
+        throw std::runtime_error(std::string(failure.what()) + "; nothing was written");
     }
-    // The material is read back from the new file, not yet under its name:
-    // all three files appear together or none does.
-    InputAudio material(input_file.descriptor(), input);
-    render_job(library, EffectJob{input, output, plot, std::nullopt, block_frames, parameters}, material, output_file,
-               &plot_file);
     commit_together({input_file.pending(), output_file.pending(), plot_file.pending()});
     write_standard_output("demo material: " + input + "\nwith the effect: " + output + "\npicture: " + plot + "\n");
 }

@@ -121,6 +121,10 @@ const RefusalCase refusal_cases[] = {
      }},
     {"output_empty", 2, {"OUTPUT"}, [](const ScratchFolder &f) { return std::vector<std::string>{f.path("in.wav"), ""}; }},
     {"demo_with_files", 2, {"--demo"}, with_options({"--demo"})},
+    {"plot_name_empty", 2, {"--plot", ".png"}, with_options({"--plot", ""})},
+    {"plot_not_png", 2, {"--plot", "x.jpg", ".png"}, with_options({"--plot", "x.jpg"})},
+    {"plot_without_extension", 2, {"--plot", ".png"}, with_options({"--plot", "picture"})},
+    {"type_unknown", 2, {"--type", "xyz"}, with_options({"--type", "xyz"})},
 
     {"input_missing", 1, {"missing.wav"}, with_input([](const ScratchFolder &f) { return f.path("missing.wav"); })},
     {"input_empty", 1, {"empty.wav"}, with_input([](const ScratchFolder &f) {
@@ -187,20 +191,26 @@ void honour_permissions() {
     if (geteuid() == 0 && prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0) _exit(cannot_drop_override);
 }
 
-TEST(RefusalOnWrite, OutputFolderWithoutWritePermission) {
-    ScratchFolder folder;
-    arrange_common(folder);
-    std::filesystem::create_directory(folder.path("locked"));
-    write_audio(folder.path("locked/out.wav"), test_signal(10, 2), 2, rate, wav16);
-    chmod(folder.path("locked").c_str(), 0555);
-    const auto before = folder.snapshot();
-    const CommandResult result = run_quenvale({folder.path("in.wav"), folder.path("locked/out.wav")}, honour_permissions);
-    const auto after = folder.snapshot();
-    chmod(folder.path("locked").c_str(), 0755); // so that the folder can be cleaned up
-    if (result.exit_code == cannot_drop_override) GTEST_SKIP() << "cannot drop CAP_DAC_OVERRIDE here";
-    EXPECT_EQ(result.exit_code, 1) << result.err;
-    EXPECT_NE(result.err.find("locked/out.wav"), std::string::npos) << result.err;
-    EXPECT_EQ(after, before);
+// An OUTPUT that may not be written, as a file or through its folder.
+TEST(RefusalOnWrite, OutputWithoutWritePermission) {
+    for (const bool lock_the_folder : {true, false}) {
+        ScratchFolder folder;
+        arrange_common(folder);
+        std::filesystem::create_directory(folder.path("locked"));
+        write_audio(folder.path("locked/out.wav"), test_signal(10, 2), 2, rate, wav16);
+        const std::string locked = folder.path(lock_the_folder ? "locked" : "locked/out.wav");
+        chmod(locked.c_str(), 0555);
+        const auto before = folder.snapshot();
+        const CommandResult result =
+            run_quenvale({folder.path("in.wav"), folder.path("locked/out.wav")}, honour_permissions);
+        const auto after = folder.snapshot();
+        chmod(locked.c_str(), 0755); // so that the folder can be cleaned up
+        if (result.exit_code == cannot_drop_override) GTEST_SKIP() << "cannot drop CAP_DAC_OVERRIDE here";
+        EXPECT_EQ(result.exit_code, 1) << result.err;
+        EXPECT_EQ(result.err.rfind("quenvale: " + folder.path("locked/out.wav") + ": ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << result.err;
+        EXPECT_EQ(after, before);
+    }
 }
 
 // A full disk, as the file-size limit makes it: writes fail part way through.
