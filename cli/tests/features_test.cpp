@@ -36,9 +36,27 @@ TEST(Plot, WritesAPictureBesideTheAudio) {
     const CommandResult result =
         run_quenvale({"--plot", folder.path("in.png"), folder.path("in.wav"), folder.path("out.wav")});
     ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
     expect_png(folder.path("in.png"));
     EXPECT_EQ(read_audio(folder.path("out.wav")).samples, library_render(input));
     EXPECT_EQ(folder.snapshot().size(), 3u);
+}
+
+// Inside a private mount namespace an empty tmpfs hides fontconfig's
+// configuration, as on a machine that has none; the real /etc is untouched.
+TEST(Plot, NothingOnStderrWithoutFontconfigsConfiguration) {
+    std::string unshare;
+    for (const char *candidate : {"unshare --mount", "unshare --user --map-root-user --mount"})
+        if (unshare.empty() && run_shell(std::string(candidate) + " true", "/").exit_code == 0) unshare = candidate;
+    if (unshare.empty()) GTEST_SKIP() << "no private mount namespace can be made here";
+    ScratchFolder folder;
+    write_audio(folder.path("in.wav"), test_signal(3000, 2), 2, 48000, wav16);
+    const CommandResult result = run_shell(
+        unshare + " sh -c 'mount -t tmpfs none /etc/fonts && exec \"$QUENVALE\" --plot in.png in.wav out.wav'",
+        folder.root());
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    expect_png(folder.path("in.png"));
 }
 
 TEST(Plot, HandlesAFileShorterThanTheCloseUp) {
