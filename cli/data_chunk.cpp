@@ -53,7 +53,8 @@ std::optional<DataChunk> riff_data(const ReadAt &read_at, bool rf64) {
                 data.rf64_data_size_field = ds64_field;
             } else {
                 data.declared_bytes = size;
-                data.length_unknown = size == 0 || size == 0xFFFFFFFF;
+                // 0x7FFFF000 is what sox writes to a pipe.
+                data.length_unknown = size == 0 || size == 0xFFFFFFFF || size == 0x7FFFF000;
                 data.wav_data_size_field = offset + 4;
             }
             return data;

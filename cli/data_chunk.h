@@ -19,8 +19,9 @@ struct DataChunk {
     int64_t data_offset = 0;       // first byte of the samples
     uint64_t declared_bytes = 0;   // as the header states it
     // The header does not know the length: 0 or all ones in a WAV or RF64
-    // (a stream, or a recorder that stopped before fixing its header), AU's
-    // and CAF's own "unknown" marks. The data then runs to the end.
+    // (a stream, or a recorder that stopped before fixing its header), sox's
+    // 0x7FFFF000 for a WAV stream, AU's and CAF's own "unknown" marks. The
+    // data then runs to the end.
     bool length_unknown = false;
     // Where the 32-bit sizes that mark a WAV stream as unknown are kept
     // (RIFF size and data size), or for RF64 the 64-bit data size in ds64.

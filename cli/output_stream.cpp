@@ -10,22 +10,24 @@
 namespace quenvale {
 namespace {
 
+constexpr uint32_t wav_stream_data_size = 0x7FFFF000;
+
 OutputStream &self(void *user_data) { return *static_cast<OutputStream *>(user_data); }
 
 void put_le32(std::vector<unsigned char> &bytes, std::size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-// All ones in the RIFF and data sizes: the mark that sox, ffmpeg and
-// libsndfile read as a WAV stream of unknown length.
+// The sizes that sox writes for a WAV stream of unknown length, which sox,
+// ffmpeg and libsndfile all read to the end of the stream.
 void mark_wav_stream(std::vector<unsigned char> &header) {
     if (header.size() < 12) return;
-    put_le32(header, 4, 0xFFFFFFFF);
     for (std::size_t at = 12; at + 8 <= header.size();) {
         const uint32_t size = static_cast<uint32_t>(header[at + 4]) | static_cast<uint32_t>(header[at + 5]) << 8 |
                               static_cast<uint32_t>(header[at + 6]) << 16 | static_cast<uint32_t>(header[at + 7]) << 24;
         if (std::memcmp(header.data() + at, "data", 4) == 0) {
-            put_le32(header, at + 4, 0xFFFFFFFF);
+            put_le32(header, at + 4, wav_stream_data_size);
+            put_le32(header, 4, static_cast<uint32_t>(wav_stream_data_size + at));
             return;
         }
         at += 8 + size + (size & 1);

@@ -76,8 +76,9 @@ const PipeCase pipe_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Pipeline, ::testing::ValuesIn(pipe_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// A WAV for a pipe says "unknown length" in both sizes, which libsndfile
-// (the reader here) takes as "to the end".
+// A WAV for a pipe carries the sizes sox gives a stream of unknown length;
+// saved as a file it still reads to its end, here through libsndfile, and
+// through this command itself.
 TEST(StandardOutput, StreamReadsBackToItsEnd) {
     ScratchFolder folder;
     const std::vector<int16_t> input = test_signal(frames, 2);
@@ -85,9 +86,14 @@ TEST(StandardOutput, StreamReadsBackToItsEnd) {
     const CommandResult result = run_shell("$QUENVALE in.wav - > stream.wav", folder.root());
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const std::string stream = read_bytes(folder.path("stream.wav"));
-    EXPECT_EQ(stream.substr(4, 4), std::string(4, '\xFF')) << "RIFF size marked unknown";
-    EXPECT_EQ(stream.substr(stream.find("data") + 4, 4), std::string(4, '\xFF')) << "data size marked unknown";
+    EXPECT_EQ(stream.substr(stream.find("data") + 4, 4), std::string("\x00\xF0\xFF\x7F", 4));
     EXPECT_EQ(read_audio(folder.path("stream.wav")).samples, library_render(input));
+    // These parameters leave every sample as it is.
+    const CommandResult again = run_quenvale({"--threshold-gain", "0", "--feedback", "0", "--offset", "50",
+                                              folder.path("stream.wav"), folder.path("again.wav")});
+    ASSERT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_EQ(read_audio(folder.path("again.wav")).samples, library_render(input));
+
 }
 
 // head closes the pipe after a few bytes: the command ends by SIGPIPE, as a
