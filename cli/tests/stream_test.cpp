@@ -22,6 +22,21 @@ void put_le32(std::string &bytes, std::size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
 }
 
+void put_le64(std::string &bytes, std::size_t at, uint64_t value) {
+    for (int i = 0; i < 8; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+// An RF64 whose 64-bit sizes in ds64 are `size`, as a recorder that stopped
+// early leaves them.
+void write_rf64_with_sizes(const std::string &path, const std::vector<int16_t> &samples, uint64_t size) {
+    write_audio(path, samples, 2, rate, SF_FORMAT_RF64 | SF_FORMAT_PCM_16);
+    std::string bytes = read_bytes(path);
+    const std::size_t ds64 = bytes.find("ds64") + 8;
+    put_le64(bytes, ds64, size);
+    put_le64(bytes, ds64 + 8, size);
+    write_bytes(path, bytes);
+}
+
 // A WAV whose RIFF and data sizes are both `size`, as a stream writer leaves them.
 void write_wav_with_sizes(const std::string &path, const std::vector<int16_t> &samples, uint32_t size) {
     write_audio(path, samples, 2, rate, wav16);
@@ -48,16 +63,18 @@ TEST_P(Pipeline, MatchesTheFileToFileRun) {
     write_audio(folder.path("in.flac"), input, 2, rate, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     for (const uint32_t size : {0u, 0xFFFFFFFFu, 0x7FFFF000u})
         write_wav_with_sizes(folder.path("sizes-" + std::to_string(size) + ".wav"), input, size);
+    write_rf64_with_sizes(folder.path("sizes-0.rf64"), input, 0);
+    write_rf64_with_sizes(folder.path("sizes-all-ones.rf64"), input, ~uint64_t{0});
 
     const CommandResult result = run_shell(std::string("set -e; ") + GetParam().script, folder.root());
     ASSERT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.err.find("quenvale"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err, "");
     EXPECT_EQ(read_audio(folder.path("out.wav")).samples, library_render(input));
 }
 
 const PipeCase pipe_cases[] = {
     {"sox_flac_through_both_ends",
-     "sox in.flac -t wav - | $QUENVALE - - | sox -V1 -t wav - out.flac; sox out.flac -b 16 out.wav"},
+     "sox in.flac -t wav - | $QUENVALE - - | sox -t wav - out.flac; sox out.flac -b 16 out.wav"},
     {"ffmpeg_writes_the_input", "ffmpeg -v error -i in.wav -f wav - | $QUENVALE - out.wav"},
     {"ffmpeg_reads_the_output", "$QUENVALE in.wav - | ffmpeg -v error -f wav -i - -c:a pcm_s16le -y out.wav"},
     {"quenvale_reads_its_own_stream",
@@ -68,6 +85,9 @@ const PipeCase pipe_cases[] = {
     {"sox_unknown_length_from_a_pipe", "cat sizes-2147479552.wav | $QUENVALE - out.wav"},
     {"sizes_zero_in_a_file", "$QUENVALE sizes-0.wav out.wav"},
     {"sizes_all_ones_in_a_file", "$QUENVALE sizes-4294967295.wav out.wav"},
+    {"rf64_sizes_zero_in_a_file", "$QUENVALE sizes-0.rf64 out.wav"},
+    {"rf64_sizes_all_ones_in_a_file", "$QUENVALE sizes-all-ones.rf64 out.wav"},
+    {"rf64_sizes_zero_from_a_pipe", "cat sizes-0.rf64 | $QUENVALE - out.wav"},
     {"flac_named_by_type", "$QUENVALE --type flac in.wav - | sox -t flac - -b 16 out.wav"},
     {"au_named_by_type", "$QUENVALE --type au in.wav - | sox -V1 -t au - -b 16 out.wav"},
     {"fifo_as_input", "mkfifo live.wav; cat in.wav > live.wav & $QUENVALE live.wav out.wav; wait"},
