@@ -91,7 +91,7 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
         ->option_text("PATH");
     std::string type;
     CLI::Option *type_option =
-        app.add_option("--type", type, "output format by its usual extension (wav, flac, au, ...); needed for - only")
+        app.add_option("--type", type, "output format by its usual extension (wav, flac, au, ...) instead of OUTPUT's")
             ->option_text("EXT");
     CLI::Option *plot = app.add_option("--plot", options.plot, "also draw input and output waveforms into this PNG")
                             ->option_text("FILE.png");

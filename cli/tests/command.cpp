@@ -2,6 +2,7 @@
 #include "command.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,9 +81,11 @@ CommandResult run_quenvale(const std::vector<std::string> &arguments, const std:
     close(err);
     if (while_running) while_running(pid);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
 
     CommandResult result;
+    result.max_resident_kib = usage.ru_maxrss;
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     result.out = slurp_and_remove(out_path);

@@ -11,6 +11,7 @@ struct CommandResult {
     int signal = 0;      // the signal that ended it, or 0
     std::string out;
     std::string err;
+    long max_resident_kib = 0;  // the child's peak resident memory
 };
 
 // The executable under test: $QUENVALE_TEST_CLI when set (a copy run as

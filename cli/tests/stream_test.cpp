@@ -116,6 +116,24 @@ TEST(StandardOutput, StreamReadsBackToItsEnd) {
 
 }
 
+// A stream of 1 s and one of 3 minutes (31 MB) through standard input and
+// output: the command's memory stays the same.
+TEST(StandardOutput, MemoryDoesNotGrowWithTheLength) {
+    ScratchFolder folder;
+    long peak_kib[2] = {};
+    for (const int seconds : {1, 180}) {
+        // The peak is the largest of the pipeline's processes, sox's and wc's
+        // being small and fixed.
+        const CommandResult result = run_shell(
+            "sox -n -r 44100 -c 2 -b 16 -t wav - synth " + std::to_string(seconds) + " sine 440 | $QUENVALE - - | wc -c",
+            folder.root());
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(std::stoll(result.out), 44 + int64_t{4} * 44100 * seconds);
+        peak_kib[seconds > 1] = result.max_resident_kib;
+    }
+    EXPECT_LT(peak_kib[1], peak_kib[0] + 8 * 1024) << "1 s: " << peak_kib[0] << " KiB, 180 s: " << peak_kib[1] << " KiB";
+}
+
 // head closes the pipe after a few bytes: the command ends by SIGPIPE, as a
 // filter does, with nothing on stderr and nothing left in the folder.
 TEST(StandardOutput, ReaderThatGoesAwayEndsTheRunQuietly) {
