@@ -147,6 +147,12 @@ const RefusalCase refusal_cases[] = {
          return damaged_file(f, "cut.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2,
                              [](std::string &bytes) { bytes.resize(bytes.size() * 3 / 5); });
      })},
+    {"flac_cut_short", 1, {"cut.flac"}, truncated_to("cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 4000)},
+    {"flac_with_a_damaged_frame", 1, {"bad.flac"}, with_input([](const ScratchFolder &f) {
+         return damaged_file(f, "bad.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, [](std::string &bytes) {
+             for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = static_cast<char>(~bytes[i]);
+         });
+     })},
     {"zero_frames", 1, {"silent.wav", "no audio frames"}, with_input([](const ScratchFolder &f) {
          write_audio(f.path("silent.wav"), {}, 2, rate, wav16);
          return f.path("silent.wav");
