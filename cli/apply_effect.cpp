@@ -104,10 +104,11 @@ void apply_effect(const EffectLibrary &library, const EffectJob &job) {
     } catch (const ReaderGone &) {
         throw;
     } catch (const std::runtime_error &error) {
-        // A stream cannot be taken back: say that some of it went out.
+        // A stream cannot be taken back: say that some of it may have gone out.
         throw std::runtime_error(std::string(error.what()) + "; " +
                                  (output.replaces_a_file() ? "nothing was written"
-                                                           : shown_name(job.output) + " got the stream, no file was written"));
+                                                           : "no file was written; what went to " +
+                                                                 shown_name(job.output) + " cannot be taken back"));
     }
     commit_together({output.pending(), plot ? plot->pending() : nullptr});
 }

@@ -194,7 +194,11 @@ OutputAudio::OutputAudio(int descriptor, bool seekable, const std::string &shown
     if (file_ == nullptr) throw std::runtime_error(shown_path_ + ": cannot write: " + sf_strerror(nullptr));
     if (stream_) {
         stream_->start(format);
-        throw_if_failed();
+        if (stream_->error() != 0) {
+            sf_close(file_); // the destructor does not run for a constructor that throws
+            file_ = nullptr;
+            throw_if_failed();
+        }
     }
 }
 
