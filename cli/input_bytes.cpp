@@ -88,14 +88,14 @@ void InputBytes::keep_head_up_to(int64_t start, int64_t end) {
 // Seekable inputs read anywhere; streams only within the kept head.
 std::size_t InputBytes::read_at(int64_t offset, unsigned char *bytes, std::size_t size) {
     keep_head_up_to(offset, offset + static_cast<int64_t>(size));
+    std::size_t count = 0;
     if (offset < static_cast<int64_t>(head_.size())) {
-        const std::size_t count = std::min(size, head_.size() - static_cast<std::size_t>(offset));
+        count = std::min(size, head_.size() - static_cast<std::size_t>(offset));
         std::memcpy(bytes, head_.data() + offset, count);
-        return count;
     }
-    if (!seekable_) return 0;
-    const ssize_t got = pread(descriptor_, bytes, size, offset);
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (!seekable_ || count == size) return count;
+    const ssize_t got = pread(descriptor_, bytes + count, size - count, offset + static_cast<int64_t>(count));
+    return count + (got > 0 ? static_cast<std::size_t>(got) : 0);
 }
 
 void InputBytes::overwrite(int64_t offset, uint64_t value, int width) {
