@@ -54,7 +54,7 @@ std::string describe_parameters(const parameter_values &parameters) {
 void render_job(const EffectLibrary &library, const EffectJob &job, InputAudio &input, OutputFile &output_file,
                 OutputFile *plot_file) {
     const int format = job.format.value_or(output_format_for(job.output));
-    OutputAudio output(output_file.descriptor(), output_file.replaces_a_file(), job.output, format, input.sample_rate());
+    OutputAudio output(output_file.descriptor(), output_file.seekable(), job.output, format, input.sample_rate());
     std::optional<WaveformRecorder> waveform;
     if (plot_file) waveform.emplace(static_cast<int32_t>(zoom_seconds * input.sample_rate()) + 1);
 

@@ -34,6 +34,12 @@ std::string link_target(const std::string &name) {
 OutputFile::OutputFile(const std::string &name) {
     if (name == "-") {
         stream_ = STDOUT_FILENO;
+        // "> file" gives a regular file at its start, which takes a header
+        // with the right sizes; ">>" (O_APPEND) could not take it back.
+        struct stat status {};
+        const int flags = fcntl(stream_, F_GETFL);
+        seekable_ = fstat(stream_, &status) == 0 && S_ISREG(status.st_mode) && flags >= 0 && (flags & O_APPEND) == 0 &&
+                    lseek(stream_, 0, SEEK_CUR) == 0;
         return;
     }
     struct stat link {}, status {};

@@ -24,6 +24,9 @@ public:
     OutputFile &operator=(const OutputFile &) = delete;
 
     int descriptor() const;
+    // True where libsndfile may go back to complete the header: a file being
+    // replaced, or standard output redirected to the start of a regular file.
+    bool seekable() const { return file_.has_value() || seekable_; }
     // False for a stream, which is written in one pass and cannot be taken back.
     bool replaces_a_file() const { return file_.has_value(); }
     // The file that is replaced, when one is; else nullptr.
@@ -33,6 +36,7 @@ private:
     std::optional<AtomicFile> file_;
     int stream_ = -1;
     bool owns_stream_ = false;
+    bool seekable_ = false;
 };
 
 } // namespace quenvale

@@ -55,8 +55,9 @@ TEST(Destination, ProcessSubstitutionReceivesTheStream) {
     EXPECT_EQ(read_audio(folder.path("got.wav")).samples, library_render(signal_in));
 }
 
-// Device nodes of the test's own, in its own folder: the null and full devices.
-TEST(Destination, CharacterDevicesAreWrittenThroughNotReplaced) {
+// Device nodes of the test's own, in its own folder: the null and full
+// devices, and a block device that is refused without being opened.
+TEST(Destination, DevicesAreWrittenThroughOrRefusedNeverReplaced) {
     if (geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
     ScratchFolder folder;
     arrange(folder);
@@ -72,6 +73,18 @@ TEST(Destination, CharacterDevicesAreWrittenThroughNotReplaced) {
     EXPECT_EQ(to_full.err.rfind("quenvale: " + folder.path("full") + ": cannot write: No space left on device", 0), 0u)
         << to_full.err;
     EXPECT_TRUE(S_ISCHR(status_of(folder.path("full")).st_mode));
+
+    // A stream that could not be written whole takes the picture with it.
+    const CommandResult with_plot =
+        run_quenvale({"--plot", folder.path("full.png"), folder.path("in.wav"), folder.path("full")});
+    EXPECT_EQ(with_plot.exit_code, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder.path("full.png")));
+
+    ASSERT_EQ(mknod(folder.path("disk").c_str(), S_IFBLK | 0600, makedev(7, 0)), 0);
+    const CommandResult to_disk = run_quenvale({folder.path("in.wav"), folder.path("disk")});
+    EXPECT_EQ(to_disk.exit_code, 1);
+    EXPECT_EQ(to_disk.err, "quenvale: " + folder.path("disk") + ": is a block device; not writing there\n");
+    EXPECT_TRUE(S_ISBLK(status_of(folder.path("disk")).st_mode));
 
     const CommandResult params = run_quenvale({"--params"}, [&] {
         const int full = open(folder.path("full").c_str(), O_WRONLY);

@@ -98,22 +98,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, Pipeline, ::testing::ValuesIn(pipe_cases),
 
 // A WAV for a pipe carries the sizes sox gives a stream of unknown length;
 // saved as a file it still reads to its end, here through libsndfile, and
-// through this command itself.
+// through this command itself. Standard output redirected to a file gets the
+// right sizes, appended to one the stream's.
 TEST(StandardOutput, StreamReadsBackToItsEnd) {
     ScratchFolder folder;
     const std::vector<int16_t> input = test_signal(frames, 2);
     write_audio(folder.path("in.wav"), input, 2, rate, wav16);
-    const CommandResult result = run_shell("$QUENVALE in.wav - > stream.wav", folder.root());
+    const CommandResult result = run_shell(
+        "$QUENVALE in.wav - | cat > stream.wav && $QUENVALE in.wav - > file.wav && $QUENVALE in.wav - >> appended.wav",
+        folder.root());
     ASSERT_EQ(result.exit_code, 0) << result.err;
-    const std::string stream = read_bytes(folder.path("stream.wav"));
-    EXPECT_EQ(stream.substr(stream.find("data") + 4, 4), std::string("\x00\xF0\xFF\x7F", 4));
-    EXPECT_EQ(read_audio(folder.path("stream.wav")).samples, library_render(input));
+    const auto data_size = [&](const char *name) {
+        const std::string bytes = read_bytes(folder.path(name));
+        return bytes.substr(bytes.find("data") + 4, 4);
+    };
+    const std::string unknown("\x00\xF0\xFF\x7F", 4), exact("\x40\x0D\x03\x00", 4);  // 4 * 50000 bytes
+    EXPECT_EQ(data_size("stream.wav"), unknown);
+    EXPECT_EQ(data_size("appended.wav"), unknown);
+    EXPECT_EQ(data_size("file.wav"), exact);
+    for (const char *name : {"stream.wav", "file.wav", "appended.wav"})
+        EXPECT_EQ(read_audio(folder.path(name)).samples, library_render(input)) << name;
     // These parameters leave every sample as it is.
     const CommandResult again = run_quenvale({"--threshold-gain", "0", "--feedback", "0", "--offset", "50",
                                               folder.path("stream.wav"), folder.path("again.wav")});
     ASSERT_EQ(again.exit_code, 0) << again.err;
     EXPECT_EQ(read_audio(folder.path("again.wav")).samples, library_render(input));
-
 }
 
 // A stream of 1 s and one of 3 minutes (31 MB) through standard input and
