@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: MIT
+// The page in a real browser: Debian's Chromium, headless, driven by
+// puppeteer-core, served by scripts/web.sh as the README tells users. The
+// offline renders through the AudioWorklet are compared, sample for sample,
+// with what the quenvale command makes of the same material natively.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import puppeteer from 'puppeteer-core';
+
+import { native, repository, temporaryFolder } from './native.js';
+
+const TIME_LIMIT_MS = 240000;
+const folder = temporaryFolder('quenvale-page-');
+const table = JSON.parse(readFileSync(join(native.files, 'parameters.json'), 'utf8')).parameters;
+const demoInput = join(native.files, 'demo-in.wav');
+
+let server;
+let browser;
+let page;
+const problems = []; // console errors, page errors, failed requests
+
+// 16-bit samples of an audio file, as sox decodes them.
+function decodedSamples(path) {
+  const raw = execFileSync('sox', [path, '-t', 'raw', '-e', 'signed-integer', '-b', '16', '-L', '-'], {
+    maxBuffer: 1 << 28,
+  });
+  return new Int16Array(raw.buffer.slice(raw.byteOffset, raw.byteOffset + raw.byteLength));
+}
+
+// The native render of the demo material with the table's defaults, changed
+// by `overrides` ({ delay: 21 }), through the quenvale command.
+function nativeRender(overrides = {}) {
+  const output = join(folder, `native-${Object.entries(overrides).flat().join('-') || 'defaults'}.wav`);
+  const options = Object.entries(overrides).flatMap(([symbol, value]) => [`--${symbol.replaceAll('_', '-')}`, String(value)]);
+  execFileSync(native.cli, [demoInput, output, ...options], { stdio: ['ignore', 'ignore', 'inherit'] });
+  return decodedSamples(output);
+}
+
+async function pageOutput() {
+  const base64 = await page.evaluate(() => {
+    const bytes = new Uint8Array(window.quenvalePage.output.buffer);
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  const bytes = Buffer.from(base64, 'base64');
+  return new Int16Array(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength));
+}
+
+const renders = () => page.evaluate(() => window.quenvalePage.renders);
+const waitForRenders = (count) =>
+  page.waitForFunction((n) => window.quenvalePage.renders >= n, { timeout: 60000 }, count);
+
+function sameSamples(actual, expected, what) {
+  assert.equal(actual.length, expected.length, `${what}: length`);
+  const at = actual.findIndex((value, i) => value !== expected[i]);
+  const near = (samples) => Array.from(samples.slice(Math.max(0, at - 4), at + 4)).join(' ');
+  assert.equal(at, -1, `${what}: first difference at sample ${at}: ${near(actual)} instead of ${near(expected)}`);
+}
+
+// The server's address, from the line that Python's http.server prints.
+function startServer() {
+  server = spawn('bash', [join(repository, 'scripts/web.sh')], { detached: true, stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let seen = '';
+    const timer = setTimeout(() => reject(new Error(`scripts/web.sh printed no address: ${seen}`)), TIME_LIMIT_MS);
+    server.stdout.on('data', (chunk) => {
+      seen += chunk;
+      const match = /\(http:\/\/127\.0\.0\.1:(\d+)\/\)/.exec(seen);
+      if (match) {
+        clearTimeout(timer);
+        resolve(`http://127.0.0.1:${match[1]}/`);
+      }
+    });
+    server.on('exit', (code) => reject(new Error(`scripts/web.sh exited with ${code}: ${seen}`)));
+  });
+}
+
+before(async () => {
+  const address = await startServer();
+  const args = [
+    '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+    '--disable-gpu', '--autoplay-policy=no-user-gesture-required',
+  ];
+  if (process.getuid?.() === 0) args.push('--no-sandbox'); // Chromium's sandbox refuses to run as root
+  browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    userDataDir: join(folder, 'profile'),
+    args,
+    protocolTimeout: TIME_LIMIT_MS,
+  });
+  page = await browser.newPage();
+  await page.setViewport({ width: 1100, height: 1600 });
+  page.on('console', (message) => message.type() === 'error' && problems.push(`console: ${message.text()}`));
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+  page.on('response', (response) => response.status() >= 400 && problems.push(`HTTP ${response.status()}: ${response.url()}`));
+  await page.goto(address, { waitUntil: 'load' });
+  await page.evaluate(() => window.quenvalePage.ready);
+});
+
+after(async () => {
+  await browser?.close();
+  if (server?.exitCode === null) process.kill(-server.pid, 'SIGTERM');
+});
+
+test('the page loads without errors and labels five controls and the bypass', async () => {
+  const tree = await page.accessibility.snapshot();
+  const nodes = [];
+  const walk = (node) => {
+    nodes.push(node);
+    node.children?.forEach(walk);
+  };
+  walk(tree);
+  const sliders = nodes.filter((n) => n.role === 'slider' && n.name !== 'Close-up position');
+  assert.deepEqual(sliders.map((n) => n.name), table.map((p) => p.label));
+  assert.deepEqual(sliders.map((n) => Number(n.value)), table.map((p) => p.default));
+  assert.ok(nodes.some((n) => n.role === 'checkbox' && n.name === 'Bypass'), 'a checkbox named Bypass');
+  // Ranges as the module's plugin_minmax reports them.
+  const ranges = await page.$$eval('#controls input', (inputs) => inputs.map((i) => [Number(i.min), Number(i.max)]));
+  assert.deepEqual(ranges, [[1, 90], [0, 100], [0, 100], [0, 127], [0, 100]]);
+  assert.deepEqual(problems, []);
+});
+
+let blankLanes;
+// The overview's input and output lanes, each as a PNG screenshot.
+async function laneScreenshots() {
+  const canvas = await page.$('#overview');
+  const box = await canvas.boundingBox();
+  const lane = (index) => ({ x: box.x + 40, y: box.y + (index * box.height) / 2 + 20, width: box.width - 80, height: box.height / 2 - 40 });
+  return Promise.all([0, 1].map((index) => page.screenshot({ clip: lane(index) })));
+}
+
+test('the demo material rendered offline through the AudioWorklet equals the native render', async () => {
+  blankLanes = await laneScreenshots();
+  await page.click('#demo');
+  await waitForRenders(1);
+  sameSamples(await pageOutput(), nativeRender(), 'offline render with the defaults');
+  assert.match(await page.$eval('#status', (s) => s.textContent), /44100 Hz/);
+  assert.deepEqual(problems, []);
+});
+
+test('bypassed, the worklet passes the material through unchanged', async () => {
+  const base64 = await page.evaluate(async () => {
+    const bytes = new Uint8Array((await window.quenvalePage.renderFile(true)).buffer);
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  const bytes = Buffer.from(base64, 'base64');
+  sameSamples(new Int16Array(bytes.buffer.slice(bytes.byteOffset)), decodedSamples(demoInput), 'bypassed render');
+});
+
+test('a key press on a control changes its value and the output', async () => {
+  const before = await pageOutput();
+  const count = await renders();
+  await page.focus('#parameter-delay');
+  await page.keyboard.press('ArrowRight');
+  const delay = table[0].default + 1;
+  assert.equal(await page.$eval('#parameter-delay', (s) => Number(s.value)), delay);
+  assert.equal(await page.$eval('#parameter-delay + output', (o) => o.textContent), String(delay));
+  await waitForRenders(count + 1);
+  const afterPress = await pageOutput();
+  assert.notDeepEqual(afterPress, before);
+  sameSamples(afterPress, nativeRender({ delay }), `offline render at delay ${delay}`);
+});
+
+test('the downloaded WAV decodes and equals the offline render', async () => {
+  const downloads = join(folder, 'downloads');
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.click('#download');
+  const deadline = Date.now() + 30000;
+  const finished = () => existsSync(downloads) && readdirSync(downloads).filter((name) => name.endsWith('.wav'));
+  while (!(finished() || []).length) {
+    assert.ok(Date.now() < deadline, 'the download arrives');
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  const [name] = finished();
+  assert.equal(name, 'demo-in-quenvale.wav');
+  const file = join(downloads, name);
+  const info = execFileSync('soxi', [file], { encoding: 'utf8' });
+  assert.match(info, /Channels\s*: 2/);
+  assert.match(info, /Sample Rate\s*: 44100/);
+  assert.match(info, /Precision\s*: 16-bit/);
+  sameSamples(decodedSamples(file), await pageOutput(), 'downloaded file');
+});
+
+test('a screenshot shows both waveforms drawn, and they differ', async () => {
+  const [input, output] = await laneScreenshots();
+  assert.notDeepEqual(input, blankLanes[0], 'the input lane is drawn');
+  assert.notDeepEqual(output, blankLanes[1], 'the output lane is drawn');
+  assert.notDeepEqual(input, output, 'input and output differ');
+  if (process.env.QUENVALE_SCREENSHOT) await page.screenshot({ path: process.env.QUENVALE_SCREENSHOT, fullPage: true });
+});
+
+test('live playback runs the worklet, takes parameter changes and bypass, and stops', async () => {
+  await page.click('#play');
+  await page.waitForFunction(() => window.quenvalePage.live?.context.currentTime > 0.2, { timeout: 30000 });
+  assert.equal(await page.$eval('#play', (b) => b.getAttribute('aria-pressed')), 'true');
+  await page.focus('#parameter-feedback');
+  await page.keyboard.press('ArrowLeft');
+  await page.click('#bypass');
+  await page.waitForFunction(() => window.quenvalePage.live.context.currentTime > 0.4, { timeout: 30000 });
+  await page.click('#play');
+  assert.equal(await page.evaluate(() => window.quenvalePage.live), null);
+  assert.equal(await page.$eval('#play', (b) => b.textContent), 'Play');
+  assert.deepEqual(problems, []);
+});
