@@ -15,11 +15,17 @@ esac
 [[ "$port" =~ ^[0-9]+$ ]] || { echo "$0: not a port number: $port" >&2; exit 2; }
 
 scripts/install-deps.sh web
+# One build of the two trees at a time: the web tests run this script and
+# the benchmark's side by side.
+mkdir -p build
+exec {build_lock}>build/.web-build.lock
+flock "$build_lock"
 jobs=$(nproc)
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --parallel "$jobs" --target quenvale_web_files >/dev/null
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm --parallel "$jobs" >/dev/null
+exec {build_lock}>&-
 
 site=build/web
 rm -rf "$site"
