@@ -62,12 +62,16 @@ function sameSamples(actual, expected, what) {
   assert.equal(at, -1, `${what}: first difference at sample ${at}: ${near(actual)} instead of ${near(expected)}`);
 }
 
-// The server's address, from the line that Python's http.server prints.
+// The server's address, from the line that Python's http.server prints. The
+// server gets a time limit of its own and a process group that after() ends.
 function startServer() {
-  server = spawn('bash', [join(repository, 'scripts/web.sh')], { detached: true, stdio: ['ignore', 'pipe', 'inherit'] });
+  const limit = String(Math.ceil((3 * TIME_LIMIT_MS) / 1000));
+  server = spawn('timeout', [limit, 'bash', join(repository, 'scripts/web.sh')], { detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
+  let log = ''; // the build's messages and the server's request log, shown only on failure
+  server.stderr.on('data', (chunk) => (log = (log + chunk).slice(-20000)));
   return new Promise((resolve, reject) => {
     let seen = '';
-    const timer = setTimeout(() => reject(new Error(`scripts/web.sh printed no address: ${seen}`)), TIME_LIMIT_MS);
+    const timer = setTimeout(() => reject(new Error(`scripts/web.sh printed no address: ${seen}${log}`)), TIME_LIMIT_MS);
     server.stdout.on('data', (chunk) => {
       seen += chunk;
       const match = /\(http:\/\/127\.0\.0\.1:(\d+)\/\)/.exec(seen);
@@ -76,7 +80,7 @@ function startServer() {
         resolve(`http://127.0.0.1:${match[1]}/`);
       }
     });
-    server.on('exit', (code) => reject(new Error(`scripts/web.sh exited with ${code}: ${seen}`)));
+    server.on('exit', (code) => reject(new Error(`scripts/web.sh exited with ${code}: ${seen}${log}`)));
   });
 }
 
