@@ -31,12 +31,14 @@ function decodedSamples(path) {
   return new Int16Array(raw.buffer.slice(raw.byteOffset, raw.byteOffset + raw.byteLength));
 }
 
-// The native render of the demo material with the table's defaults, changed
-// by `overrides` ({ delay: 21 }), through the quenvale command.
-function nativeRender(overrides = {}) {
-  const output = join(folder, `native-${Object.entries(overrides).flat().join('-') || 'defaults'}.wav`);
+// The native render of a file (the demo material unless named) with the
+// table's defaults, changed by `overrides` ({ delay: 21 }), through the
+// quenvale command.
+let nativeRenders = 0;
+function nativeRender(overrides = {}, input = demoInput) {
+  const output = join(folder, `native-${++nativeRenders}.wav`);
   const options = Object.entries(overrides).flatMap(([symbol, value]) => [`--${symbol.replaceAll('_', '-')}`, String(value)]);
-  execFileSync(native.cli, [demoInput, output, ...options], { stdio: ['ignore', 'ignore', 'inherit'] });
+  execFileSync(native.cli, [input, output, ...options], { stdio: ['ignore', 'ignore', 'inherit'] });
   return decodedSamples(output);
 }
 
@@ -214,5 +216,19 @@ test('live playback runs the worklet, takes parameter changes and bypass, and st
   await page.click('#play');
   assert.equal(await page.evaluate(() => window.quenvalePage.live), null);
   assert.equal(await page.$eval('#play', (b) => b.textContent), 'Play');
+  assert.deepEqual(problems, []);
+});
+
+test('a chosen mono file at its own sample rate renders as the quenvale command renders it', async () => {
+  const mono = join(folder, 'mono-22050.wav');
+  execFileSync('sox', [demoInput, '-r', '22050', '-c', '1', '-b', '16', mono, 'trim', '0', '1.5']);
+  const count = await renders();
+  const chooser = await page.$('#file');
+  await chooser.uploadFile(mono);
+  await waitForRenders(count + 1);
+  assert.match(await page.$eval('#status', (s) => s.textContent), /mono-22050\.wav: 1 channel, 22050 Hz, 1\.50 s/);
+  const values = await page.$$eval('#controls input', (inputs) => inputs.map((i) => Number(i.value)));
+  const settings = Object.fromEntries(table.map((p, i) => [p.symbol, values[i]]));
+  sameSamples(await pageOutput(), nativeRender(settings, mono), 'offline render of the mono file');
   assert.deepEqual(problems, []);
 });
