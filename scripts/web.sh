@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the WebAssembly module and the page's files into build/web and serves
-# the page on 127.0.0.1, on a free port that the system picks unless --port
-# names one. Stop it with Ctrl-C.
+# Builds the WebAssembly module and the page's files and serves the page on
+# 127.0.0.1, on a free port that the system picks unless --port names one.
+# Stop it with Ctrl-C.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,11 +27,14 @@ cmake --preset wasm >/dev/null
 cmake --build --preset wasm --parallel "$jobs" >/dev/null
 exec {build_lock}>&-
 
-site=build/web
-rm -rf "$site"
-mkdir -p "$site"
+# A folder of this server's own, so that servers started side by side never
+# serve each other's half-copied files; removed when the server stops.
+site=$(mktemp -d "${TMPDIR:-/tmp}/quenvale-web.XXXXXX")
+trap 'rm -rf "$site"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 cp web/index.html web/style.css web/*.js "$site"/
 cp build/wasm/quenvale.wasm build/release/web/parameters.json build/release/web/demo-in.wav "$site"/
 
-echo "Quenvale's page is served from $site; open the address below in a browser."
-exec python3 -u -m http.server --bind 127.0.0.1 --directory "$site" "$port"
+echo "Serving Quenvale's page from $site; open the address below in a browser, Ctrl-C stops."
+python3 -u -m http.server --bind 127.0.0.1 --directory "$site" "$port"

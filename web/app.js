@@ -63,13 +63,13 @@ function buildControls(effect) {
   const container = $('controls');
   app.table.parameters.forEach((info, index) => {
     const id = `parameter-${info.symbol}`;
-    const row = document.createElement('div');
-    row.className = 'control';
-    row.innerHTML = `<label for="${id}"></label><input type="range" id="${id}" step="1">` +
-      `<output for="${id}"></output><p class="meaning" id="${id}-meaning"></p>`;
-    const [label, slider, output, meaning] = row.children;
-    label.textContent = info.label;
-    meaning.textContent = info.meaning;
+    const element = (tag, properties) => Object.assign(document.createElement(tag), properties);
+    const label = element('label', { htmlFor: id, textContent: info.label });
+    const slider = element('input', { type: 'range', id, step: 1 });
+    const output = element('output', { htmlFor: id });
+    const meaning = element('p', { className: 'meaning', id: `${id}-meaning`, textContent: info.meaning });
+    const row = element('div', { className: 'control' });
+    row.append(label, slider, output, meaning);
     slider.min = effect.minimum[index];
     slider.max = effect.maximum[index];
     slider.value = info.default;

@@ -85,15 +85,16 @@ for (const delay of DELAYS) {
   rows.push({ delay, native: baseline.get(delay), module, floats, ratio, met: ratio <= target(delay) });
 }
 
-const fixed = (value, digits) => value.toFixed(digits).padStart(9);
+const cell = (text, width) => String(text).padStart(width);
 const lines = [
   `Node ${process.version} on ${cpus()[0]?.model ?? 'an unknown CPU'}, ${FRAMES}-frame blocks, ns per frame; native: ${native.baseline.split('/').pop()}`,
   '',
-  '| delay | native ns | module ns | module / native | target | float path ns |',
-  '|-------|-----------|-----------|-----------------|--------|---------------|',
-  ...rows.map((r) =>
-    `| ${String(r.delay).padStart(5)} | ${fixed(r.native, 3)} | ${fixed(r.module, 3)} | ${`${r.ratio.toFixed(2)}x`.padStart(15)} | ` +
-    `${`<= ${target(r.delay)}x`.padStart(6)} ${r.met ? '' : '(missed)'}| ${fixed(r.floats, 3).padStart(13)} |`),
+  '| delay | native ns | module ns | module / native | target | met | float path ns |',
+  '|-------|-----------|-----------|-----------------|--------|-----|---------------|',
+  ...rows.map((r) => '| ' + [
+    cell(r.delay, 5), cell(r.native.toFixed(3), 9), cell(r.module.toFixed(3), 9), cell(`${r.ratio.toFixed(2)}x`, 15),
+    cell(`<= ${target(r.delay)}x`, 6), cell(r.met ? 'yes' : 'no', 3), cell(r.floats.toFixed(3), 13),
+  ].join(' | ') + ' |'),
 ];
 const text = lines.join('\n') + '\n';
 process.stdout.write(text);

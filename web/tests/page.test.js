@@ -68,7 +68,11 @@ function sameSamples(actual, expected, what) {
 // server gets a time limit of its own and a process group that after() ends.
 function startServer() {
   const limit = String(Math.ceil((3 * TIME_LIMIT_MS) / 1000));
-  server = spawn('timeout', [limit, 'bash', join(repository, 'scripts/web.sh')], { detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
+  server = spawn('timeout', [limit, 'bash', join(repository, 'scripts/web.sh')], {
+    detached: true,
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: { ...process.env, TMPDIR: folder }, // the site's folder goes in ours
+  });
   let log = ''; // the build's messages and the server's request log, shown only on failure
   server.stderr.on('data', (chunk) => (log = (log + chunk).slice(-20000)));
   return new Promise((resolve, reject) => {
@@ -112,7 +116,11 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  if (server?.exitCode === null) process.kill(-server.pid, 'SIGTERM');
+  if (server?.exitCode === null) {
+    const stopped = new Promise((resolve) => server.on('exit', resolve));
+    process.kill(-server.pid, 'SIGTERM');
+    await stopped;
+  }
 });
 
 test('the page loads without errors and labels five controls and the bypass', async () => {
