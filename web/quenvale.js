@@ -149,6 +149,7 @@ export class Quenvale {
   // plug-ins convert them (toSample, toFloat).
   renderChannels(left, right) {
     const frames = left.length;
+    if (right.length !== frames) throw new RangeError('the two channels differ in length');
     const block = this.block;
     for (let start = 0; start < frames; start += this.maxFrames) {
       const count = Math.min(this.maxFrames, frames - start);

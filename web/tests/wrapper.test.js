@@ -199,7 +199,7 @@ for (const isFloat of [false, true]) {
   });
 }
 
-test('the wrapper refuses blocks larger than it laid out, and a second layout in one instance', () => {
+test('the wrapper refuses blocks larger than it laid out, channels of unequal length, and a second layout in one instance', () => {
   const instance = new WebAssembly.Instance(compiled, {});
   const effect = new Quenvale(instance, { maxFrames: 64 });
   // [frames, channels, bits, elements the call touches]: 128 are laid out.
@@ -208,6 +208,7 @@ test('the wrapper refuses blocks larger than it laid out, and a second layout in
     if (touched <= 128) assert.doesNotThrow(call);
     else assert.throws(call, RangeError);
   }
+  assert.throws(() => effect.renderChannels(new Float32Array(8), new Float32Array(7)), RangeError);
   assert.throws(() => new Quenvale(instance), /already belongs/);
   assert.throws(() => new Quenvale(new WebAssembly.Instance(compiled, {}), { maxFrames: 0 }), RangeError);
 });
