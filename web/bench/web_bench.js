@@ -40,7 +40,7 @@ function nativeTimings() {
 
 // Every pass renders the block the pass before left, as a host rendering a
 // stream does. Batches double until one takes a twentieth of a second; the
-// fastest of three such batches counts, as the native side times.
+// fastest of five such batches counts, as the native side times.
 function nsPerFrame(pass) {
   // Engines compile WebAssembly and JavaScript quickly first and optimise hot
   // code later: warm up for a second so that the optimised code is timed.
@@ -53,7 +53,7 @@ function nsPerFrame(pass) {
   let passes = 1;
   while (batch(passes) < 0.05) passes *= 2;
   let best = batch(passes);
-  for (let repeat = 1; repeat < 3; ++repeat) best = Math.min(best, batch(passes));
+  for (let repeat = 1; repeat < 5; ++repeat) best = Math.min(best, batch(passes));
   return (best * 1e9) / passes / FRAMES;
 }
 

@@ -51,7 +51,7 @@ workload read_workload(const char *path) {
 
 // Every pass renders the block the pass before left, as a host rendering a
 // stream does. Batches double until one takes a twentieth of a second; the
-// fastest of three such batches counts.
+// fastest of five such batches counts.
 double ns_per_frame(const quenvale::EffectLibrary &library, workload w) {
     plugin_record record{};
     record.params = w.params;
@@ -65,7 +65,7 @@ double ns_per_frame(const quenvale::EffectLibrary &library, workload w) {
     long passes = 1;
     while (batch(passes) < 0.05) passes *= 2;
     double best = batch(passes);
-    for (int repeat = 1; repeat < 3; ++repeat) best = std::min(best, batch(passes));
+    for (int repeat = 1; repeat < 5; ++repeat) best = std::min(best, batch(passes));
     return best * 1e9 / static_cast<double>(passes) / w.frames;
 }
 
