@@ -4,8 +4,9 @@
 // offline renders through the AudioWorklet are compared, sample for sample,
 // with what the quenvale command makes of the same material natively.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -65,17 +66,18 @@ function sameSamples(actual, expected, what) {
 }
 
 // The server's address, from the line that Python's http.server prints. The
-// server gets a time limit of its own and a process group that after() ends.
-function startServer() {
+// server gets a time limit of its own and a process group that stopServer()
+// ends.
+function startServer(...args) {
   const limit = String(Math.ceil((3 * TIME_LIMIT_MS) / 1000));
-  server = spawn('timeout', [limit, 'bash', join(repository, 'scripts/web.sh')], {
+  const server = spawn('timeout', [limit, 'bash', join(repository, 'scripts/web.sh'), ...args], {
     detached: true,
     stdio: ['ignore', 'pipe', 'pipe'],
     env: { ...process.env, TMPDIR: folder }, // the site's folder goes in ours
   });
   let log = ''; // the build's messages and the server's request log, shown only on failure
   server.stderr.on('data', (chunk) => (log = (log + chunk).slice(-20000)));
-  return new Promise((resolve, reject) => {
+  const address = new Promise((resolve, reject) => {
     let seen = '';
     const timer = setTimeout(() => reject(new Error(`scripts/web.sh printed no address: ${seen}${log}`)), TIME_LIMIT_MS);
     server.stdout.on('data', (chunk) => {
@@ -88,10 +90,32 @@ function startServer() {
     });
     server.on('exit', (code) => reject(new Error(`scripts/web.sh exited with ${code}: ${seen}${log}`)));
   });
+  return { server, address };
+}
+
+async function stopServer(server) {
+  if (server?.exitCode !== null || server?.signalCode) return;
+  const stopped = new Promise((resolve) => server.on('exit', resolve));
+  process.kill(-server.pid, 'SIGTERM');
+  await stopped;
+}
+
+// A port that is free now: the system picks it, and it is let go at once.
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = createServer();
+    probe.on('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
 }
 
 before(async () => {
-  const address = await startServer();
+  let address;
+  ({ server, address } = startServer());
+  address = await address;
   const args = [
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
     '--disable-gpu', '--autoplay-policy=no-user-gesture-required',
@@ -116,11 +140,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  if (server?.exitCode === null) {
-    const stopped = new Promise((resolve) => server.on('exit', resolve));
-    process.kill(-server.pid, 'SIGTERM');
-    await stopped;
-  }
+  if (server) await stopServer(server);
 });
 
 test('the page loads without errors and labels five controls and the bypass', async () => {
@@ -239,4 +259,20 @@ test('a chosen mono file at its own sample rate renders as the quenvale command 
   const settings = Object.fromEntries(table.map((p, i) => [p.symbol, values[i]]));
   sameSamples(await pageOutput(), nativeRender(settings, mono), 'offline render of the mono file');
   assert.deepEqual(problems, []);
+});
+
+test('scripts/web.sh serves on the port that --port names, and refuses one that is not a number', async () => {
+  const port = await freePort();
+  const named = startServer('--port', String(port));
+  try {
+    assert.equal(await named.address, `http://127.0.0.1:${port}/`);
+    const response = await fetch(`http://127.0.0.1:${port}/quenvale.wasm`);
+    assert.equal(response.status, 200);
+    assert.deepEqual(new Uint8Array(await response.arrayBuffer()).subarray(0, 4), new Uint8Array([0, 0x61, 0x73, 0x6d]));
+  } finally {
+    await stopServer(named.server);
+  }
+  const refused = spawnSync('bash', [join(repository, 'scripts/web.sh'), '--port', 'eighty'], { encoding: 'utf8' });
+  assert.equal(refused.status, 2);
+  assert.match(refused.stderr, /not a port number: eighty/);
 });
