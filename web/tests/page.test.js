@@ -43,13 +43,16 @@ function nativeRender(overrides = {}, input = demoInput) {
   return decodedSamples(output);
 }
 
-async function pageOutput() {
-  const base64 = await page.evaluate(() => {
-    const bytes = new Uint8Array(window.quenvalePage.output.buffer);
+// The page's latest offline render, or a fresh one with bypass set, brought
+// over as base64.
+async function pageOutput({ bypassed = false } = {}) {
+  const base64 = await page.evaluate(async (bypassed) => {
+    const app = window.quenvalePage;
+    const bytes = new Uint8Array((bypassed ? await app.renderFile(true) : app.output).buffer);
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
     return btoa(text);
-  });
+  }, bypassed);
   const bytes = Buffer.from(base64, 'base64');
   return new Int16Array(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength));
 }
@@ -180,14 +183,7 @@ test('the demo material rendered offline through the AudioWorklet equals the nat
 });
 
 test('bypassed, the worklet passes the material through unchanged', async () => {
-  const base64 = await page.evaluate(async () => {
-    const bytes = new Uint8Array((await window.quenvalePage.renderFile(true)).buffer);
-    let text = '';
-    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    return btoa(text);
-  });
-  const bytes = Buffer.from(base64, 'base64');
-  sameSamples(new Int16Array(bytes.buffer.slice(bytes.byteOffset)), decodedSamples(demoInput), 'bypassed render');
+  sameSamples(await pageOutput({ bypassed: true }), decodedSamples(demoInput), 'bypassed render');
 });
 
 test('a key press on a control changes its value and the output', async () => {
