@@ -57,6 +57,12 @@ async function pageOutput({ bypassed = false } = {}) {
   return new Int16Array(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength));
 }
 
+// The controls' values as the quenvale command's options take them.
+async function pageSettings() {
+  const values = await page.$$eval('#controls input', (inputs) => inputs.map((i) => Number(i.value)));
+  return Object.fromEntries(table.map((p, i) => [p.symbol, values[i]]));
+}
+
 const renders = () => page.evaluate(() => window.quenvalePage.renders);
 const waitForRenders = (count) =>
   page.waitForFunction((n) => window.quenvalePage.renders >= n, { timeout: 60000 }, count);
@@ -251,10 +257,21 @@ test('a chosen mono file at its own sample rate renders as the quenvale command 
   await chooser.uploadFile(mono);
   await waitForRenders(count + 1);
   assert.match(await page.$eval('#status', (s) => s.textContent), /mono-22050\.wav: 1 channel, 22050 Hz, 1\.50 s/);
-  const values = await page.$$eval('#controls input', (inputs) => inputs.map((i) => Number(i.value)));
-  const settings = Object.fromEntries(table.map((p, i) => [p.symbol, values[i]]));
-  sameSamples(await pageOutput(), nativeRender(settings, mono), 'offline render of the mono file');
+  sameSamples(await pageOutput(), nativeRender(await pageSettings(), mono), 'offline render of the mono file');
   assert.deepEqual(problems, []);
+});
+
+test('a file dropped anywhere on the page is loaded and rendered', async () => {
+  const count = await renders();
+  await page.evaluate(async () => {
+    const bytes = await (await fetch('demo-in.wav')).arrayBuffer();
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([bytes], 'dropped.wav', { type: 'audio/wav' }));
+    document.querySelector('h1').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  });
+  await waitForRenders(count + 1);
+  assert.match(await page.$eval('#status', (s) => s.textContent), /^dropped\.wav: 2 channels, 44100 Hz, 4\.00 s$/);
+  sameSamples(await pageOutput(), nativeRender(await pageSettings()), 'dropped file');
 });
 
 test('scripts/web.sh serves on the port that --port names, and refuses one that is not a number', async () => {
