@@ -36,7 +36,8 @@ class QuenvaleProcessor extends AudioWorkletProcessor {
 
   process(inputs, outputs) {
     const input = inputs[0];
-    const [left, right] = outputs[0];
+    const left = outputs[0][0]; // indexed: destructuring would create an iterator
+    const right = outputs[0][1];
     const frames = left.length;
     const dryLeft = this.dryLeft;
     const dryRight = this.dryRight;

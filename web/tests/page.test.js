@@ -192,6 +192,54 @@ test('bypassed, the worklet passes the material through unchanged', async () => 
   sameSamples(await pageOutput({ bypassed: true }), decodedSamples(demoInput), 'bypassed render');
 });
 
+test('switching bypass on mid-stream fades from the effect to the input over 10 ms', async () => {
+  // The worklet in an OfflineAudioContext of the test's own, bypass sent at 1 s.
+  const fade = await page.evaluate(async () => {
+    const app = window.quenvalePage;
+    const { buffer, rate } = app.material;
+    const context = new OfflineAudioContext({ numberOfChannels: 2, length: buffer.length, sampleRate: rate });
+    await context.audioWorklet.addModule('quenvale-processor.js');
+    const parameters = Array.from(document.querySelectorAll('#controls input'), (i) => Number(i.value));
+    const node = new AudioWorkletNode(context, 'quenvale', {
+      outputChannelCount: [2], channelCount: 2, channelCountMode: 'explicit',
+      processorOptions: { module: app.module, parameters, bypass: false },
+    });
+    const source = new AudioBufferSourceNode(context, { buffer });
+    source.connect(node).connect(context.destination);
+    source.start(0);
+    context.suspend(1).then(() => {
+      node.port.postMessage({ bypass: true });
+      context.resume();
+    });
+    const out = (await context.startRendering()).getChannelData(0);
+    const dry = buffer.getChannelData(0);
+    const wet = Array.from({ length: out.length }, (_, i) => app.output[2 * i] / 32768);
+    // The effect's share of each sample where effect and input differ enough to tell.
+    const shares = [];
+    for (let i = 0; i < out.length; ++i) {
+      if (Math.abs(wet[i] - dry[i]) > 0.01) shares.push([i, (out[i] - dry[i]) / (wet[i] - dry[i])]);
+    }
+    let steepest = 0;
+    let rising = 0;
+    let fadeStart = null;
+    let fadeEnd = null;
+    for (let k = 1; k < shares.length; ++k) {
+      const [i0, w0] = shares[k - 1];
+      const [i1, w1] = shares[k];
+      steepest = Math.max(steepest, (w0 - w1) / (i1 - i0));
+      rising = Math.max(rising, w1 - w0);
+      if (fadeStart === null && w1 < 0.999) fadeStart = i1;
+      if (fadeEnd === null && w1 < 0.001) fadeEnd = i1;
+    }
+    return { rate, first: shares[0][1], last: shares.at(-1)[1], steepest, rising, fadeStart, fadeEnd };
+  });
+  assert.ok(Math.abs(fade.first - 1) < 1e-3 && Math.abs(fade.last) < 1e-3, `from the effect to the input: ${JSON.stringify(fade)}`);
+  assert.ok(fade.fadeStart >= fade.rate && fade.fadeStart < 1.1 * fade.rate, `the fade starts after the switch: ${fade.fadeStart}`);
+  assert.ok(fade.rising < 1e-3, `the effect's share never grows back: ${fade.rising}`);
+  // No jump: at most one step of a 10 ms fade per frame (float rounding aside).
+  assert.ok(fade.steepest <= 1.01 / (0.01 * fade.rate), `steepest step per frame ${fade.steepest}`);
+});
+
 test('a key press on a control changes its value and the output', async () => {
   const before = await pageOutput();
   const count = await renders();
