@@ -20,10 +20,11 @@ set(QUENVALE_CORE_SOURCE ${PROJECT_SOURCE_DIR}/src/plugin.cpp)
 add_library(quenvale_core_flags INTERFACE)
 target_include_directories(quenvale_core_flags INTERFACE ${PROJECT_SOURCE_DIR}/src)
 # The render calls nothing: keep the compiler from turning its copy and fill
-# loops into calls to memcpy and memset.
+# loops into calls to memcpy and memset. (WebAssembly's bulk memory makes
+# them single instructions instead.)
 target_compile_options(quenvale_core_flags INTERFACE
   $<$<CXX_COMPILER_ID:GNU>:-fno-tree-loop-distribute-patterns>
-  $<$<CXX_COMPILER_ID:Clang>:-fno-builtin-memcpy -fno-builtin-memmove -fno-builtin-memset>)
+  $<$<AND:$<CXX_COMPILER_ID:Clang>,$<NOT:$<BOOL:${QUENVALE_WASM}>>>:-fno-builtin-memcpy -fno-builtin-memmove -fno-builtin-memset>)
 
 function(quenvale_core_variant name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "DEFINITIONS;OPTIONS;LINK_OPTIONS;SOURCES;PROPERTIES")
@@ -125,6 +126,9 @@ quenvale_core_variant(windows
   OPTIONS -msse2 -mstackrealign
   LINK_OPTIONS -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp -Wl,--image-base,0x6B400000
   PROPERTIES PREFIX "" OUTPUT_NAME Quenvale RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+
+# The WebAssembly module (the wasm preset).
+include(${CMAKE_CURRENT_LIST_DIR}/QuenvaleWasm.cmake)
 
 # ---- The call check --------------------------------------------------------------
 
