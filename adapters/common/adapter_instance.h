@@ -71,7 +71,10 @@ public:
     instance &operator=(const instance &) = delete;
 
     // Empties both delay lines: a fresh start, as after activation.
-    void reset() { plugin_cleanup(nullptr, &record_); }
+    void reset() {
+        plugin_cleanup(nullptr, &record_);
+        fade_ = unset_fade;
+    }
 
     void connect_control(uint32_t param, const float *value) { controls_[param] = value; }
     void connect_audio(audio_port port, float *buffer) { audio_[port] = buffer; }
@@ -80,10 +83,45 @@ public:
     // input and an output may share a buffer. The controls are read once.
     void run(uint32_t frames) {
         read_controls();
-        const float *in_l = audio_[in_left];
-        const float *in_r = audio_[in_right];
-        float *out_l = audio_[out_left];
-        float *out_r = audio_[out_right];
+        render(0, frames);
+    }
+
+    // The number of frames over which run_bypassable() crossfades between the
+    // effect and the dry input when `enabled` changes: 128 frames, 2.7 ms at
+    // 48 kHz, short enough to follow a switch and long enough not to click.
+    static constexpr uint32_t fade_frames = 128;
+
+    // run() while enabled; while not, the inputs copied to the outputs and the
+    // delay lines left alone; in between, a linear crossfade during which the
+    // effect keeps running. The first call after reset() takes the state it is
+    // given at once, without a fade.
+    void run_bypassable(uint32_t frames, bool enabled) {
+        const uint32_t target = enabled ? fade_frames : 0;
+        if (fade_ == unset_fade) fade_ = target;
+        read_controls();
+        for (uint32_t done = 0; done < frames;) {
+            if (fade_ == target) {
+                // Steady: the rest of the call is all effect or all dry.
+                if (enabled)
+                    render(done, frames - done);
+                else
+                    copy_dry(done, frames - done);
+                return;
+            }
+            const uint32_t distance = enabled ? target - fade_ : fade_;
+            const uint32_t count = std::min({frames - done, block_frames, distance});
+            crossfade(done, count, enabled);
+            done += count;
+        }
+    }
+
+private:
+    // The effect over frames [first, first + frames) of the ports.
+    void render(uint32_t first, uint32_t frames) {
+        const float *in_l = audio_[in_left] + first;
+        const float *in_r = audio_[in_right] + first;
+        float *out_l = audio_[out_left] + first;
+        float *out_r = audio_[out_right] + first;
         for (uint32_t done = 0; done < frames;) {
             const uint32_t count = std::min(frames - done, block_frames);
             samples_from_channels(in_l + done, in_r + done, block_.data(), count);
@@ -94,12 +132,27 @@ public:
     }
 
     // Copies the inputs to the outputs and leaves the delay lines alone.
-    void bypass(uint32_t frames) {
-        pass_through(audio_[in_left], audio_[out_left], frames);
-        pass_through(audio_[in_right], audio_[out_right], frames);
+    void copy_dry(uint32_t first, uint32_t frames) {
+        pass_through(audio_[in_left] + first, audio_[out_left] + first, frames);
+        pass_through(audio_[in_right] + first, audio_[out_right] + first, frames);
     }
 
-private:
+    // At most block_frames frames of the fade, each a step nearer `enabled`.
+    // The dry input is kept aside first: the effect may write over it in place.
+    void crossfade(uint32_t first, uint32_t frames, bool enabled) {
+        std::copy_n(audio_[in_left] + first, frames, dry_.data());
+        std::copy_n(audio_[in_right] + first, frames, dry_.data() + block_frames);
+        render(first, frames);
+        float *out_l = audio_[out_left] + first;
+        float *out_r = audio_[out_right] + first;
+        for (uint32_t i = 0; i < frames; ++i) {
+            fade_ = enabled ? fade_ + 1 : fade_ - 1;
+            const float wet = static_cast<float>(fade_) * (1.0f / fade_frames);
+            out_l[i] = wet * out_l[i] + (1.0f - wet) * dry_[i];
+            out_r[i] = wet * out_r[i] + (1.0f - wet) * dry_[block_frames + i];
+        }
+    }
+
     // An unconnected control keeps the value it had.
     void read_controls() {
         for (std::size_t i = 0; i < PLUGIN_PARAM_COUNT; ++i)
@@ -114,6 +167,10 @@ private:
     std::array<int16_t, PLUGIN_LINE_LENGTH> left_line_{};
     std::array<int16_t, PLUGIN_LINE_LENGTH> right_line_{};
     std::array<int16_t, 2 * block_frames> block_{};
+    std::array<float, 2 * block_frames> dry_{};
+    // How far the output stands from dry (0) to the effect (fade_frames).
+    static constexpr uint32_t unset_fade = fade_frames + 1;
+    uint32_t fade_ = unset_fade;
     std::array<const float *, PLUGIN_PARAM_COUNT> controls_{};
     std::array<float *, audio_port_count> audio_{};
 };
