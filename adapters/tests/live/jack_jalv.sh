@@ -14,9 +14,13 @@ for program in jackd jalv gst-launch-1.0 jack_lsp; do
 done
 gst-inspect-1.0 jackaudiosink >/dev/null 2>&1 || skip "GStreamer has no JACK elements (gstreamer1.0-plugins-good)"
 
+# JACK keeps clients' sockets by client name alone: names of this run only.
 server=quenvale-test-$$
+effect=quenvale-$$ recorder_name=recorder-$$ player_name=player-$$
 export JACK_DEFAULT_SERVER=$server JACK_NO_AUDIO_RESERVATION=1
-timeout 120 jackd --no-realtime -n "$server" -d dummy -r $rate -p 256 >"$work/jackd.log" 2>&1 &
+# Long periods and deep GStreamer buffers ride out a loaded machine.
+period=1024
+timeout 120 jackd --no-realtime -n "$server" -d dummy -r $rate -p $period >"$work/jackd.log" 2>&1 &
 started $!
 wait_for 10 jack_lsp -s "$server" || skip "jackd does not start here: $(tail -n 3 "$work/jackd.log")"
 
@@ -29,22 +33,23 @@ expected want-a "$work/a-alone.wav"
 expected want-b "$work/b-alone.wav" --delay 57
 
 mkfifo "$work/console"
-timeout 60 jalv -x -n quenvale urn:quenvale:quenvale <"$work/console" >"$work/jalv.log" 2>&1 &
+timeout 60 jalv -x -n "$effect" urn:quenvale:quenvale <"$work/console" >"$work/jalv.log" 2>&1 &
 started $!
 exec 3>"$work/console"
-wait_for 10 sh -c "jack_lsp | grep -qx quenvale:out_r" || fail "jalv did not come up: $(cat "$work/jalv.log")"
+wait_for 10 sh -c "jack_lsp | grep -qx $effect:out_r" || fail "jalv did not come up: $(cat "$work/jalv.log")"
 
-# 6 s in buffers of 10 ms: the 3.3 s of input and time to start.
-timeout 60 gst-launch-1.0 -q jackaudiosrc server="$server" client-name=recorder connect=1 \
-  port-names=quenvale:out_l,quenvale:out_r latency-time=10000 num-buffers=600 ! \
+# 6 s in buffers of one period: the 3.3 s of input and time to start.
+timeout 60 gst-launch-1.0 -q jackaudiosrc server="$server" client-name="$recorder_name" connect=1 \
+  port-names="$effect:out_l,$effect:out_r" buffer-time=1000000 num-buffers=$((6 * rate / period)) ! \
   audio/x-raw,format=F32LE,channels=2 ! \
   wavenc ! filesink location="$work/recording.wav" >"$work/recorder.log" 2>&1 &
 recorder=$!
 started $recorder
-wait_for 10 sh -c "jack_lsp -c | grep -q recorder" || fail "the recorder did not come up: $(cat "$work/recorder.log")"
+wait_for 10 sh -c "jack_lsp -c | grep -q $recorder_name" || fail "the recorder did not come up: $(cat "$work/recorder.log")"
 
 timeout 60 gst-launch-1.0 -q filesrc location="$work/in.wav" ! wavparse ! \
-  jackaudiosink server="$server" client-name=player connect=1 port-names=quenvale:in_l,quenvale:in_r \
+  jackaudiosink server="$server" client-name="$player_name" connect=1 port-names="$effect:in_l,$effect:in_r" \
+  buffer-time=1000000 \
   >"$work/player.log" 2>&1 &
 player=$!
 started $player
