@@ -9,18 +9,36 @@
 //
 // Written without branches or library calls (a truncation and a compare of the
 // exact remainder instead of std::round), so that block loops over it vectorise.
+// The clamps select by bit mask: GCC keeps a ?: between floats as a branch
+// unless told FP exceptions do not matter (-fno-trapping-math), and a branch
+// stops the loop vectorising.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace quenvale {
 
+namespace conversion_detail {
+
+// `when` ? `chosen` : `otherwise`, by bit mask.
+template <typename real> constexpr real select(bool when, real chosen, real otherwise) {
+    using bits = std::conditional_t<sizeof(real) == 4, uint32_t, uint64_t>;
+    const bits mask = bits(0) - bits(when);
+    return std::bit_cast<real>(static_cast<bits>((std::bit_cast<bits>(chosen) & mask) |
+                                                 (std::bit_cast<bits>(otherwise) & ~mask)));
+}
+
+} // namespace conversion_detail
+
 template <typename real> constexpr int16_t to_sample(real x) {
+    using conversion_detail::select;
     real scaled = x * real(32768); // exact: a power of two
-    scaled = scaled < real(-32768) ? real(-32768) : scaled;
-    scaled = scaled > real(32767) ? real(32767) : scaled;
-    scaled = scaled == scaled ? scaled : real(0); // NaN fails every comparison
+    scaled = select(scaled < real(-32768), real(-32768), scaled);
+    scaled = select(scaled > real(32767), real(32767), scaled);
+    scaled = select(scaled != scaled, real(0), scaled); // NaN fails every comparison
     const auto whole = static_cast<int32_t>(scaled); // toward zero
     const real remainder = scaled - static_cast<real>(whole); // exact
     return static_cast<int16_t>(whole + (remainder >= real(0.5)) - (remainder <= real(-0.5)));
