@@ -139,13 +139,19 @@ BENCHMARK(core)->Apply(arguments);
 BENCHMARK(lv2)->Apply(arguments);
 BENCHMARK(ladspa)->Apply(arguments);
 
-// Keeps each run's ns per frame, by name, for the table.
+// Keeps each benchmark's fastest repetition, in ns per frame, for the table:
+// on a shared machine the fastest is the one least disturbed.
 class table_reporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> ns_per_frame;
     void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration) ns_per_frame[run.benchmark_name()] = run.counters.at("ns_per_frame");
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            const std::string name = run.run_name.str();
+            const double value = run.counters.at("ns_per_frame");
+            const auto known = ns_per_frame.find(name);
+            if (known == ns_per_frame.end() || value < known->second) ns_per_frame[name] = value;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };

@@ -53,6 +53,27 @@ inline void pass_through(const float *input, float *output, uint32_t frames) {
     if (input != output) std::memmove(output, input, frames * sizeof(float));
 }
 
+// On x86-64 ELF systems GCC builds the block step twice, for the SSE2
+// baseline and for AVX2, and the dynamic loader picks one for the CPU, as it
+// does for the core's render; the conversions are inlined into it so that
+// they are built for the same instructions. Not under ThreadSanitizer, whose
+// runtime is not up when the loader makes the choice.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && \
+    !defined(__SANITIZE_THREAD__)
+#define QUENVALE_ADAPTER_VECTOR_PATH [[gnu::flatten, gnu::target_clones("avx2", "default")]]
+#else
+#define QUENVALE_ADAPTER_VECTOR_PATH
+#endif
+
+// One block of at most `frames` frames through the core: the host's floats
+// into the 16-bit `block`, rendered, and back.
+QUENVALE_ADAPTER_VECTOR_PATH static void render_block(plugin_record *record, int16_t *block, const float *in_l,
+                                                      const float *in_r, float *out_l, float *out_r, uint32_t frames) {
+    samples_from_channels(in_l, in_r, block, frames);
+    plugin_render(record, block, static_cast<int32_t>(frames), 0, 2, 16);
+    channels_from_samples(block, out_l, out_r, frames);
+}
+
 class instance {
 public:
     // Frames converted per core call: bounds the scratch block, so run() can
@@ -124,9 +145,7 @@ private:
         float *out_r = audio_[out_right] + first;
         for (uint32_t done = 0; done < frames;) {
             const uint32_t count = std::min(frames - done, block_frames);
-            samples_from_channels(in_l + done, in_r + done, block_.data(), count);
-            plugin_render(&record_, block_.data(), static_cast<int32_t>(count), 0, 2, 16);
-            channels_from_samples(block_.data(), out_l + done, out_r + done, count);
+            render_block(&record_, block_.data(), in_l + done, in_r + done, out_l + done, out_r + done, count);
             done += count;
         }
     }
