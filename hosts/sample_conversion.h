@@ -49,9 +49,10 @@ template <typename real> constexpr int32_t to_wide_sample(real x) {
     bits magnitude = pattern & ~traits::sign;
     magnitude &= -static_cast<bits>(magnitude <= traits::infinity); // NaN becomes 0
     magnitude = magnitude < one ? magnitude : one;
-    // x * 32768 now lies in -32768..32768. Adding the value just under a
-    // half, with x's sign, and truncating rounds halves away from zero,
-    // exactly: no sum in this range rounds across an integer.
+    // x * 32768 now lies in -32768..32768, exactly, so a fused multiply-add
+    // gives the same sum. Adding the value just under a half, with x's sign,
+    // and truncating rounds halves away from zero, exactly: no sum in this
+    // range rounds across an integer.
     const real scaled = std::bit_cast<real>(magnitude | sign) * real(32768);
     const real nudge = std::bit_cast<real>(std::bit_cast<bits>(traits::below_half) | sign);
     const auto whole = static_cast<int32_t>(scaled + nudge);

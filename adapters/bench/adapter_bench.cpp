@@ -129,15 +129,16 @@ void ladspa(benchmark::State &state) {
     per_frame(state, frames);
 }
 
-void arguments(benchmark::internal::Benchmark *bench) {
-    bench->ArgNames({"delay", "frames"});
+// Each block size and delay times the three side by side, so that what else
+// the machine is doing weighs on all three alike.
+void register_benchmarks() {
+    using timing = void (*)(benchmark::State &);
+    const std::pair<const char *, timing> timed[] = {{"core", core}, {"lv2", lv2}, {"ladspa", ladspa}};
     for (const int frames : block_sizes)
-        for (const int delay : delays) bench->Args({delay, frames});
+        for (const int delay : delays)
+            for (const auto &[name, function] : timed)
+                benchmark::RegisterBenchmark(name, function)->ArgNames({"delay", "frames"})->Args({delay, frames});
 }
-
-BENCHMARK(core)->Apply(arguments);
-BENCHMARK(lv2)->Apply(arguments);
-BENCHMARK(ladspa)->Apply(arguments);
 
 // Keeps each benchmark's fastest repetition, in ns per frame, for the table:
 // on a shared machine the fastest is the one least disturbed.
@@ -187,6 +188,7 @@ int main(int argc, char **argv) {
             rest.push_back(argv[i]);
     }
     int count = static_cast<int>(rest.size());
+    register_benchmarks();
     benchmark::Initialize(&count, rest.data());
     if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 2;
     table_reporter reporter;

@@ -53,14 +53,14 @@ inline void pass_through(const float *input, float *output, uint32_t frames) {
     if (input != output) std::memmove(output, input, frames * sizeof(float));
 }
 
-// On x86-64 ELF systems GCC builds the block step twice, for the SSE2
-// baseline and for AVX2, and the dynamic loader picks one for the CPU, as it
-// does for the core's render; the conversions are inlined into it so that
-// they are built for the same instructions. Not under ThreadSanitizer, whose
-// runtime is not up when the loader makes the choice.
+// On x86-64 ELF systems GCC builds the block step for the SSE2 baseline, for
+// AVX2 and for AVX-512 (x86-64-v4), and the dynamic loader picks one for the
+// CPU, as it does for the core's render; the conversions are inlined into it
+// so that they are built for the same instructions. Not under
+// ThreadSanitizer, whose runtime is not up when the loader makes the choice.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && \
     !defined(__SANITIZE_THREAD__)
-#define QUENVALE_ADAPTER_VECTOR_PATH [[gnu::flatten, gnu::target_clones("avx2", "default")]]
+#define QUENVALE_ADAPTER_VECTOR_PATH [[gnu::flatten, gnu::target_clones("arch=x86-64-v4", "avx2", "default")]]
 #else
 #define QUENVALE_ADAPTER_VECTOR_PATH
 #endif
@@ -77,8 +77,10 @@ QUENVALE_ADAPTER_VECTOR_PATH static void render_block(plugin_record *record, int
 class instance {
 public:
     // Frames converted per core call: bounds the scratch block, so run() can
-    // take any number of frames without allocating.
-    static constexpr uint32_t block_frames = 256;
+    // take any number of frames without allocating. A host's usual periods
+    // (up to 1024 frames) take one call, which spares the core's per-call
+    // setup, and the whole step stays within the first-level cache.
+    static constexpr uint32_t block_frames = 1024;
 
     instance() {
         plugin_minmax(mins_.data(), maxs_.data());
