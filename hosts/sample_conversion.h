@@ -7,40 +7,97 @@
 //                 -32768..32767; NaN is silence. Doubles are rounded in double.
 //   from 16 bits: x / 32768, exact in float.
 //
-// Written without branches or library calls (a truncation and a compare of the
-// exact remainder instead of std::round), so that block loops over it vectorise.
+// Written for block loops the compiler vectorises: no branches, no library
+// calls, and no ?: between floating-point values (GCC keeps those as branches
+// unless told that FP exceptions do not matter). The clamps work on the bit
+// pattern of |x|, which orders as an integer the way |x| does as a number,
+// and a frame's two samples travel as one 32-bit word, which spares the
+// vector code its 16-bit packing.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace quenvale {
 
+namespace conversion_detail {
+
+template <typename real> struct bits_of;
+template <> struct bits_of<float> {
+    using type = int32_t;
+    static constexpr type sign = INT32_MIN;
+    static constexpr type infinity = 0x7F800000;
+    static constexpr float below_half = 0.49999997f; // the float just under 0.5
+};
+template <> struct bits_of<double> {
+    using type = int64_t;
+    static constexpr type sign = INT64_MIN;
+    static constexpr type infinity = 0x7FF0000000000000;
+    static constexpr double below_half = 0.49999999999999994; // the double just under 0.5
+};
+
+// The sample as a 32-bit integer, before it is narrowed to 16 bits.
+template <typename real> constexpr int32_t to_wide_sample(real x) {
+    using traits = bits_of<real>;
+    using bits = typename traits::type;
+    constexpr bits one = std::bit_cast<bits>(real(1));
+    const bits pattern = std::bit_cast<bits>(x);
+    const bits sign = pattern & traits::sign;
+    bits magnitude = pattern & ~traits::sign;
+    magnitude &= -static_cast<bits>(magnitude <= traits::infinity); // NaN becomes 0
+    magnitude = magnitude < one ? magnitude : one;
+    // x * 32768 now lies in -32768..32768, exactly, so a fused multiply-add
+    // gives the same sum. Adding the value just under a half, with x's sign,
+    // and truncating rounds halves away from zero, exactly: no sum in this
+    // range rounds across an integer.
+    const real scaled = std::bit_cast<real>(magnitude | sign) * real(32768);
+    const real nudge = std::bit_cast<real>(std::bit_cast<bits>(traits::below_half) | sign);
+    const auto whole = static_cast<int32_t>(scaled + nudge);
+    return whole < 32767 ? whole : 32767;
+}
+
+} // namespace conversion_detail
+
 template <typename real> constexpr int16_t to_sample(real x) {
-    real scaled = x * real(32768); // exact: a power of two
-    scaled = scaled < real(-32768) ? real(-32768) : scaled;
-    scaled = scaled > real(32767) ? real(32767) : scaled;
-    scaled = scaled == scaled ? scaled : real(0); // NaN fails every comparison
-    const auto whole = static_cast<int32_t>(scaled); // toward zero
-    const real remainder = scaled - static_cast<real>(whole); // exact
-    return static_cast<int16_t>(whole + (remainder >= real(0.5)) - (remainder <= real(-0.5)));
+    return static_cast<int16_t>(conversion_detail::to_wide_sample(x));
 }
 
 constexpr float to_float(int16_t sample) { return static_cast<float>(sample) * (1.0f / 32768.0f); }
 
 // Interleaves two host channels into a 16-bit stereo block.
 inline void samples_from_channels(const float *left, const float *right, int16_t *block, std::size_t frames) {
-    for (std::size_t i = 0; i < frames; ++i) {
-        block[2 * i] = to_sample(left[i]);
-        block[2 * i + 1] = to_sample(right[i]);
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::size_t i = 0; i < frames; ++i) {
+            const uint32_t frame = (static_cast<uint32_t>(conversion_detail::to_wide_sample(left[i])) & 0xFFFFu) |
+                                   (static_cast<uint32_t>(conversion_detail::to_wide_sample(right[i])) << 16);
+            std::memcpy(block + 2 * i, &frame, sizeof frame);
+        }
+    } else {
+        for (std::size_t i = 0; i < frames; ++i) {
+            block[2 * i] = to_sample(left[i]);
+            block[2 * i + 1] = to_sample(right[i]);
+        }
     }
 }
 
 // Splits a 16-bit stereo block into two host channels.
 inline void channels_from_samples(const int16_t *block, float *left, float *right, std::size_t frames) {
-    for (std::size_t i = 0; i < frames; ++i) {
-        left[i] = to_float(block[2 * i]);
-        right[i] = to_float(block[2 * i + 1]);
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::size_t i = 0; i < frames; ++i) {
+            uint32_t frame;
+            std::memcpy(&frame, block + 2 * i, sizeof frame);
+            // Arithmetic shifts bring each half down with its sign.
+            left[i] = static_cast<float>(static_cast<int32_t>(frame << 16) >> 16) * (1.0f / 32768.0f);
+            right[i] = static_cast<float>(static_cast<int32_t>(frame) >> 16) * (1.0f / 32768.0f);
+        }
+    } else {
+        for (std::size_t i = 0; i < frames; ++i) {
+            left[i] = to_float(block[2 * i]);
+            right[i] = to_float(block[2 * i + 1]);
+        }
     }
 }
 

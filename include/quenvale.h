@@ -43,7 +43,7 @@
 #include <stdint.h>
 
 #define QUENVALE_VERSION_MAJOR 1
-#define QUENVALE_VERSION_MINOR 0
+#define QUENVALE_VERSION_MINOR 2
 #define QUENVALE_VERSION_PATCH 0
 
 #if defined(QUENVALE_EXPORTS)

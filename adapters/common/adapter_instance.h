@@ -53,11 +53,34 @@ inline void pass_through(const float *input, float *output, uint32_t frames) {
     if (input != output) std::memmove(output, input, frames * sizeof(float));
 }
 
+// On x86-64 ELF systems GCC builds the block step for the SSE2 baseline, for
+// AVX2 and for AVX-512 (x86-64-v4), and the dynamic loader picks one for the
+// CPU, as it does for the core's render; the conversions are inlined into it
+// so that they are built for the same instructions. Not under
+// ThreadSanitizer, whose runtime is not up when the loader makes the choice.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && \
+    !defined(__SANITIZE_THREAD__)
+#define QUENVALE_ADAPTER_VECTOR_PATH [[gnu::flatten, gnu::target_clones("arch=x86-64-v4", "avx2", "default")]]
+#else
+#define QUENVALE_ADAPTER_VECTOR_PATH
+#endif
+
+// One block of at most `frames` frames through the core: the host's floats
+// into the 16-bit `block`, rendered, and back.
+QUENVALE_ADAPTER_VECTOR_PATH static void render_block(plugin_record *record, int16_t *block, const float *in_l,
+                                                      const float *in_r, float *out_l, float *out_r, uint32_t frames) {
+    samples_from_channels(in_l, in_r, block, frames);
+    plugin_render(record, block, static_cast<int32_t>(frames), 0, 2, 16);
+    channels_from_samples(block, out_l, out_r, frames);
+}
+
 class instance {
 public:
     // Frames converted per core call: bounds the scratch block, so run() can
-    // take any number of frames without allocating.
-    static constexpr uint32_t block_frames = 256;
+    // take any number of frames without allocating. A host's usual periods
+    // (up to 1024 frames) take one call, which spares the core's per-call
+    // setup, and the whole step stays within the first-level cache.
+    static constexpr uint32_t block_frames = 1024;
 
     instance() {
         plugin_minmax(mins_.data(), maxs_.data());
@@ -71,7 +94,10 @@ public:
     instance &operator=(const instance &) = delete;
 
     // Empties both delay lines: a fresh start, as after activation.
-    void reset() { plugin_cleanup(nullptr, &record_); }
+    void reset() {
+        plugin_cleanup(nullptr, &record_);
+        fade_ = unset_fade;
+    }
 
     void connect_control(uint32_t param, const float *value) { controls_[param] = value; }
     void connect_audio(audio_port port, float *buffer) { audio_[port] = buffer; }
@@ -80,26 +106,74 @@ public:
     // input and an output may share a buffer. The controls are read once.
     void run(uint32_t frames) {
         read_controls();
-        const float *in_l = audio_[in_left];
-        const float *in_r = audio_[in_right];
-        float *out_l = audio_[out_left];
-        float *out_r = audio_[out_right];
+        render(0, frames);
+    }
+
+    // The number of frames over which run_bypassable() crossfades between the
+    // effect and the dry input when `enabled` changes: 128 frames, 2.7 ms at
+    // 48 kHz, short enough to follow a switch and long enough not to click.
+    static constexpr uint32_t fade_frames = 128;
+
+    // run() while enabled; while not, the inputs copied to the outputs and the
+    // delay lines left alone; in between, a linear crossfade during which the
+    // effect keeps running. The first call after reset() takes the state it is
+    // given at once, without a fade.
+    void run_bypassable(uint32_t frames, bool enabled) {
+        const uint32_t target = enabled ? fade_frames : 0;
+        if (fade_ == unset_fade) fade_ = target;
+        read_controls();
+        for (uint32_t done = 0; done < frames;) {
+            if (fade_ == target) {
+                // Steady: the rest of the call is all effect or all dry.
+                if (enabled)
+                    render(done, frames - done);
+                else
+                    copy_dry(done, frames - done);
+                return;
+            }
+            const uint32_t distance = enabled ? target - fade_ : fade_;
+            const uint32_t count = std::min({frames - done, block_frames, distance});
+            crossfade(done, count, enabled);
+            done += count;
+        }
+    }
+
+private:
+    // The effect over frames [first, first + frames) of the ports.
+    void render(uint32_t first, uint32_t frames) {
+        const float *in_l = audio_[in_left] + first;
+        const float *in_r = audio_[in_right] + first;
+        float *out_l = audio_[out_left] + first;
+        float *out_r = audio_[out_right] + first;
         for (uint32_t done = 0; done < frames;) {
             const uint32_t count = std::min(frames - done, block_frames);
-            samples_from_channels(in_l + done, in_r + done, block_.data(), count);
-            plugin_render(&record_, block_.data(), static_cast<int32_t>(count), 0, 2, 16);
-            channels_from_samples(block_.data(), out_l + done, out_r + done, count);
+            render_block(&record_, block_.data(), in_l + done, in_r + done, out_l + done, out_r + done, count);
             done += count;
         }
     }
 
     // Copies the inputs to the outputs and leaves the delay lines alone.
-    void bypass(uint32_t frames) {
-        pass_through(audio_[in_left], audio_[out_left], frames);
-        pass_through(audio_[in_right], audio_[out_right], frames);
+    void copy_dry(uint32_t first, uint32_t frames) {
+        pass_through(audio_[in_left] + first, audio_[out_left] + first, frames);
+        pass_through(audio_[in_right] + first, audio_[out_right] + first, frames);
     }
 
-private:
+    // At most block_frames frames of the fade, each a step nearer `enabled`.
+    // The dry input is kept aside first: the effect may write over it in place.
+    void crossfade(uint32_t first, uint32_t frames, bool enabled) {
+        std::copy_n(audio_[in_left] + first, frames, dry_.data());
+        std::copy_n(audio_[in_right] + first, frames, dry_.data() + block_frames);
+        render(first, frames);
+        float *out_l = audio_[out_left] + first;
+        float *out_r = audio_[out_right] + first;
+        for (uint32_t i = 0; i < frames; ++i) {
+            fade_ = enabled ? fade_ + 1 : fade_ - 1;
+            const float wet = static_cast<float>(fade_) * (1.0f / fade_frames);
+            out_l[i] = wet * out_l[i] + (1.0f - wet) * dry_[i];
+            out_r[i] = wet * out_r[i] + (1.0f - wet) * dry_[block_frames + i];
+        }
+    }
+
     // An unconnected control keeps the value it had.
     void read_controls() {
         for (std::size_t i = 0; i < PLUGIN_PARAM_COUNT; ++i)
@@ -114,6 +188,10 @@ private:
     std::array<int16_t, PLUGIN_LINE_LENGTH> left_line_{};
     std::array<int16_t, PLUGIN_LINE_LENGTH> right_line_{};
     std::array<int16_t, 2 * block_frames> block_{};
+    std::array<float, 2 * block_frames> dry_{};
+    // How far the output stands from dry (0) to the effect (fade_frames).
+    static constexpr uint32_t unset_fade = fade_frames + 1;
+    uint32_t fade_ = unset_fade;
     std::array<const float *, PLUGIN_PARAM_COUNT> controls_{};
     std::array<float *, audio_port_count> audio_{};
 };

@@ -50,7 +50,8 @@ void enabled_port(std::ostream &ttl) {
         << "        lv2:default 1 ;\n"
         << "        lv2:minimum 0 ;\n"
         << "        lv2:maximum 1 ;\n"
-        << "        lv2:portProperty lv2:toggled\n";
+        << "        lv2:portProperty lv2:integer , lv2:enumeration ;\n"
+        << "        lv2:scalePoint [ rdfs:label \"Off\" ; rdf:value 0 ] , [ rdfs:label \"On\" ; rdf:value 1 ]\n";
 }
 
 void audio_port(std::ostream &ttl, uint32_t index, const quenvale::adapter::audio_port_info &info) {
@@ -71,6 +72,7 @@ bool plugin_description(std::ostream &ttl) {
     ttl << "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
            "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
            "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
+           "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
            "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n"
         << input_group << "\n    a pg:StereoGroup , pg:InputGroup ;\n    lv2:symbol \"in\" ;\n"
         << "    rdfs:label \"Input\" .\n\n"

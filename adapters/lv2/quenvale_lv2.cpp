@@ -38,15 +38,12 @@ void connect_port(LV2_Handle handle, uint32_t port, void *data) {
 
 void activate(LV2_Handle handle) { static_cast<lv2_instance *>(handle)->effect.reset(); }
 
-// lv2:toggled: above zero is on. NaN says nothing, so it keeps the default, on.
+// Above zero is on, as for a toggle. NaN says nothing, so it keeps the default, on.
 bool is_enabled(const float *enabled) { return enabled == nullptr || !(*enabled <= 0.0f); }
 
 void run(LV2_Handle handle, uint32_t frames) {
     auto &plugin = *static_cast<lv2_instance *>(handle);
-    if (is_enabled(plugin.enabled))
-        plugin.effect.run(frames);
-    else
-        plugin.effect.bypass(frames);
+    plugin.effect.run_bypassable(frames, is_enabled(plugin.enabled));
 }
 
 void cleanup(LV2_Handle handle) { delete static_cast<lv2_instance *>(handle); }

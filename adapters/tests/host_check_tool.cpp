@@ -6,6 +6,12 @@
 //   host_check_tool generate FILE FRAMES SEED
 //   host_check_tool compare INPUT OUTPUT TOLERANCE DELAY GAIN LEVEL FEEDBACK OFFSET
 //   host_check_tool ranges
+//   host_check_tool find EXPECTED RECORDING MAX_OFFSET
+//
+// `find` takes two raw 32-bit float stereo files: it looks for the whole of
+// EXPECTED inside RECORDING, starting at most MAX_OFFSET frames in (a live
+// graph's latency and the silence recorded before the stream starts), and
+// prints the frame offset where it lies.
 #include "parameter_table.h"
 #include "plugin_library.h"
 #include "stereo_signal.h"
@@ -21,12 +27,13 @@
 
 namespace {
 
-bool read_raw(const char *path, std::vector<int16_t> &samples) {
+// Reads a whole raw file of native-endian values of type T.
+template <typename T> bool read_raw(const char *path, std::vector<T> &values) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    samples.resize(bytes.size() / sizeof(int16_t));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
+    values.resize(bytes.size() / sizeof(T));
+    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(T));
     return !file.bad();
 }
 
@@ -79,6 +86,33 @@ int compare(const char *input_path, const char *output_path, long tolerance, cha
     return 0;
 }
 
+int find(const char *expected_path, const char *recording_path, long max_offset) {
+    std::vector<float> expected, recording;
+    if (!read_raw(expected_path, expected) || !read_raw(recording_path, recording)) {
+        std::fprintf(stderr, "cannot read %s or %s\n", expected_path, recording_path);
+        return 1;
+    }
+    // The offset that matches the longest run from the start, for the report.
+    std::size_t best_offset = 0, best_run = 0;
+    for (std::size_t offset = 0; offset <= static_cast<std::size_t>(max_offset); ++offset) {
+        if (2 * offset + expected.size() > recording.size()) break;
+        const auto mismatch = std::mismatch(expected.begin(), expected.end(), recording.begin() + 2 * offset);
+        const auto run = static_cast<std::size_t>(mismatch.first - expected.begin());
+        if (run == expected.size()) {
+            std::printf("%zu\n", offset);
+            return 0;
+        }
+        if (run > best_run) best_run = run, best_offset = offset;
+    }
+    std::fprintf(stderr, "%zu expected samples not found in the %zu recorded; longest match %zu samples at frame %zu",
+                 expected.size(), recording.size(), best_run, best_offset);
+    if (best_run < expected.size() && 2 * best_offset + best_run < recording.size())
+        std::fprintf(stderr, " (expected %.9g, recorded %.9g)", expected[best_run],
+                     recording[2 * best_offset + best_run]);
+    std::fprintf(stderr, "\n");
+    return 1;
+}
+
 int ranges() {
     int16_t mins[PLUGIN_PARAM_COUNT], maxs[PLUGIN_PARAM_COUNT];
     plugin().minmax(mins, maxs);
@@ -95,7 +129,8 @@ int main(int argc, char **argv) {
     if (command == "generate" && argc == 5) return generate(argv[2], std::atol(argv[3]), std::atol(argv[4]));
     if (command == "compare" && argc == 10) return compare(argv[2], argv[3], std::atol(argv[4]), argv + 5);
     if (command == "ranges" && argc == 2) return ranges();
-    std::fprintf(stderr, "usage: %s generate FILE FRAMES SEED | compare INPUT OUTPUT TOLERANCE D G L F O | ranges\n",
+    if (command == "find" && argc == 5) return find(argv[2], argv[3], std::atol(argv[4]));
+    std::fprintf(stderr, "usage: %s generate FILE FRAMES SEED | compare INPUT OUTPUT TOLERANCE D G L F O | ranges | find EXPECTED RECORDING MAX_OFFSET\n",
                  argv[0]);
     return 2;
 }
