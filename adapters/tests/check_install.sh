@@ -7,7 +7,7 @@ set -eu
 build=$1 work=$2
 rm -rf "$work"
 cmake --install "$build" --prefix "$work" >/dev/null
-for file in lib/ladspa/quenvale-ladspa.so lib/lv2/quenvale.lv2/manifest.ttl lib/lv2/quenvale.lv2/quenvale.ttl \
+for file in lib/ladspa/quenvale-ladspa.so lib/lv2/quenvale.lv2/manifest.ttl lib/lv2/quenvale.lv2/quenvale.ttl lib/lv2/quenvale.lv2/presets.ttl \
             lib/lv2/quenvale.lv2/quenvale.so; do
   [ -f "$work/$file" ] || { echo "not installed: $file" >&2; exit 1; }
 done
