@@ -5,6 +5,8 @@
 
 #include "effect_library.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quenvale {
@@ -15,6 +17,8 @@ struct EffectJob {
     std::string plot;   // empty: no picture
     int block_frames;
     parameter_values parameters;
+    // Set: called with the frames done so far instead of drawing a progress line.
+    std::function<void(int64_t frames_done, int sample_rate)> report_progress = {};
 };
 
 void apply_effect(const EffectLibrary &library, const EffectJob &job);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "options.h"
 
+#include "batch_options.h"
 #include "errors.h"
 #include "parameter_table.h"
+#include "preset_table.h"
 
 #include <CLI/CLI.hpp>
 
@@ -15,6 +17,10 @@ namespace {
 
 // Large enough for any use, small enough that the block buffer stays modest.
 constexpr int max_block_frames = 1 << 20;
+
+// Short options where a letter reads naturally; the offset has none, since
+// -o would read as an output.
+constexpr std::array<const char *, PLUGIN_PARAM_COUNT> short_parameter_options = {"-d", "-g", "-r", "-f", ""};
 
 std::string option_name(const parameter_info &info) {
     std::string name = std::string("--") + info.symbol;
@@ -30,24 +36,32 @@ std::string range_text(const parameter_ranges &ranges, int index) {
 } // namespace
 
 std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
-    CLI::App app{"Applies the Quenvale effect to an audio file and writes the result as 16-bit stereo.", "quenvale"};
+    CLI::App app{"Applies the Quenvale effect to audio files and writes the results as 16-bit stereo.\n"
+                 "  quenvale [OPTIONS] INPUT OUTPUT\n"
+                 "  quenvale [OPTIONS] INPUT... --output-dir DIR",
+                 "quenvale"};
     app.footer("The output format follows OUTPUT's extension (WAV when unknown). INPUT and OUTPUT may be the same file.\n"
                "Exit status: 0 done, 2 usage or parameter error, 1 any other failure.");
-    app.set_version_flag("--version", "quenvale " PROJECT_VERSION);
+    app.set_version_flag("-V,--version", "quenvale " PROJECT_VERSION);
 
     // option_text keeps the help free of CLI11's "Excludes:" lists; the
     // descriptions say what goes together.
-    CLI::Option *input = app.add_option("INPUT", options.input, "audio file to read (any format libsndfile reads)")
+    std::vector<std::string> files;
+    CLI::Option *input = app.add_option("INPUT OUTPUT", files,
+                                        "audio file to read (any format libsndfile reads) and file to write; "
+                                        "with --output-dir, any number of files to read")
                              ->option_text(" ");
-    CLI::Option *output = app.add_option("OUTPUT", options.output, "audio file to write; replaced only when complete")
-                              ->option_text(" ");
+    CLI::Option *output = input;
 
     std::array<std::string, PLUGIN_PARAM_COUNT> typed;
     std::array<CLI::Option *, PLUGIN_PARAM_COUNT> parameter_options{};
     for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
         const parameter_info &info = parameter_table[i];
-        parameter_options[i] = app.add_option(option_name(info), typed[i], info.meaning)
+        std::string names = short_parameter_options[i];
+        names += (names.empty() ? "" : ",") + option_name(info);
+        parameter_options[i] = app.add_option(names, typed[i], info.meaning)
                                    ->type_name("INT")
+                                   ->check(integer_syntax())
                                    ->default_str(std::to_string(info.default_value))
                                    ->group("Effect parameters (see --params for their ranges)");
     }
@@ -68,20 +82,19 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
                             ->option_text("[DIR]");
     CLI::Option *list = app.add_flag("--params", options.list_parameters, "print the parameter table and exit")
                             ->option_text(" ");
+    CLI::Option *presets = add_batch_and_preset_options(app, options);
 
     demo->excludes(input)->excludes(output)->excludes(plot);
     list->excludes(input)->excludes(output)->excludes(plot)->excludes(demo);
+    presets->excludes(input)->excludes(plot)->excludes(demo)->excludes(list);
 
     try {
         app.parse(argc, argv);
         if (demo->count() > 0) options.demo_folder = demo_text.empty() ? "." : demo_text;
+        place_files(app, files, options);
     } catch (const CLI::ParseError &error) {
         if (error.get_exit_code() == 0) return app.exit(error);
-        std::cerr << "quenvale: " << error.what() << " (see --help)\n";
-        return 2;
-    }
-    if (!options.list_parameters && !options.demo_folder && (options.input.empty() || options.output.empty())) {
-        std::cerr << "quenvale: INPUT and OUTPUT are both needed (see --help)\n";
+        std::cerr << "quenvale: " << explained(app, error) << " (see --help)\n";
         return 2;
     }
     for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i)
@@ -91,9 +104,10 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
 
 parameter_values checked_parameters(const Options &options, const parameter_ranges &ranges) {
     parameter_values values{};
+    const preset_info *preset = checked_preset(options.preset, ranges);
     for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
         const parameter_info &info = parameter_table[i];
-        values[i] = info.default_value;
+        values[i] = preset ? preset->values[i] : info.default_value;
         if (!options.parameter_text[i]) continue;
         const std::string &text = *options.parameter_text[i];
         long long value = 0;
