@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -51,12 +53,11 @@ std::vector<double> known_lengths(const std::vector<std::string> &inputs) {
 }
 
 void make_folder(const std::string &folder) {
-    std::error_code error;
-    if (fs::is_directory(folder, error)) return;
-    if (fs::exists(fs::symlink_status(folder, error)))
+    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+        throw std::runtime_error("--output-dir " + folder + ": cannot make the folder: " + std::strerror(errno));
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         throw std::runtime_error("--output-dir " + folder + ": exists and is not a folder");
-    if (!fs::create_directory(folder, error) && error)
-        throw std::runtime_error("--output-dir " + folder + ": cannot make the folder: " + error.message());
 }
 
 } // namespace
@@ -67,7 +68,10 @@ std::vector<std::string> batch_outputs(const BatchJob &job) {
     for (const std::string &input : job.inputs) {
         const fs::path path(input);
         const std::string output =
-            (fs::path(job.output_dir) / path.stem()).concat("." + output_extension(path)).lexically_normal().string();
+            (fs::path(job.output_dir) / path.stem())
+                .concat("." + (job.type.empty() ? output_extension(path) : job.type))
+                .lexically_normal()
+                .string();
         const auto [earlier, is_new] = input_for_output.emplace(output, input);
         if (!is_new)
             throw UsageError(earlier->second + " and " + input + " would both be written to " + output +
@@ -81,12 +85,13 @@ int run_batch(const EffectLibrary &library, const BatchJob &job) {
     const std::vector<std::string> outputs = batch_outputs(job);
     make_folder(job.output_dir);
 
+    const std::optional<int> format = job.type.empty() ? std::nullopt : output_format_for_type(job.type);
     BatchProgress progress(known_lengths(job.inputs));
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> failed{0}, finished{0};
     const auto work = [&] {
         for (std::size_t i; !pending_interrupt() && (i = next++) < job.inputs.size();) {
-            EffectJob single{job.inputs[i], outputs[i], "", job.block_frames, job.parameters,
+            EffectJob single{job.inputs[i], outputs[i], "", format, job.block_frames, job.parameters,
                              [&progress, i](int64_t frames_done, int sample_rate) {
                                  progress.advance(i, frames_done, sample_rate);
                              }};

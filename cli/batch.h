@@ -14,13 +14,15 @@ namespace quenvale {
 struct BatchJob {
     std::vector<std::string> inputs;
     std::string output_dir;
+    std::string type;                   // the outputs' extension; empty: from each input
     int jobs;
     int block_frames;
     parameter_values parameters;
 };
 
 // The output file for each input: `output_dir`, the input's base name, and
-// its extension where the output can take that format, else ".wav". Throws
+// `type`, else the input's extension where the output can take that format,
+// else ".wav". Throws
 // UsageError when two inputs would write the same output.
 std::vector<std::string> batch_outputs(const BatchJob &job);
 

@@ -8,6 +8,9 @@
 #include "interrupt.h"
 #include "library_location.h"
 #include "options.h"
+#include "standard_output.h"
+
+#include <csignal>
 
 #include <iostream>
 
@@ -26,7 +29,7 @@ int run(const Options &options) {
     const EffectLibrary library(library_path(options));
     const parameter_ranges ranges = library.ranges();
     if (options.list_parameters) {
-        std::cout << parameter_listing(ranges);
+        write_standard_output(parameter_listing(ranges));
         return 0;
     }
     if (options.list_presets) {
@@ -35,12 +38,13 @@ int run(const Options &options) {
     }
     const parameter_values parameters = checked_parameters(options, ranges);
     if (options.output_dir)
-        return run_batch(library, BatchJob{options.inputs, *options.output_dir, options.jobs, options.block_frames,
+        return run_batch(library, BatchJob{options.inputs, *options.output_dir, options.output_type, options.jobs, options.block_frames,
                                            parameters});
     if (options.demo_folder)
         run_demo(library, parameters, options.block_frames, *options.demo_folder);
     else
-        apply_effect(library, EffectJob{options.input, options.output, options.plot, options.block_frames, parameters});
+        apply_effect(library, EffectJob{options.input, options.output, options.plot, options.output_format,
+                                        options.block_frames, parameters});
     return 0;
 }
 
@@ -55,6 +59,11 @@ int main(int argc, char **argv) {
     } catch (const UsageError &error) {
         std::cerr << "quenvale: " << error.what() << "\n";
         return 2;
+    } catch (const ReaderGone &) {
+        die_by_signal(SIGPIPE);
+    } catch (const Interrupted &what_was_written) {
+        std::cerr << "quenvale: interrupted; " << what_was_written.what() << "\n";
+        die_by_signal(pending_interrupt());
     } catch (const std::exception &error) {
         // An interrupt often surfaces as another failure first, e.g. a read cut short.
         if (const int signal_number = pending_interrupt()) {

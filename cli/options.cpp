@@ -3,12 +3,18 @@
 
 #include "batch_options.h"
 #include "errors.h"
+#include "audio_file.h"
 #include "parameter_table.h"
 #include "preset_table.h"
+#include "standard_output.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
+#include <sstream>
 #include <cstdio>
 #include <iostream>
 
@@ -33,6 +39,26 @@ std::string range_text(const parameter_ranges &ranges, int index) {
     return std::to_string(ranges.minimum[index]) + ".." + std::to_string(ranges.maximum[index]);
 }
 
+bool names_a_png(const std::string &name) {
+    std::string extension = std::filesystem::path(name).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".png";
+}
+
+// --help and --version, checked like every other output.
+int print_help_or_version(const CLI::App &app, const CLI::ParseError &request) {
+    std::ostringstream text, unused;
+    app.exit(request, text, unused);
+    try {
+        write_standard_output(text.str());
+    } catch (const std::runtime_error &error) {
+        std::cerr << "quenvale: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
@@ -40,16 +66,21 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
                  "  quenvale [OPTIONS] INPUT OUTPUT\n"
                  "  quenvale [OPTIONS] INPUT... --output-dir DIR",
                  "quenvale"};
-    app.footer("The output format follows OUTPUT's extension (WAV when unknown). INPUT and OUTPUT may be the same file.\n"
-               "Exit status: 0 done, 2 usage or parameter error, 1 any other failure.");
+    app.footer("The output format follows OUTPUT's extension (WAV when unknown), or --type. INPUT and OUTPUT may be the\n"
+               "same file. \"-\" reads standard input or writes standard output. A regular OUTPUT (or the file a\n"
+               "symbolic link points to) is replaced only when complete; a device or FIFO receives the stream in place.\n"
+               "With --output-dir each INPUT goes into DIR under its own name, with the extension --type names, else\n"
+               "its own where that format can be written, else .wav; the exit status is 1 if any file failed.\n"
+               "Exit status: 0 done, 2 usage or parameter error, 1 any other failure; an interrupted run (SIGINT,\n"
+               "SIGTERM, SIGHUP, SIGQUIT) ends by that signal, which a shell shows as 128 + its number (130 for Ctrl-C).");
     app.set_version_flag("-V,--version", "quenvale " PROJECT_VERSION);
 
     // option_text keeps the help free of CLI11's "Excludes:" lists; the
     // descriptions say what goes together.
     std::vector<std::string> files;
     CLI::Option *input = app.add_option("INPUT OUTPUT", files,
-                                        "audio file to read (any format libsndfile reads) and file to write; "
-                                        "with --output-dir, any number of files to read")
+                                        "audio file to read (any format libsndfile reads) and file to write, - for "
+                                        "standard input and output; with --output-dir, any number of files to read")
                              ->option_text(" ");
     CLI::Option *output = input;
 
@@ -72,6 +103,10 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
         ->option_text("FRAMES=" + std::to_string(options.block_frames));
     app.add_option("--plugin", options.plugin, "effect library to load instead of the bundled one")
         ->option_text("PATH");
+    std::string type;
+    CLI::Option *type_option =
+        app.add_option("-t,--type", type, "output format by its usual extension (wav, flac, au, ...) instead of OUTPUT's")
+            ->option_text("EXT");
     CLI::Option *plot = app.add_option("--plot", options.plot, "also draw input and output waveforms into this PNG")
                             ->option_text("FILE.png");
     std::string demo_text;
@@ -84,18 +119,30 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
                             ->option_text(" ");
     CLI::Option *presets = add_batch_and_preset_options(app, options);
 
-    demo->excludes(input)->excludes(output)->excludes(plot);
-    list->excludes(input)->excludes(output)->excludes(plot)->excludes(demo);
-    presets->excludes(input)->excludes(plot)->excludes(demo)->excludes(list);
+    demo->excludes(input)->excludes(output)->excludes(plot)->excludes(type_option);
+    list->excludes(input)->excludes(output)->excludes(plot)->excludes(demo)->excludes(type_option);
+    presets->excludes(input)->excludes(plot)->excludes(demo)->excludes(list)->excludes(type_option);
 
     try {
         app.parse(argc, argv);
         if (demo->count() > 0) options.demo_folder = demo_text.empty() ? "." : demo_text;
         place_files(app, files, options);
     } catch (const CLI::ParseError &error) {
-        if (error.get_exit_code() == 0) return app.exit(error);
+        if (error.get_exit_code() == 0) return print_help_or_version(app, error);
         std::cerr << "quenvale: " << explained(app, error) << " (see --help)\n";
         return 2;
+    }
+    if (plot->count() > 0 && !names_a_png(options.plot)) {
+        std::cerr << "quenvale: --plot \"" << options.plot << "\": the picture is PNG; give a name ending in .png\n";
+        return 2;
+    }
+    if (type_option->count() > 0) {
+        options.output_format = output_format_for_type(type);
+        options.output_type = type;
+        if (!options.output_format) {
+            std::cerr << "quenvale: --type \"" << type << "\": no output format has that name (see --help)\n";
+            return 2;
+        }
     }
     for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i)
         if (parameter_options[i]->count() > 0) options.parameter_text[i] = typed[i];

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 demo_packages=(g++ cmake make pkg-config libcli11-dev libsndfile1-dev libcairo2-dev ladspa-sdk lv2-dev)
-test_packages=("${demo_packages[@]}" binutils libgtest-dev libbenchmark-dev sox lilv-utils sordi jalv jackd2 clang-14 libclang-rt-14-dev)
+test_packages=("${demo_packages[@]}" binutils libgtest-dev libbenchmark-dev sox lilv-utils sordi jalv jackd2 clang-14 libclang-rt-14-dev ffmpeg man-db bash-completion)
 win32_packages=(cmake make g++-mingw-w64-i686 googletest python3-pefile wine wine32:i386)
 
 case "${1:-}" in

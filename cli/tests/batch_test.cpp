@@ -202,11 +202,11 @@ TEST(Batch, AnInterruptKeepsTheFinishedOutputsOnly) {
                      {}, [&](int pid) {
                          ASSERT_TRUE(appear({folder.path("out/done.wav")}));
                          std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                         kill(pid, SIGINT);
+                         kill(pid, SIGTERM);
                          EXPECT_TRUE(ends_soon(pid)) << "the interrupt did not end the command";
                      });
     close(fifo);
-    EXPECT_EQ(result.signal, SIGINT) << result.err;
+    EXPECT_EQ(result.signal, SIGTERM) << result.err;
     EXPECT_NE(result.err.find("1 of 3 outputs were finished"), std::string::npos) << result.err;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path("out")), {}), 1);
     EXPECT_TRUE(exists(folder.path("out/done.wav")));
