@@ -15,7 +15,8 @@ mkdir -p "$work/tree"
 git -C "$source" ls-files -z --cached --others --exclude-standard |
   tar -C "$source" --null --files-from=- --ignore-failed-read -cf - | tar -C "$work/tree" -xf -
 cd "$work/tree"
-CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)
+# Other work shares the machine: a few compilers at a time.
+CMAKE_BUILD_PARALLEL_LEVEL=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 DESTDIR=$work/root
 export CMAKE_BUILD_PARALLEL_LEVEL DESTDIR
 
@@ -36,11 +37,21 @@ PATH=$prefix/bin:$PATH
 sox build/demo-output/demo-in.wav guitar.flac
 cp build/demo-output/demo-in.wav take.wav
 cp build/demo-output/demo-in.wav in.wav
+cp guitar.flac in.flac
+mkdir recordings
+cp in.wav recordings/one.wav && cp in.wav recordings/two.wav && sox in.wav -r 22050 recordings/three.wav
 quenvale guitar.flac guitar-folded.wav
-quenvale --delay 60 --feedback 100 --plot take.png take.wav take.wav
+quenvale -d 60 -f 100 --plot take.png take.wav take.wav
+quenvale --preset metallic -f 90 guitar.flac metal.wav
+quenvale -j 4 --output-dir folded recordings/*.wav
 quenvale --demo demo
-for file in guitar-folded.wav take.png demo/demo-out.wav; do [ -s "$file" ] || fail "no $file"; done
+sox in.flac -t wav - | quenvale - - | sox -t wav - out.flac
+for file in guitar-folded.wav take.png metal.wav folded/one.wav folded/two.wav folded/three.wav demo/demo-out.wav \
+            out.flac; do
+  [ -s "$file" ] || fail "no $file"
+done
 cmp -s take.wav in.wav && fail "take.wav was not processed in place"
+quenvale --presets | grep -q '^metallic ' || fail "--presets does not list metallic"
 
 # A host of the installed library, through pkg-config.
 cp examples/host.c my-host.c
