@@ -2,7 +2,9 @@
 // The benchmark's timings with std::chrono alone, for builds without Google
 // Benchmark (the 32-bit Windows build under Wine). Each measurement doubles
 // its batch of passes until one batch takes a twentieth of a second, then
-// times three batches and keeps the fastest.
+// times three batches and keeps the fastest. --figures=PATH appends the
+// table to PATH in Markdown.
+#include "figures_file.h"
 #include "ratio_table.h"
 #include "workload.h"
 
@@ -33,7 +35,12 @@ double ns_per_frame(const measurement &m) {
 
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    const std::string figures = take_figures_option(argc, argv);
+    if (argc > 1) {
+        std::fprintf(stderr, "usage: %s [--figures=PATH]\n", argv[0]);
+        return 2;
+    }
     ratio_table table;
     for (const int32_t frames : block_frames) {
         const measurement pass{subject::in_place_pass, frames, 0};
@@ -47,5 +54,5 @@ int main() {
         std::fprintf(stderr, "measured blocks of %d frames\n", frames);
     }
     table.print(stdout);
-    return 0;
+    return write_figures(table, figures) ? 0 : 1;
 }

@@ -18,6 +18,8 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override;
     void Finalize() override;
 
+    const ratio_table &table() const { return table_; }
+
 private:
     std::map<std::string, measurement> registered_;
     ratio_table table_;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Nanoseconds per frame of plugin_render at several delays and block sizes,
 // next to the plain frame-by-frame loop and one in-place pass over the same
-// block, all in one run; the ratios are printed at the end.
+// block, all in one run; the ratios are printed at the end, and with
+// --figures=PATH appended to PATH in Markdown.
+#include "figures_file.h"
 #include "ratio_report.h"
 #include "workload.h"
 
@@ -28,6 +30,7 @@ void enlist(ratio_report &report, const std::string &name, const measurement &m)
 } // namespace
 
 int main(int argc, char **argv) {
+    const std::string figures = take_figures_option(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     ratio_report report;
@@ -42,5 +45,5 @@ int main(int argc, char **argv) {
     }
     benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();
-    return 0;
+    return write_figures(report.table(), figures) ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "workload.h"
 
-#include "frame_by_frame_render.h"
+#include "in_place_pass.h"
+#include "reference_model.h"
 
 #include <random>
 
@@ -22,7 +23,7 @@ workload::workload(const measurement &m)
 void workload::run() {
     switch (what.what) {
     case subject::render: plugin_render(&record, block.data(), what.frames, 0, 2, 16); break;
-    case subject::frame_by_frame: frame_by_frame_render(record, block.data(), what.frames); break;
+    case subject::frame_by_frame: reference::render(record, block.data(), what.frames, 2, 16); break;
     case subject::in_place_pass: add_in_place(block.data(), block.size(), 900); break;
     }
 }

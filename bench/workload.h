@@ -3,18 +3,32 @@
 // lines, and one pass of a measured subject over its block.
 #pragma once
 
-#include "ratio_table.h"
+#include "path_choice.h"
 #include "quenvale.h"
+#include "ratio_table.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+// Host block sizes from short to very long; the first two lie either side of
+// the block length from which rows take over from long runs.
 constexpr int32_t block_frames[] = {64, 1024, 4096, 1 << 20};
-// 1, 8, 16 and 90, and the slowest delay of each of the render's other
-// paths: 7 (windows resolved in three passes), 9, 17 and 25 (rows with the
-// most lanes to spare).
-constexpr int16_t delays[] = {1, 7, 8, 9, 16, 17, 25, 90};
+static_assert(block_frames[0] < quenvale::core::rows_from_frames &&
+              block_frames[1] >= quenvale::core::rows_from_frames);
+
+// The shortest and longest delay, and the slowest delay of each of the
+// render's paths, from the constants that choose them.
+constexpr int16_t delays[] = {
+    1,                                                // the shortest
+    quenvale::core::windows_below_delay - 1,          // windows: the most chains
+    quenvale::core::short_run_frames,                 // short runs
+    quenvale::core::row_capacity_step + 1,            // rows: the most spare lanes
+    quenvale::core::long_run_frames,                  // long runs, short-path step
+    2 * quenvale::core::row_capacity_step + 1,        // rows of the next capacity
+    3 * quenvale::core::row_capacity_step + 1,        // and of the one after
+    90,                                               // the longest
+};
 
 // A block of full-scale white noise and a record with noisy lines at
 // different positions and typical parameters. Every pass renders the block

@@ -107,6 +107,8 @@ void apply_effect(const EffectLibrary &library, const EffectJob &job) {
         throw Interrupted(shown_name(job.output) + " got part of the stream; no file was written");
     } catch (const ReaderGone &) {
         throw;
+    } catch (const UsageError &) {
+        throw;
     } catch (const std::runtime_error &error) {
         // A stream cannot be taken back: say that some of it may have gone out.
         throw std::runtime_error(std::string(error.what()) + "; " +

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-class FuzzInput {
+class fuzz_input {
 public:
-    FuzzInput(const uint8_t *data, std::size_t size) : at_(data), end_(data + size) {}
+    fuzz_input(const uint8_t *data, std::size_t size) : at_(data), end_(data + size) {}
 
     bool empty() const { return at_ == end_; }
 

@@ -4,7 +4,7 @@
 // model. The library's buffers are guarded (and their guard zones poisoned
 // while it runs); the model works on plain copies of the same state.
 //
-// Input layout (see FuzzInput; missing bytes read as zero):
+// Input layout (see fuzz_input; missing bytes read as zero):
 //   u16 capacity           largest block, in elements, the host hands over (mod 8193)
 //   i16 params[5]          any 16-bit values
 //   i16 positions[2]       stored read positions of the left and right line
@@ -54,9 +54,9 @@ bool same(const Guarded<int16_t> &actual, const std::vector<int16_t> &expected) 
     return std::equal(actual.data(), actual.data() + actual.size(), expected.begin(), expected.end());
 }
 
-class Harness {
+class fuzz_harness {
 public:
-    explicit Harness(FuzzInput &in) : capacity_(in.u16() % (max_capacity + 1)) {
+    explicit fuzz_harness(fuzz_input &in) : capacity_(in.u16() % (max_capacity + 1)) {
         for (int p = 0; p < PLUGIN_PARAM_COUNT; ++p) params_[p] = in.i16();
         left_[0] = in.i16();
         right_[0] = in.i16();
@@ -77,7 +77,7 @@ public:
         model_record_.right_line = model_right_.data();
     }
 
-    void call(FuzzInput &in) {
+    void call(fuzz_input &in) {
         ++calls_;
         // Fields are read in separate statements: argument order is unspecified.
         switch (in.u8() % 6) {
@@ -109,7 +109,7 @@ public:
     }
 
 private:
-    void render(FuzzInput &in) {
+    void render(fuzz_input &in) {
         const uint8_t mute = in.u8(), force = in.u8(), channels = in.u8(), bits = in.u8();
         const bool processed = force != 0 || (bits == 16 && channels == 2 && mute == 0);
         const int32_t frames = fit_frames(in.i32(), capacity_, processed, channels, bits);
@@ -121,7 +121,7 @@ private:
         record_[0].mute = model_record_.mute = expected_record_.mute = mute;
         record_[0].force = model_record_.force = expected_record_.force = force;
         {
-            const Sealed sealed(block, params_, left_, right_, record_);
+            const sealed_guards sealed(block, params_, left_, right_, record_);
             plugin_render(&record_[0], block.data(), frames, aux, channels, bits);
         }
         reference::render(model_record_, model_block.data(), frames, channels, bits);
@@ -132,7 +132,7 @@ private:
     void cleanup() {
         int32_t result;
         {
-            const Sealed sealed(params_, left_, right_, record_);
+            const sealed_guards sealed(params_, left_, right_, record_);
             result = plugin_cleanup(&model_record_, &record_[0]);
         }
         expect(result == 0, "cleanup returned non-zero");
@@ -143,7 +143,7 @@ private:
     void init() {
         int32_t result;
         {
-            const Sealed sealed(params_, left_, right_, record_);
+            const sealed_guards sealed(params_, left_, right_, record_);
             result = plugin_init(&record_[0], left_.data());
         }
         expect(result == 0, "init returned non-zero");
@@ -180,8 +180,8 @@ private:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
-    FuzzInput in(data, size);
-    Harness harness(in);
+    fuzz_input in(data, size);
+    fuzz_harness harness(in);
     while (!in.empty()) harness.call(in);
     return 0;
 }

@@ -2,7 +2,7 @@
 // Poisons the guard zones of host buffers for AddressSanitizer while the
 // library runs, so that even a read outside a buffer stops the fuzzer at the
 // faulting instruction. The zones are unpoisoned again (and can be checked for
-// stray writes) when the Sealed object goes out of scope.
+// stray writes) when the sealed_guards object goes out of scope.
 #pragma once
 
 #include "guarded.h"
@@ -11,21 +11,21 @@
 
 #include <cstddef>
 
-class Sealed {
+class sealed_guards {
 public:
-    template <typename... Buffers> explicit Sealed(Buffers &...buffers) : zones_{} {
+    template <typename... Buffers> explicit sealed_guards(Buffers &...buffers) : zones_{} {
         static_assert(2 * sizeof...(Buffers) <= max_zones, "two zones per buffer");
         (add(buffers), ...);
         for (std::size_t i = 0; i < count_; ++i) ASAN_POISON_MEMORY_REGION(zones_[i].at, zones_[i].bytes);
     }
-    ~Sealed() {
+    ~sealed_guards() {
         for (std::size_t i = 0; i < count_; ++i) ASAN_UNPOISON_MEMORY_REGION(zones_[i].at, zones_[i].bytes);
     }
-    Sealed(const Sealed &) = delete;
-    Sealed &operator=(const Sealed &) = delete;
+    sealed_guards(const sealed_guards &) = delete;
+    sealed_guards &operator=(const sealed_guards &) = delete;
 
 private:
-    struct Zone {
+    struct zone {
         const void *at;
         std::size_t bytes;
     };
@@ -38,6 +38,6 @@ private:
     }
 
     static constexpr std::size_t max_zones = 16;
-    Zone zones_[max_zones];
+    zone zones_[max_zones];
     std::size_t count_ = 0;
 };

@@ -29,6 +29,12 @@
  * Build switch: define QUENVALE_EXPORTS when compiling the library itself as a
  * shared object; leave it undefined in hosts and in builds that link the
  * source in privately (the functions then get no export attribute).
+ *
+ * Load time: the library keeps no state and starts nothing. The one thing it
+ * runs when loaded is, in the x86-64 Linux build only, the choice between its
+ * SSE2 and AVX2 render: the GCC runtime's CPU probe (CPUID, from .init_array)
+ * and one IFUNC resolver per dispatched function. The 32-bit Windows DLL, and
+ * the build configured with -DQUENVALE_CPU_DISPATCH=OFF, run nothing at load.
  */
 #ifndef QUENVALE_H
 #define QUENVALE_H

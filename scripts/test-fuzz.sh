@@ -12,7 +12,7 @@ build=build/fuzz
 source scripts/sanitizer-options.sh
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUENVALE_SANITIZE="fuzzer-no-link;address;undefined" -DQUENVALE_BUILD_FUZZER=ON \
+  -DQUENVALE_SANITIZE="address;undefined" -DQUENVALE_BUILD_FUZZER=ON \
   -DQUENVALE_BUILD_TESTS=OFF -DQUENVALE_BUILD_BENCHMARKS=OFF --no-warn-unused-cli >/dev/null
 cmake --build "$build" --target quenvale_render_fuzzer --parallel "$(nproc)"
 

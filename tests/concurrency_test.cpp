@@ -18,17 +18,17 @@ constexpr int thread_count = 16;
 constexpr int records_per_thread = 4;
 constexpr int steps_per_record = 120;
 
-struct Format {
+struct block_format {
     uint8_t channels, bits, mute, force;
 };
 
 // Processed, muted, forced and silenced blocks; stereo 16-bit twice as often.
-constexpr Format formats[] = {
+constexpr block_format formats[] = {
     {2, 16, 0, 0}, {2, 16, 0, 0}, {2, 16, 1, 0}, {2, 16, 1, 1}, {1, 8, 0, 1}, {1, 8, 0, 0}, {6, 24, 0, 0},
 };
 
 // Elements a block must hold for either path of the render.
-std::size_t block_elements(const Format &format, int32_t frames) {
+std::size_t block_elements(const block_format &format, int32_t frames) {
     if (frames <= 0) return 0;
     const auto processed = static_cast<std::size_t>(frames) * 2;
     const auto silenced = std::size_t{format.bits} * format.channels * static_cast<std::size_t>(frames) / 16;
@@ -66,7 +66,7 @@ public:
 
 private:
     void render() {
-        const Format &format = formats[std::uniform_int_distribution<std::size_t>(0, std::size(formats) - 1)(rng_)];
+        const block_format &format = formats[std::uniform_int_distribution<std::size_t>(0, std::size(formats) - 1)(rng_)];
         const int32_t frames = std::uniform_int_distribution<int32_t>(-2, 600)(rng_);
         Guarded<int16_t> block(block_elements(format, frames));
         for (std::size_t i = 0; i < block.size(); ++i) block[i] = sample();

@@ -15,15 +15,15 @@
 
 namespace {
 
-using Block = std::vector<int16_t>;
+using sample_block = std::vector<int16_t>;
 
-Block constant_block(int frames, int16_t value) { return Block(static_cast<std::size_t>(frames) * 2, value); }
+sample_block constant_block(int frames, int16_t value) { return sample_block(static_cast<std::size_t>(frames) * 2, value); }
 
 TEST(DelayLine, SixthFrameReadsWhatTheFirstWrote) {
     // Gain 2: a frame is replaced only once it reads back a 1000 written earlier.
     Host host({.delay = 5, .threshold_gain = 2, .replacement_level = 10, .feedback = 0, .offset = 50});
-    const Block out = host.render(constant_block(7, 1000));
-    EXPECT_EQ(out, (Block{1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 5120, 5120, 5120, 5120}));
+    const sample_block out = host.render(constant_block(7, 1000));
+    EXPECT_EQ(out, (sample_block{1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 5120, 5120, 5120, 5120}));
     for (int slot = 5; slot < 12; ++slot) EXPECT_EQ(host.left_slot(slot), 1000) << slot;
     EXPECT_EQ(host.left[0], 7);
     EXPECT_TRUE(host.intact());
@@ -34,7 +34,7 @@ TEST(DelayLine, LastSlotIsUsedAndPositionsWrap) {
     host.left[0] = 2999;
     host.right[0] = 2999;
     host.left[3000] = 600; // ring slot 2999
-    EXPECT_EQ(host.render({1000, 1000}), (Block{5120, 1000}));
+    EXPECT_EQ(host.render({1000, 1000}), (sample_block{5120, 1000}));
     EXPECT_EQ(host.left[90], 1000); // write position 2999 + 90 - 3000 = slot 89
     EXPECT_EQ(host.right[90], 1000);
     EXPECT_EQ(host.left[0], 0);
@@ -46,7 +46,7 @@ TEST(DelayLine, ReadAndWritePositionsWrapWithinABlock) {
     Host host({.delay = 90, .threshold_gain = 0, .replacement_level = 0, .feedback = 0, .offset = 50});
     host.left[0] = 2995;
     host.right[0] = 2995;
-    Block in;
+    sample_block in;
     for (int16_t i = 1; i <= 10; ++i) in.insert(in.end(), {i, static_cast<int16_t>(-i)});
     host.render(in);
     for (int i = 0; i < 10; ++i) {
@@ -67,7 +67,7 @@ TEST(DelayLine, EmptyOrNegativeBlocksChangeNothing) {
         const auto right_before = host.right.contents();
         Guarded<int16_t> block(4, 777);
         host.render(block, frames, 2, 16);
-        EXPECT_EQ(block.contents(), Block(4, 777)) << frames;
+        EXPECT_EQ(block.contents(), sample_block(4, 777)) << frames;
         EXPECT_EQ(host.left.contents(), left_before) << frames;
         EXPECT_EQ(host.right.contents(), right_before) << frames;
         EXPECT_TRUE(host.intact());
@@ -82,11 +82,11 @@ TEST(DelayLine, TwoBlocksEqualOne) {
         fill_lines(whole, rng);
         split.left.assign(whole.left.contents());
         split.right.assign(whole.right.contents());
-        const Block in = noise(rng, 40);
+        const sample_block in = noise(rng, 40);
 
-        const Block out = whole.render(in);
-        Block parts = split.render(Block(in.begin(), in.begin() + 20));
-        const Block second = split.render(Block(in.begin() + 20, in.end()));
+        const sample_block out = whole.render(in);
+        sample_block parts = split.render(sample_block(in.begin(), in.begin() + 20));
+        const sample_block second = split.render(sample_block(in.begin() + 20, in.end()));
         parts.insert(parts.end(), second.begin(), second.end());
 
         EXPECT_EQ(parts, out) << "delay " << delay;
@@ -107,17 +107,17 @@ TEST(DelayLine, DelayChangeMovesOnlyTheWritePosition) {
 }
 
 // Out-of-range host values behave exactly like the nearest value in range.
-struct ClampCase {
+struct clamp_case {
     int16_t delay, position;
     int16_t clamped_delay, clamped_position;
 };
 
-void PrintTo(const ClampCase &c, std::ostream *out) { *out << "delay " << c.delay << ", position " << c.position; }
+void PrintTo(const clamp_case &c, std::ostream *out) { *out << "delay " << c.delay << ", position " << c.position; }
 
-class Clamping : public testing::TestWithParam<ClampCase> {};
+class Clamping : public testing::TestWithParam<clamp_case> {};
 
 TEST_P(Clamping, BehavesLikeTheNearestValidValue) {
-    const ClampCase &c = GetParam();
+    const clamp_case &c = GetParam();
     std::mt19937 rng(static_cast<unsigned>(c.delay * 31 + c.position));
     const Params given{.delay = c.delay, .threshold_gain = 5, .replacement_level = 70, .feedback = 90, .offset = 10};
     Params valid = given;
@@ -131,7 +131,7 @@ TEST_P(Clamping, BehavesLikeTheNearestValidValue) {
     expected.left[0] = c.clamped_position;
     expected.right[0] = c.clamped_position;
 
-    const Block in = noise(rng, 2 * 3100);
+    const sample_block in = noise(rng, 2 * 3100);
     EXPECT_EQ(host.render(in), expected.render(in));
     EXPECT_EQ(host.left.contents(), expected.left.contents());
     EXPECT_EQ(host.right.contents(), expected.right.contents());
@@ -141,12 +141,12 @@ TEST_P(Clamping, BehavesLikeTheNearestValidValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DelayLine, Clamping,
-                         testing::Values(ClampCase{0, 5, 1, 5}, ClampCase{-5, 5, 1, 5}, ClampCase{-32768, 0, 1, 0},
-                                         ClampCase{91, 2999, 90, 2999}, ClampCase{32767, 2990, 90, 2990},
-                                         ClampCase{45, -1, 45, 0}, ClampCase{45, -32768, 45, 0},
-                                         ClampCase{90, 3000, 90, 2999}, ClampCase{1, 32767, 1, 2999},
-                                         ClampCase{200, 20000, 90, 2999}),
-                         [](const testing::TestParamInfo<ClampCase> &info) {
+                         testing::Values(clamp_case{0, 5, 1, 5}, clamp_case{-5, 5, 1, 5}, clamp_case{-32768, 0, 1, 0},
+                                         clamp_case{91, 2999, 90, 2999}, clamp_case{32767, 2990, 90, 2990},
+                                         clamp_case{45, -1, 45, 0}, clamp_case{45, -32768, 45, 0},
+                                         clamp_case{90, 3000, 90, 2999}, clamp_case{1, 32767, 1, 2999},
+                                         clamp_case{200, 20000, 90, 2999}),
+                         [](const testing::TestParamInfo<clamp_case> &info) {
                              const auto text = [](int v) { return (v < 0 ? "minus" : "") + std::to_string(std::abs(v)); };
                              return "delay_" + text(info.param.delay) + "_position_" + text(info.param.position);
                          });
@@ -169,8 +169,8 @@ TEST(DelayLine, MatchesTheReferenceModel) {
         record.left_line = left.data();
         record.right_line = right.data();
 
-        Block expected = noise(rng, 2 * static_cast<std::size_t>(frames(rng)));
-        const Block out = host.render(expected);
+        sample_block expected = noise(rng, 2 * static_cast<std::size_t>(frames(rng)));
+        const sample_block out = host.render(expected);
         reference::render(record, expected.data(), static_cast<int32_t>(expected.size() / 2), 2, 16);
 
         ASSERT_EQ(out, expected) << "round " << round;

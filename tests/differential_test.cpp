@@ -5,6 +5,7 @@
 // parameter changes between them, and host values outside their ranges. Every
 // output sample, every ring slot and both positions must agree.
 #include "host.h"
+#include "path_choice.h"
 #include "random_material.h"
 #include "reference_model.h"
 
@@ -13,20 +14,21 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Block = std::vector<int16_t>;
+using sample_block = std::vector<int16_t>;
 
-struct Ranges {
+struct parameter_limits {
     std::array<int16_t, PLUGIN_PARAM_COUNT> min{}, max{};
 };
 
-const Ranges &ranges() {
-    static const Ranges r = [] {
-        Ranges read;
+const parameter_limits &ranges() {
+    static const parameter_limits r = [] {
+        parameter_limits read;
         plugin().minmax(read.min.data(), read.max.data());
         return read;
     }();
@@ -50,8 +52,8 @@ Params random_params(std::mt19937 &rng) { return random_params(rng, in_range(rng
 // random, quiet material against small gains makes each decision hang on the
 // ones before it, and sparse, constant and extreme blocks hit zero and the
 // wrap-around edges.
-Block signal(std::mt19937 &rng, std::size_t samples) {
-    Block block = noise(rng, samples);
+sample_block signal(std::mt19937 &rng, std::size_t samples) {
+    sample_block block = noise(rng, samples);
     switch (uniform(rng, 0, 4)) {
     case 0: break;
     case 1: {
@@ -77,7 +79,7 @@ int16_t random_position(std::mt19937 &rng) {
                               : uniform(rng, PLUGIN_RING_SIZE - 100, PLUGIN_RING_SIZE - 1);
 }
 
-testing::AssertionResult same(const char *what, const Block &library, const Block &model) {
+testing::AssertionResult same(const char *what, const sample_block &library, const sample_block &model) {
     if (library.size() != model.size())
         return testing::AssertionFailure() << what << ": " << library.size() << " vs " << model.size() << " elements";
     const auto diff = std::mismatch(library.begin(), library.end(), model.begin());
@@ -88,9 +90,9 @@ testing::AssertionResult same(const char *what, const Block &library, const Bloc
 
 // The library behind a guarded host and the model on copies of the same
 // state, rendering the same blocks.
-class Twins {
+class twin_renders {
 public:
-    explicit Twins(std::mt19937 &rng) {
+    explicit twin_renders(std::mt19937 &rng) {
         fill_lines(host_, rng);
         host_.left[0] = random_position(rng);
         host_.right[0] = random_position(rng);
@@ -113,10 +115,10 @@ public:
         host_.right[0] = right_[0] = right;
     }
 
-    testing::AssertionResult render(const Block &in) {
-        Block expected = in;
+    testing::AssertionResult render(const sample_block &in) {
+        sample_block expected = in;
         reference::render(record_, expected.data(), static_cast<int32_t>(in.size() / 2), 2, 16);
-        const Block out = host_.render(in);
+        const sample_block out = host_.render(in);
         if (auto r = same("output", out, expected); !r) return r;
         if (auto r = same("left line", host_.left.contents(), left_); !r) return r;
         if (auto r = same("right line", host_.right.contents(), right_); !r) return r;
@@ -127,9 +129,43 @@ public:
 private:
     Host host_;
     std::array<int16_t, PLUGIN_PARAM_COUNT> params_{};
-    Block left_, right_;
+    sample_block left_, right_;
     plugin_record record_{};
 };
+
+namespace core = quenvale::core;
+
+// Each boundary of the render's paths, one below and one above.
+std::vector<int> around(std::initializer_list<int> boundaries) {
+    std::set<int> at;
+    for (const int boundary : boundaries)
+        for (const int n : {boundary - 1, boundary, boundary + 1})
+            if (n >= 0) at.insert(n);
+    return {at.begin(), at.end()};
+}
+
+// sample_block lengths at the paths' boundaries: runs, rows, windows and the length
+// from which rows take over.
+std::vector<int> boundary_lengths() {
+    using namespace core;
+    std::vector<int> lengths = around({0, short_run_frames, long_run_frames, 2 * long_run_frames,
+                                       3 * row_capacity_step, 4 * row_capacity_step, first_decided_frames,
+                                       window_frames, window_frames + windows_below_delay, 2 * window_frames,
+                                       2 * window_frames + windows_below_delay, rows_from_frames,
+                                       2 * rows_from_frames});
+    lengths.insert(lengths.end(), {3, 5, 47, 70, 100, 135, 257});
+    return lengths;
+}
+
+// Delays at the paths' boundaries, one below and one above.
+std::vector<int16_t> boundary_delays() {
+    using namespace core;
+    std::vector<int16_t> delays;
+    for (const int d : around({1, windows_below_delay, short_run_frames, long_run_frames, 2 * row_capacity_step,
+                               3 * row_capacity_step, 2 * long_run_frames, 64, 90}))
+        if (d >= 1 && d <= 90) delays.push_back(static_cast<int16_t>(d));
+    return delays;
+}
 
 std::string describe(const Params &p, std::size_t frames) {
     return "delay " + std::to_string(p.delay) + " gain " + std::to_string(p.threshold_gain) + " level " +
@@ -139,11 +175,10 @@ std::string describe(const Params &p, std::size_t frames) {
 
 TEST(Differential, EveryDelayAndBlockLength) {
     std::mt19937 rng(2024);
-    const int lengths[] = {0,  1,  2,   3,   5,   15,  16,  17,  31,  32,  33,  47,  63,  64,
-                           65, 70, 71, 100, 127, 128, 129, 135, 257, 511, 512, 513, 1023};
+    const std::vector<int> lengths = boundary_lengths();
     for (int delay = ranges().min[PLUGIN_PARAM_DELAY]; delay <= ranges().max[PLUGIN_PARAM_DELAY]; ++delay) {
         for (const int frames : lengths) {
-            Twins twins(rng);
+            twin_renders twins(rng);
             const Params p = random_params(rng, static_cast<int16_t>(delay));
             twins.set(p);
             ASSERT_TRUE(twins.render(signal(rng, 2 * static_cast<std::size_t>(frames)))) << describe(p, frames);
@@ -154,7 +189,7 @@ TEST(Differential, EveryDelayAndBlockLength) {
 TEST(Differential, BlockSequencesWithParameterChanges) {
     std::mt19937 rng(99);
     for (int sequence = 0; sequence < 150; ++sequence) {
-        Twins twins(rng);
+        twin_renders twins(rng);
         Params p = random_params(rng);
         const int blocks = uniform(rng, 2, 8);
         for (int block = 0; block < blocks; ++block) {
@@ -171,7 +206,7 @@ TEST(Differential, BlockSequencesWithParameterChanges) {
 TEST(Differential, ValuesOutsideTheirRanges) {
     std::mt19937 rng(5);
     for (int round = 0; round < 300; ++round) {
-        Twins twins(rng);
+        twin_renders twins(rng);
         const auto anything = [&rng] { return uniform(rng, -32768, 32767); };
         const Params p{anything(), anything(), anything(), anything(), anything()};
         twins.set(p);
@@ -183,8 +218,8 @@ TEST(Differential, ValuesOutsideTheirRanges) {
 
 TEST(Differential, LongBlocksWrapTheRingsManyTimes) {
     std::mt19937 rng(31);
-    for (const int16_t delay : {1, 2, 7, 8, 9, 12, 15, 16, 17, 23, 24, 25, 31, 32, 33, 64, 89, 90}) {
-        Twins twins(rng);
+    for (const int16_t delay : boundary_delays()) {
+        twin_renders twins(rng);
         const Params p = random_params(rng, delay);
         twins.set(p);
         ASSERT_TRUE(twins.render(signal(rng, 2 * 20011))) << describe(p, 20011);
@@ -195,9 +230,9 @@ TEST(Differential, OneLineSharedByBothChannels) {
     // Not a valid host, but the result must still be the frame-by-frame one.
     std::mt19937 rng(17);
     for (const int16_t delay : {1, 5, 16, 90}) {
-        Block library_line = noise(rng, PLUGIN_LINE_LENGTH);
+        sample_block library_line = noise(rng, PLUGIN_LINE_LENGTH);
         library_line[0] = random_position(rng);
-        Block model_line = library_line;
+        sample_block model_line = library_line;
         const Params p = random_params(rng, delay);
         const std::array<int16_t, PLUGIN_PARAM_COUNT> params{p.delay, p.threshold_gain, p.replacement_level,
                                                              p.feedback, p.offset};
@@ -206,8 +241,8 @@ TEST(Differential, OneLineSharedByBothChannels) {
         library.left_line = library.right_line = library_line.data();
         model.left_line = model.right_line = model_line.data();
 
-        const Block in = signal(rng, 2 * 500);
-        Block out = in, expected = in;
+        const sample_block in = signal(rng, 2 * 500);
+        sample_block out = in, expected = in;
         plugin().render(&library, out.data(), 500, 0, 2, 16);
         reference::render(model, expected.data(), 500, 2, 16);
         EXPECT_TRUE(same("output", out, expected)) << describe(p, 500);

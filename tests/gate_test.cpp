@@ -12,37 +12,37 @@
 
 namespace {
 
-struct Format {
+struct block_format {
     uint8_t bits;
     uint8_t channels;
 };
 
-struct GateCase {
-    Format format;
+struct gate_case {
+    block_format format;
     uint8_t mute;
     uint8_t force;
     int32_t frames;
 };
 
-std::string name(const testing::TestParamInfo<GateCase> &info) {
-    const GateCase &c = info.param;
+std::string name(const testing::TestParamInfo<gate_case> &info) {
+    const gate_case &c = info.param;
     return std::to_string(c.format.bits) + "bit" + std::to_string(c.format.channels) + "ch" +
            "_mute" + std::to_string(c.mute) + "_force" + std::to_string(c.force) + "_" +
            (c.frames < 0 ? "minus" : "") + std::to_string(std::abs(c.frames)) + "frames";
 }
 
-void PrintTo(const GateCase &c, std::ostream *out) {
+void PrintTo(const gate_case &c, std::ostream *out) {
     *out << int{c.format.bits} << "-bit " << int{c.format.channels} << "-channel, mute " << int{c.mute} << ", force "
          << int{c.force} << ", " << c.frames << " frames";
 }
 
-class Gate : public testing::TestWithParam<GateCase> {};
+class Gate : public testing::TestWithParam<gate_case> {};
 
 constexpr int16_t filler = 1234;
 constexpr int32_t position = 17;
 
 TEST_P(Gate, ProcessesOrSilencesExactlyTheRightElements) {
-    const GateCase &c = GetParam();
+    const gate_case &c = GetParam();
     // Offset 51 adds 300 to every processed sample and nothing else changes it.
     Host host({.delay = 4, .threshold_gain = 0, .replacement_level = 0, .feedback = 0, .offset = 51});
     host.set_flags(c.mute, c.force);
@@ -74,11 +74,11 @@ TEST_P(Gate, ProcessesOrSilencesExactlyTheRightElements) {
     EXPECT_TRUE(host.intact());
 }
 
-std::vector<GateCase> gate_cases() {
-    const Format formats[] = {{16, 2}, {8, 1}, {16, 1}, {8, 2}, {24, 2}, {32, 2}, {16, 6}, {0, 2}, {16, 0}, {255, 255}};
+std::vector<gate_case> gate_cases() {
+    const block_format formats[] = {{16, 2}, {8, 1}, {16, 1}, {8, 2}, {24, 2}, {32, 2}, {16, 6}, {0, 2}, {16, 0}, {255, 255}};
     const int32_t frame_counts[] = {6, 1, 0, -3};
-    std::vector<GateCase> cases;
-    for (const Format &format : formats)
+    std::vector<gate_case> cases;
+    for (const block_format &format : formats)
         for (uint8_t mute : {0, 1, 255})
             for (uint8_t force : {0, 1, 128})
                 for (int32_t frames : frame_counts) cases.push_back({format, mute, force, frames});

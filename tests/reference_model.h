@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The effect written out frame by frame in the plainest terms, independently
-// of the library, as the yardstick for the library's render.
+// of the library's render: the yardstick that the tests and the fuzzer hold
+// every result against, and the plain loop that the benchmark times the
+// render against.
 #pragma once
 
 #include "quenvale.h"

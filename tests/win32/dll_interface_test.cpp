@@ -73,18 +73,18 @@ void *by_ordinal(WORD ordinal) {
 
 uint32_t word(const void *pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
-struct EntryPoint {
+struct entry_point {
     const char *name;
     WORD ordinal;
 };
 
-constexpr EntryPoint entry_points[] = {
+constexpr entry_point entry_points[] = {
     {"plugin_cleanup", 1}, {"plugin_init", 2}, {"plugin_minmax", 3}, {"plugin_render", 4}};
 
 TEST(DllInterface, ModuleIsLoadedUnderItsName) { EXPECT_NE(quenvale_dll(), nullptr); }
 
 TEST(DllInterface, EachEntryPointHasTheSameAddressByNameAndByOrdinal) {
-    for (const EntryPoint &entry : entry_points) {
+    for (const entry_point &entry : entry_points) {
         void *const named = plugin().symbol(entry.name);
         ASSERT_NE(named, nullptr) << entry.name;
         EXPECT_EQ(by_ordinal(entry.ordinal), named) << entry.name << " at ordinal " << entry.ordinal;
@@ -99,16 +99,16 @@ TEST(DllInterface, NamesCarryNoDecoration) {
 
 // The record as raw bytes: the DLL must find mute at 14, force at 15 and the
 // three 32-bit addresses at 16, 20 and 24, whatever the header's struct says.
-struct RawRecordCase {
+struct raw_record_case {
     uint8_t mute;
     uint8_t force;
     bool processed;
 };
 
-class RawRecord : public testing::TestWithParam<RawRecordCase> {};
+class RawRecord : public testing::TestWithParam<raw_record_case> {};
 
 TEST_P(RawRecord, DllReadsTheFieldsAtTheirOffsets) {
-    const RawRecordCase c = GetParam();
+    const raw_record_case c = GetParam();
     const Params params{.delay = 3, .threshold_gain = 2, .replacement_level = 20, .feedback = 90, .offset = 58};
     const std::vector<int16_t> in = {1200, -900, 300, 4000, -25, 7, 16000, -16000, 11, -11};
 
@@ -139,9 +139,9 @@ TEST_P(RawRecord, DllReadsTheFieldsAtTheirOffsets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DllInterface, RawRecord,
-                         testing::Values(RawRecordCase{0, 0, true}, RawRecordCase{1, 0, false},
-                                         RawRecordCase{1, 1, true}, RawRecordCase{0, 1, true}),
-                         [](const testing::TestParamInfo<RawRecordCase> &info) {
+                         testing::Values(raw_record_case{0, 0, true}, raw_record_case{1, 0, false},
+                                         raw_record_case{1, 1, true}, raw_record_case{0, 1, true}),
+                         [](const testing::TestParamInfo<raw_record_case> &info) {
                              return "mute" + std::to_string(info.param.mute) + "_force" +
                                     std::to_string(info.param.force);
                          });

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// The delay lines: each channel's line is a stored read position (element 0)
+// and a ring of PLUGIN_RING_SIZE slots. A block opens both lines, derives the
+// write position `delay` slots after the read position, moves both by one
+// slot per frame, and stores the read position back when it closes them.
+// Also the element-wise copies the paths stage their samples with.
+#pragma once
+
+#include "quenvale.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace quenvale::core {
+namespace {
+
+constexpr int32_t ring_size = PLUGIN_RING_SIZE;
+
+// A channel's delay line opened for one block: the ring and both positions.
+struct open_line {
+    int16_t *ring;
+    int32_t read;
+    int32_t write;
+};
+
+// Moves a position on by 0 to ring_size slots, across the ring's end.
+constexpr int32_t advance(int32_t position, int32_t slots) {
+    position += slots;
+    return position >= ring_size ? position - ring_size : position;
+}
+
+// Derives the write position from the stored read position. Both are clamped
+// into the ring so that broken host values cannot move a write outside it.
+open_line open(int16_t *line, int32_t delay) {
+    const int32_t read = std::clamp<int32_t>(line[0], 0, ring_size - 1);
+    return {line + 1, read, advance(read, delay)};
+}
+
+void close(int16_t *line, const open_line &opened) { line[0] = static_cast<int16_t>(opened.read); }
+
+// Both lines move together, one slot per frame.
+void advance_lines(open_line &left, open_line &right, int32_t frames) {
+    left.read = advance(left.read, frames);
+    left.write = advance(left.write, frames);
+    right.read = advance(right.read, frames);
+    right.write = advance(right.write, frames);
+}
+
+// Slots left before a position reaches the ring's end.
+constexpr int32_t room(int32_t position) { return ring_size - position; }
+
+// True when `frames` slots from `position` lie before the ring's end.
+constexpr bool contiguous(int32_t position, int32_t frames) { return position + frames <= ring_size; }
+
+// Element-wise copy and fill; never a library call, nor a string instruction
+// (rep movs), which takes longer to start than these short buffers take to
+// fill. The build keeps the compiler from turning them into memcpy/memset.
+void copy(const int16_t *from, int32_t count, int16_t *to) {
+    for (int32_t i = 0; i < count; ++i) to[i] = from[i];
+}
+
+template <int32_t Count>
+void zero(int16_t *to) {
+    for (int32_t i = 0; i < Count; ++i) to[i] = 0;
+}
+
+// Copies `frames` slots starting at `position` out of a ring, across its end.
+void gather(const int16_t *ring, int32_t position, int32_t frames, int16_t *to) {
+    if (contiguous(position, frames)) {
+        copy(ring + position, frames, to);
+    } else {
+        for (int32_t i = 0; i < frames; ++i) to[i] = ring[advance(position, i)];
+    }
+}
+
+// Stores `frames` samples, `stride` apart in `from`, into a ring from `position` on.
+void scatter(const int16_t *from, int32_t stride, int32_t frames, int16_t *ring, int32_t position) {
+    if (contiguous(position, frames)) {
+        for (int32_t i = 0; i < frames; ++i) ring[position + i] = from[stride * i];
+    } else {
+        for (int32_t i = 0; i < frames; ++i) ring[advance(position, i)] = from[stride * i];
+    }
+}
+
+} // namespace
+} // namespace quenvale::core

@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: MIT
+// White-box: each render path called directly, on the delays it serves, and
+// held against the plain frame-by-frame model. The cases are built from the
+// tuning constants (each boundary, one below and one above), at read and
+// write positions that put the ring's end inside the block, and with the
+// delay changed between two blocks, so that retuning moves them too. Also
+// the choice of path against a literal table of what the tuning gives.
+#include "delay_lines.h"
+#include "frame_arithmetic.h"
+#include "path_choice.h"
+#include "path_frame_by_frame.h"
+#include "path_rows.h"
+#include "path_runs.h"
+#include "path_windows.h"
+#include "reference_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <ostream>
+#include <random>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+namespace core = quenvale::core;
+using sample_block = std::vector<int16_t>;
+using path_fn = void (*)(core::effect, int16_t *, int32_t, core::open_line &, core::open_line &);
+
+// A path with the delays it serves and the length it works in (a run, a row's
+// capacity, a window); the block lengths are taken around multiples of it.
+struct path_case {
+    const char *name;
+    path_fn render;
+    std::vector<int32_t> delays;
+    int32_t unit;
+};
+
+void PrintTo(const path_case &p, std::ostream *out) { *out << p.name; }
+
+template <int32_t Capacity>
+std::vector<int32_t> row_delays() {
+    // The fewest frames a row of this capacity holds (the most spare lanes),
+    // one more, and a full row.
+    return {Capacity - core::row_capacity_step + 1, Capacity - core::row_capacity_step + 2, Capacity};
+}
+
+std::vector<path_case> paths() {
+    using namespace core;
+    std::vector<int32_t> windows;
+    for (int32_t d = 1; d < windows_below_delay; ++d) windows.push_back(d);
+    return {
+        {"frame_by_frame", frame_by_frame, {1, windows_below_delay, long_run_frames + 1, 90}, 1},
+        {"windows", render_windows_for_delay, windows, window_frames},
+        {"short runs", render_runs<short_run_frames, step_short_path>,
+         {short_run_frames, short_run_frames + 1, long_run_frames - 1, 2 * long_run_frames, 90}, short_run_frames},
+        {"long runs, short-path step", render_runs<long_run_frames, step_short_path>,
+         {long_run_frames, long_run_frames + 1, 2 * long_run_frames - 1, 2 * long_run_frames, 90}, long_run_frames},
+        {"long runs", render_runs<long_run_frames, step>,
+         {long_run_frames, 2 * long_run_frames - 1, 2 * long_run_frames, 2 * long_run_frames + 1, 90},
+         long_run_frames},
+        {"rows of 2 steps", render_rows<2 * row_capacity_step>, row_delays<2 * row_capacity_step>(),
+         2 * row_capacity_step},
+        {"rows of 3 steps", render_rows<3 * row_capacity_step>, row_delays<3 * row_capacity_step>(),
+         3 * row_capacity_step},
+        {"rows of 4 steps", render_rows<4 * row_capacity_step>, row_delays<4 * row_capacity_step>(),
+         4 * row_capacity_step},
+        {"rows for any delay", render_rows_for_delay,
+         {short_run_frames + 1, long_run_frames - 1, long_run_frames + 1, 2 * long_run_frames - 1}, long_run_frames},
+    };
+}
+
+// Block lengths on, one below and one above each boundary of a path of this
+// unit at this delay.
+std::vector<int32_t> lengths(int32_t unit, int32_t delay) {
+    std::set<int32_t> at;
+    for (const int32_t boundary : {1, unit, 2 * unit, 3 * unit + delay, core::window_frames + delay,
+                                   core::first_decided_frames, core::rows_from_frames})
+        for (const int32_t n : {boundary - 1, boundary, boundary + 1})
+            if (n >= 1) at.insert(n);
+    at.insert(7 * unit + 3);
+    return {at.begin(), at.end()};
+}
+
+// Read positions: the ring's start, its last slot, and ones that put the
+// ring's end just before, at and after the write position's first wrap.
+std::vector<int32_t> positions(int32_t delay, int32_t frames) {
+    const int32_t ring = PLUGIN_RING_SIZE;
+    std::set<int32_t> at{0, ring - 1, std::max(0, ring - frames / 2)};
+    for (const int32_t before : {delay - 1, delay, delay + 1})
+        if (before >= 1 && before <= ring) at.insert(ring - before);
+    return {at.begin(), at.end()};
+}
+
+// Loud noise, or quiet material whose decisions hang on the ones before.
+sample_block material(std::mt19937 &rng, std::size_t n) {
+    const int amplitude = std::uniform_int_distribution<int>(0, 1)(rng) ? 32767 : 2000;
+    std::uniform_int_distribution<int> sample(-amplitude - 1, amplitude);
+    sample_block b(n);
+    for (auto &s : b) s = static_cast<int16_t>(sample(rng));
+    return b;
+}
+
+// The library's parts on one copy of the state, the model on another.
+struct twins {
+    twins(std::mt19937 &rng, int32_t left_position, int32_t right_position)
+        : left(material(rng, PLUGIN_LINE_LENGTH)), right(material(rng, PLUGIN_LINE_LENGTH)) {
+        left[0] = static_cast<int16_t>(left_position);
+        right[0] = static_cast<int16_t>(right_position);
+        model_left = left;
+        model_right = right;
+    }
+
+    // Renders `in` at `params` through `path` and through the model.
+    testing::AssertionResult render(path_fn path, const std::array<int16_t, PLUGIN_PARAM_COUNT> &params,
+                                    const sample_block &in) {
+        const auto frames = static_cast<int32_t>(in.size() / 2);
+        sample_block out = in, expected = in;
+        const core::effect e = core::read_parameters(params.data());
+        core::open_line l = core::open(left.data(), e.delay), r = core::open(right.data(), e.delay);
+        path(e, out.data(), frames, l, r);
+        core::close(left.data(), l);
+        core::close(right.data(), r);
+
+        plugin_record record{};
+        record.params = params.data();
+        record.left_line = model_left.data();
+        record.right_line = model_right.data();
+        reference::render(record, expected.data(), frames, 2, 16);
+
+        for (const auto &[what, actual, wanted] : {std::tuple{"output", &out, &expected},
+                                                   std::tuple{"left line", &left, &model_left},
+                                                   std::tuple{"right line", &right, &model_right}}) {
+            const auto diff = std::mismatch(actual->begin(), actual->end(), wanted->begin());
+            if (diff.first != actual->end())
+                return testing::AssertionFailure() << what << " element " << (diff.first - actual->begin())
+                                                   << ": path " << *diff.first << ", model " << *diff.second;
+        }
+        return testing::AssertionSuccess();
+    }
+
+    sample_block left, right, model_left, model_right;
+};
+
+std::array<int16_t, PLUGIN_PARAM_COUNT> random_params(std::mt19937 &rng, int32_t delay) {
+    const auto in = [&rng](int lo, int hi) { return static_cast<int16_t>(std::uniform_int_distribution<int>(lo, hi)(rng)); };
+    // Small gains too, so that quiet material is replaced often.
+    return {static_cast<int16_t>(delay), in(0, 1) ? in(0, 4) : in(0, 100), in(0, 100), in(0, 127), in(0, 100)};
+}
+
+class RenderPath : public testing::TestWithParam<path_case> {};
+
+TEST_P(RenderPath, MatchesTheModelAtEveryBoundary) {
+    const path_case &p = GetParam();
+    std::mt19937 rng(7);
+    for (const int32_t delay : p.delays) {
+        for (const int32_t frames : lengths(p.unit, delay)) {
+            // Both lines at each position, and each line at a position of its own.
+            const std::vector<int32_t> at = positions(delay, frames);
+            for (std::size_t k = 0; k < at.size(); ++k) {
+                for (const int32_t right : {at[k], at[(k + 1) % at.size()]}) {
+                    twins t(rng, at[k], right);
+                    ASSERT_TRUE(
+                        t.render(p.render, random_params(rng, delay), material(rng, 2 * std::size_t(frames))))
+                        << p.name << ": delay " << delay << ", " << frames << " frames from positions " << at[k]
+                        << " and " << right;
+                }
+            }
+        }
+    }
+}
+
+TEST_P(RenderPath, CarriesTheLinesAcrossBlocksAndDelayChanges) {
+    // Each block continues where the one before left the lines; the delay
+    // moves to the path's next delay (and back) between blocks.
+    const path_case &p = GetParam();
+    std::mt19937 rng(11);
+    for (std::size_t i = 0; i < p.delays.size(); ++i) {
+        const int32_t first = p.delays[i], second = p.delays[(i + 1) % p.delays.size()];
+        twins t(rng, PLUGIN_RING_SIZE - 3 * p.unit, PLUGIN_RING_SIZE - 2 * p.unit);
+        int block_index = 0;
+        for (const int32_t delay : {first, first, second, first}) {
+            for (const int32_t frames : {p.unit + 1, 2 * p.unit - 1}) {
+                ASSERT_TRUE(t.render(p.render, random_params(rng, delay), material(rng, 2 * std::size_t(frames))))
+                    << p.name << ": block " << block_index << " at delay " << delay << ", " << frames << " frames";
+                ++block_index;
+            }
+        }
+    }
+}
+
+std::string path_name(const testing::TestParamInfo<path_case> &info) {
+    std::string name = info.param.name;
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, RenderPath, testing::ValuesIn(paths()), path_name);
+
+// What the tuning gives, written out: a retuning changes this table on purpose.
+struct choice_case {
+    int32_t delay, frames, vector_registers;
+    core::render_path path;
+};
+
+TEST(PathChoice, LiteralTable) {
+    using enum core::render_path;
+    const choice_case cases[] = {
+        {1, 1, 16, windows},
+        {7, 1 << 20, 16, windows},
+        {8, 64, 16, short_runs_short_path_step},
+        {9, 1, 16, rows},
+        {15, 64, 16, rows},
+        {16, 4096, 16, long_runs_short_path_step},
+        {17, 511, 16, long_runs_short_path_step},
+        {17, 512, 16, rows},
+        {24, 512, 16, rows},
+        {31, 511, 16, long_runs_short_path_step},
+        {31, 4096, 16, rows},
+        {32, 1, 16, long_runs},
+        {90, 1 << 20, 16, long_runs},
+        // Eight vector registers: no rows, no plain step.
+        {7, 64, 8, windows},
+        {8, 64, 8, short_runs_short_path_step},
+        {9, 4096, 8, short_runs_short_path_step},
+        {15, 4096, 8, short_runs_short_path_step},
+        {16, 64, 8, long_runs_short_path_step},
+        {31, 4096, 8, long_runs_short_path_step},
+        {90, 4096, 8, long_runs_short_path_step},
+    };
+    for (const choice_case &c : cases)
+        EXPECT_EQ(core::choose_path(c.delay, c.frames, c.vector_registers), c.path)
+            << "delay " << c.delay << ", " << c.frames << " frames, " << c.vector_registers << " registers";
+}
+
+TEST(PathChoice, RowCapacities) {
+    const std::pair<int32_t, int32_t> cases[] = {{9, 16}, {16, 16}, {17, 24}, {24, 24}, {25, 32}, {31, 32}};
+    for (const auto &[delay, capacity] : cases) EXPECT_EQ(core::row_capacity(delay), capacity) << "delay " << delay;
+}
+
+} // namespace
