@@ -32,6 +32,10 @@ for file in bin/quenvale share/man/man1/quenvale.1 share/bash-completion/complet
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
 
+# The library alone, without the AVX2 paths.
+cmake -S . -B build/baseline -DQUENVALE_CPU_DISPATCH=OFF && cmake --build build/baseline --target quenvale
+[ -e build/baseline/libquenvale.so.1 ] || fail "the baseline build made no libquenvale.so.1"
+
 # The command's examples, with the installed command.
 PATH=$prefix/bin:$PATH
 sox build/demo-output/demo-in.wav guitar.flac
