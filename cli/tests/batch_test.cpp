@@ -58,7 +58,9 @@ std::string single_run(const std::string &input, const std::string &output, cons
     return read_bytes(output);
 }
 
-TEST(Batch, EachOutputIsTheBytesOfARunOfItsOwn) {
+// Named for the ThreadSanitizer stage, which runs the tests named so: there
+// the command itself is built with it, and a race in a batch fails the run.
+TEST(BatchConcurrency, EachOutputIsTheBytesOfARunOfItsOwn) {
     ScratchFolder folder;
     struct input_case {
         const char *name;
@@ -154,7 +156,7 @@ TEST(Batch, WrongBatchesAreRefusedBeforeAnythingIsWritten) {
 
 // One input is a FIFO that the test holds open and empty: the other files
 // are finished by the other worker while the first still waits for it.
-TEST(Batch, WorkersRunSideBySide) {
+TEST(BatchConcurrency, WorkersRunSideBySide) {
     ScratchFolder folder;
     ASSERT_EQ(mkfifo(folder.path("waiting.wav").c_str(), 0600), 0);
     // Read-write, so that opening does not wait for the command to open it too.
