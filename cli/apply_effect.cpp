@@ -59,7 +59,8 @@ void render_job(const EffectLibrary &library, const EffectJob &job, InputAudio &
     if (plot_file) waveform.emplace(static_cast<int32_t>(zoom_seconds * input.sample_rate()) + 1);
 
     EffectHost effect(library, job.parameters);
-    Progress progress(input.frames(), input.sample_rate());
+    std::optional<Progress> progress;
+    if (!job.report_progress) progress.emplace(input.frames(), input.sample_rate());
     // Files are read and written in chunks of whole blocks, so that small
     // blocks do not turn into small system calls.
     const int32_t chunk_frames = job.block_frames * ((min_chunk_frames + job.block_frames - 1) / job.block_frames);
@@ -73,7 +74,10 @@ void render_job(const EffectLibrary &library, const EffectJob &job, InputAudio &
         output.write_stereo(chunk.data(), frames);
         if (waveform) waveform->add(original.data(), chunk.data(), frames);
         frames_done += frames;
-        progress.update(frames_done);
+        if (progress)
+            progress->update(frames_done);
+        else
+            job.report_progress(frames_done, input.sample_rate());
         throw_if_interrupted();
     }
     output.close();

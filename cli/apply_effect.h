@@ -6,6 +6,8 @@
 #include "effect_library.h"
 #include "output_file.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,6 +22,8 @@ struct EffectJob {
     std::optional<int> format;   // libsndfile format; else from OUTPUT's name
     int block_frames;
     parameter_values parameters;
+    // Set: called with the frames done so far instead of drawing a progress line.
+    std::function<void(int64_t frames_done, int sample_rate)> report_progress = {};
 };
 
 // Opens what `job` names, runs it and commits OUTPUT and the picture together.

@@ -20,9 +20,10 @@ std::runtime_error system_error(const std::string &what, int error = errno) {
 }
 
 // Short whatever the target's length, so that names up to the file system's
-// limit can be replaced.
+// limit can be replaced. One generator per thread: a batch names files on
+// several at once.
 std::string hidden_name() {
-    static std::mt19937 generator{std::random_device{}()};
+    thread_local std::mt19937 generator{std::random_device{}()};
     char name[32];
     std::snprintf(name, sizeof name, ".quenvale-%08x", static_cast<unsigned>(generator()));
     return name;

@@ -21,10 +21,11 @@ constexpr std::size_t kept_head_bytes = 1 << 16;
 InputBytes &self(void *user_data) { return *static_cast<InputBytes *>(user_data); }
 
 // A read of a pipe may return less than asked; this goes on to the end, or
-// until an interrupt arrives while it waits.
+// until an interrupt arrives while it waits. libsndfile asks again after a
+// short read, so once an interrupt has arrived no read waits any more.
 std::size_t read_fully(int descriptor, unsigned char *bytes, std::size_t size) {
     std::size_t done = 0;
-    while (done < size) {
+    while (done < size && pending_interrupt() == 0) {
         const ssize_t got = ::read(descriptor, bytes + done, size - done);
         if (got < 0 && errno == EINTR && pending_interrupt() == 0) continue;
         if (got <= 0) break;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // quenvale: applies the Quenvale effect to audio files.
 #include "apply_effect.h"
+#include "batch.h"
 #include "demo.h"
 #include "effect_library.h"
 #include "errors.h"
@@ -31,7 +32,14 @@ int run(const Options &options) {
         write_standard_output(parameter_listing(ranges));
         return 0;
     }
+    if (options.list_presets) {
+        std::cout << preset_listing();
+        return 0;
+    }
     const parameter_values parameters = checked_parameters(options, ranges);
+    if (options.output_dir)
+        return run_batch(library, BatchJob{options.inputs, *options.output_dir, options.output_type, options.jobs, options.block_frames,
+                                           parameters});
     if (options.demo_folder)
         run_demo(library, parameters, options.block_frames, *options.demo_folder);
     else

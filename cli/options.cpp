@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "options.h"
 
+#include "batch_options.h"
 #include "errors.h"
 #include "audio_file.h"
 #include "parameter_table.h"
+#include "preset_table.h"
 #include "standard_output.h"
 
 #include <CLI/CLI.hpp>
@@ -21,6 +23,10 @@ namespace {
 
 // Large enough for any use, small enough that the block buffer stays modest.
 constexpr int max_block_frames = 1 << 20;
+
+// Short options where a letter reads naturally; the offset has none, since
+// -o would read as an output.
+constexpr std::array<const char *, PLUGIN_PARAM_COUNT> short_parameter_options = {"-d", "-g", "-r", "-f", ""};
 
 std::string option_name(const parameter_info &info) {
     std::string name = std::string("--") + info.symbol;
@@ -56,29 +62,37 @@ int print_help_or_version(const CLI::App &app, const CLI::ParseError &request) {
 } // namespace
 
 std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
-    CLI::App app{"Applies the Quenvale effect to an audio file and writes the result as 16-bit stereo.", "quenvale"};
+    CLI::App app{"Applies the Quenvale effect to audio files and writes the results as 16-bit stereo.\n"
+                 "  quenvale [OPTIONS] INPUT OUTPUT\n"
+                 "  quenvale [OPTIONS] INPUT... --output-dir DIR",
+                 "quenvale"};
     app.footer("The output format follows OUTPUT's extension (WAV when unknown), or --type. INPUT and OUTPUT may be the\n"
                "same file. \"-\" reads standard input or writes standard output. A regular OUTPUT (or the file a\n"
                "symbolic link points to) is replaced only when complete; a device or FIFO receives the stream in place.\n"
+               "With --output-dir each INPUT goes into DIR under its own name, with the extension --type names, else\n"
+               "its own where that format can be written, else .wav; the exit status is 1 if any file failed.\n"
                "Exit status: 0 done, 2 usage or parameter error, 1 any other failure; an interrupted run (SIGINT,\n"
                "SIGTERM, SIGHUP, SIGQUIT) ends by that signal, which a shell shows as 128 + its number (130 for Ctrl-C).");
-    app.set_version_flag("--version", "quenvale " PROJECT_VERSION);
+    app.set_version_flag("-V,--version", "quenvale " PROJECT_VERSION);
 
     // option_text keeps the help free of CLI11's "Excludes:" lists; the
     // descriptions say what goes together.
-    CLI::Option *input =
-        app.add_option("INPUT", options.input, "audio file to read (any format libsndfile reads); - for standard input")
-            ->option_text(" ");
-    CLI::Option *output = app.add_option("OUTPUT", options.output,
-                                         "audio file to write, replaced only when complete; - for standard output")
-                              ->option_text(" ");
+    std::vector<std::string> files;
+    CLI::Option *input = app.add_option("INPUT OUTPUT", files,
+                                        "audio file to read (any format libsndfile reads) and file to write, - for "
+                                        "standard input and output; with --output-dir, any number of files to read")
+                             ->option_text(" ");
+    CLI::Option *output = input;
 
     std::array<std::string, PLUGIN_PARAM_COUNT> typed;
     std::array<CLI::Option *, PLUGIN_PARAM_COUNT> parameter_options{};
     for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
         const parameter_info &info = parameter_table[i];
-        parameter_options[i] = app.add_option(option_name(info), typed[i], info.meaning)
+        std::string names = short_parameter_options[i];
+        names += (names.empty() ? "" : ",") + option_name(info);
+        parameter_options[i] = app.add_option(names, typed[i], info.meaning)
                                    ->type_name("INT")
+                                   ->check(integer_syntax())
                                    ->default_str(std::to_string(info.default_value))
                                    ->group("Effect parameters (see --params for their ranges)");
     }
@@ -91,7 +105,7 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
         ->option_text("PATH");
     std::string type;
     CLI::Option *type_option =
-        app.add_option("--type", type, "output format by its usual extension (wav, flac, au, ...) instead of OUTPUT's")
+        app.add_option("-t,--type", type, "output format by its usual extension (wav, flac, au, ...) instead of OUTPUT's")
             ->option_text("EXT");
     CLI::Option *plot = app.add_option("--plot", options.plot, "also draw input and output waveforms into this PNG")
                             ->option_text("FILE.png");
@@ -103,16 +117,19 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
                             ->option_text("[DIR]");
     CLI::Option *list = app.add_flag("--params", options.list_parameters, "print the parameter table and exit")
                             ->option_text(" ");
+    CLI::Option *presets = add_batch_and_preset_options(app, options);
 
     demo->excludes(input)->excludes(output)->excludes(plot)->excludes(type_option);
     list->excludes(input)->excludes(output)->excludes(plot)->excludes(demo)->excludes(type_option);
+    presets->excludes(input)->excludes(plot)->excludes(demo)->excludes(list)->excludes(type_option);
 
     try {
         app.parse(argc, argv);
         if (demo->count() > 0) options.demo_folder = demo_text.empty() ? "." : demo_text;
+        place_files(app, files, options);
     } catch (const CLI::ParseError &error) {
         if (error.get_exit_code() == 0) return print_help_or_version(app, error);
-        std::cerr << "quenvale: " << error.what() << " (see --help)\n";
+        std::cerr << "quenvale: " << explained(app, error) << " (see --help)\n";
         return 2;
     }
     if (plot->count() > 0 && !names_a_png(options.plot)) {
@@ -121,14 +138,11 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
     }
     if (type_option->count() > 0) {
         options.output_format = output_format_for_type(type);
+        options.output_type = type;
         if (!options.output_format) {
             std::cerr << "quenvale: --type \"" << type << "\": no output format has that name (see --help)\n";
             return 2;
         }
-    }
-    if (!options.list_parameters && !options.demo_folder && (options.input.empty() || options.output.empty())) {
-        std::cerr << "quenvale: INPUT and OUTPUT are both needed (see --help)\n";
-        return 2;
     }
     for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i)
         if (parameter_options[i]->count() > 0) options.parameter_text[i] = typed[i];
@@ -137,9 +151,10 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
 
 parameter_values checked_parameters(const Options &options, const parameter_ranges &ranges) {
     parameter_values values{};
+    const preset_info *preset = checked_preset(options.preset, ranges);
     for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
         const parameter_info &info = parameter_table[i];
-        values[i] = info.default_value;
+        values[i] = preset ? preset->values[i] : info.default_value;
         if (!options.parameter_text[i]) continue;
         const std::string &text = *options.parameter_text[i];
         long long value = 0;

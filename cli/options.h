@@ -7,16 +7,24 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quenvale {
 
 struct Options {
     std::string input;
     std::string output;
+    // With --output-dir: every INPUT, in the order given.
+    std::vector<std::string> inputs;
+    std::optional<std::string> output_dir;
+    int jobs = 0;                       // 0: one per processor
+    std::string preset;                 // empty: start from the defaults
+    bool list_presets = false;
     std::string plugin;                 // empty: the library bundled with the executable
     int block_frames = 1024;
     std::string plot;                   // empty: no picture
     std::optional<int> output_format;   // --type, as a libsndfile format
+    std::string output_type;            // --type as given: a batch's extension
     std::optional<std::string> demo_folder;
     bool list_parameters = false;
     // As typed; checked against the loaded library's ranges by checked_parameters.
@@ -27,11 +35,14 @@ struct Options {
 // already done (--help, --version, or a usage error, which it reports).
 std::optional<int> parse_command_line(int argc, char **argv, Options &options);
 
-// The five values: as given, or the defaults. Throws UsageError naming the
-// option and the range when a value is not an integer within `ranges`.
+// The five values: as given, else the preset's, else the defaults. Throws
+// UsageError naming the option and the range when a value is not an integer
+// within `ranges`, and naming the preset when there is none of that name.
 parameter_values checked_parameters(const Options &options, const parameter_ranges &ranges);
 
 // The table printed by --params.
 std::string parameter_listing(const parameter_ranges &ranges);
+// The table printed by --presets: a heading, then one preset a line, its name first.
+std::string preset_listing();
 
 } // namespace quenvale

@@ -14,7 +14,7 @@ source scripts/sanitizer-options.sh
 # (their timings mean nothing under a sanitizer).
 configure() {
   cmake -S . -B "build/$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENVALE_SANITIZE="$2" \
-    -DQUENVALE_BUILD_BENCHMARKS=OFF --no-warn-unused-cli >/dev/null
+    -DQUENVALE_BUILD_TESTS=ON -DQUENVALE_BUILD_BENCHMARKS=OFF --no-warn-unused-cli >/dev/null
   cmake --build "build/$1" --parallel "$jobs"
 }
 

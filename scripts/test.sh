@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 
 jobs=$(nproc)
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUENVALE_BUILD_TESTS=ON -DQUENVALE_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build build/release --parallel "$jobs"
 ctest --test-dir build/release --output-on-failure --parallel "$jobs"
 bash scripts/test-sanitizers.sh

@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Installs the build into a scratch prefix and builds the example host against
-# it twice: through find_package(Quenvale) and through pkg-config. CFLAGS and
-# LDFLAGS, when set, reach both builds.
+# it twice: through find_package(Quenvale) and through pkg-config; both load
+# the library by its SONAME. CFLAGS and LDFLAGS, when set, reach both builds.
 set -eu
 build=$1 examples=$2 work=$3
 rm -rf "$work"
@@ -17,4 +17,13 @@ libdir=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=libdir quenvale)
 # shellcheck disable=SC2086
 cc -std=c99 -Wall -Werror ${CFLAGS:-} "$examples/host.c" $flags ${LDFLAGS:-} -Wl,-rpath,"$libdir" -o "$work/host-pc"
 "$work/host-pc" | grep -q "read positions after the block: 64 64"
+
+# As distributions package a library: the real file, the SONAME link that
+# programs load and the development link that linkers find.
+[ "$(readlink "$libdir/libquenvale.so.1")" = libquenvale.so.1.0.0 ] || { echo "no libquenvale.so.1 link" >&2; exit 1; }
+[ "$(readlink "$libdir/libquenvale.so")" = libquenvale.so.1 ] || { echo "no development link libquenvale.so" >&2; exit 1; }
+readelf -d "$libdir/libquenvale.so.1.0.0" | grep -q 'Library soname: \[libquenvale.so.1\]' || { echo "SONAME is not libquenvale.so.1" >&2; exit 1; }
+for program in "$work/host-pc" "$work/example/quenvale-example"; do
+  readelf -d "$program" | grep -q 'Shared library: \[libquenvale.so.1\]' || { echo "$program does not load libquenvale.so.1" >&2; exit 1; }
+done
 echo "installed tree builds and runs the example host"

@@ -6,6 +6,7 @@
 // Usage: generate_ttl BUNDLE_DIR BINARY_NAME
 
 #include "lv2_ports.h"
+#include "lv2_presets.h"
 
 #include <cstdio>
 #include <fstream>
@@ -23,8 +24,10 @@ const std::string output_group = std::string("<") + quenvale::lv2::plugin_uri + 
 std::string manifest(const std::string &binary) {
     std::ostringstream ttl;
     ttl << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+           "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
            "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n"
-        << uri << "\n    a lv2:Plugin ;\n    lv2:binary <" << binary << "> ;\n    rdfs:seeAlso <quenvale.ttl> .\n";
+        << uri << "\n    a lv2:Plugin ;\n    lv2:binary <" << binary << "> ;\n    rdfs:seeAlso <quenvale.ttl> .\n"
+        << quenvale::lv2::preset_manifest_entries();
     return ttl.str();
 }
 

@@ -8,7 +8,7 @@ build=$1 work=$2
 rm -rf "$work"
 cmake --install "$build" --prefix "$work" >/dev/null
 for file in lib/ladspa/quenvale-ladspa.so lib/lv2/quenvale.lv2/manifest.ttl lib/lv2/quenvale.lv2/quenvale.ttl \
-            lib/lv2/quenvale.lv2/quenvale.so share/quenvale/pipewire/quenvale-sink.conf; do
+            lib/lv2/quenvale.lv2/presets.ttl lib/lv2/quenvale.lv2/quenvale.so share/quenvale/pipewire/quenvale-sink.conf; do
   [ -f "$work/$file" ] || { echo "not installed: $file" >&2; exit 1; }
 done
 LADSPA_PATH=$work/lib/ladspa analyseplugin quenvale-ladspa.so | grep -q 'Plugin Label: "quenvale"'

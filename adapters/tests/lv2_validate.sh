@@ -5,7 +5,7 @@
 set -eu
 bundle=$1
 status=0
-report=$(lv2_validate "$bundle/manifest.ttl" "$bundle/quenvale.ttl" 2>&1) || status=$?
+report=$(lv2_validate "$bundle"/*.ttl 2>&1) || status=$?
 echo "$report"
 [ "$status" -eq 0 ] || { echo "lv2_validate exited with $status" >&2; exit 1; }
 echo "$report" | grep -q '^Found 0 errors' || { echo "lv2_validate found errors" >&2; exit 1; }

@@ -15,7 +15,7 @@ work=$(mktemp -d /tmp/quenvale-unprivileged-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 # The executable finds its library by their places relative to each other.
 cli_copy=$work/tree/$(realpath --relative-to="$build" "$cli")
-library_copy=$work/tree/$(realpath --relative-to="$build" "$library")
+library_copy=$work/tree/$(realpath --no-symlinks --relative-to="$build" "$library")
 mkdir -p "$(dirname "$cli_copy")" "$(dirname "$library_copy")"
 cp "$cli" "$cli_copy"
 cp "$library" "$library_copy"

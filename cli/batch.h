@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// Many inputs into one folder, on several workers at once. Each file is one
+// run of apply_effect, with all its guarantees; a file that fails is reported
+// and the others go on.
+#pragma once
+
+#include "effect_library.h"
+
+#include <string>
+#include <vector>
+
+namespace quenvale {
+
+struct BatchJob {
+    std::vector<std::string> inputs;
+    std::string output_dir;
+    std::string type;                   // the outputs' extension; empty: from each input
+    int jobs;
+    int block_frames;
+    parameter_values parameters;
+};
+
+// The output file for each input: `output_dir`, the input's base name, and
+// `type`, else the input's extension where the output can take that format,
+// else ".wav". Throws
+// UsageError when two inputs would write the same output.
+std::vector<std::string> batch_outputs(const BatchJob &job);
+
+// Returns 0 when every file was processed, 1 when any failed (each reported
+// on stderr). Throws UsageError before anything is written when the job is
+// wrong, and Interrupted once the outputs already finished are in place.
+int run_batch(const EffectLibrary &library, const BatchJob &job);
+
+} // namespace quenvale

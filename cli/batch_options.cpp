@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+#include "batch_options.h"
+
+#include "errors.h"
+#include "parameter_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <thread>
+
+namespace quenvale {
+namespace {
+
+// "fold, grainy, ...": every preset's name.
+std::string preset_names() {
+    std::string names;
+    for (const preset_info &preset : preset_table) names += (names.empty() ? "" : ", ") + std::string(preset.name);
+    return names;
+}
+
+// Levenshtein distance, for suggesting the option that was meant.
+std::size_t edit_distance(const std::string &a, const std::string &b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The long option nearest to `typed`, when it is near enough to be a typo.
+std::string nearest_option(const CLI::App &app, const std::string &typed) {
+    const std::string bare = typed.substr(0, typed.find('='));
+    std::string best;
+    std::size_t best_distance = 3;
+    for (const CLI::Option *option : app.get_options())
+        for (const std::string &name : option->get_lnames()) {
+            const std::size_t distance = edit_distance(bare, "--" + name);
+            if (distance < best_distance) best_distance = distance, best = "--" + name;
+        }
+    return best;
+}
+
+} // namespace
+
+CLI::Validator integer_syntax() {
+    return CLI::Validator(
+        [](std::string &text) {
+            // Only what cannot be the start of a number: the rest, with the
+            // range in the message, once the library is loaded.
+            const bool number_like = text.empty() || std::isdigit(static_cast<unsigned char>(text[0])) ||
+                                     text[0] == '-' || text[0] == '+';
+            return number_like ? std::string() : "\"" + text + "\" is not an integer";
+        },
+        "");
+}
+
+CLI::Option *add_batch_and_preset_options(CLI::App &app, Options &options) {
+    app.add_option("-p,--preset", options.preset,
+                   "start from this preset instead of the defaults; options given override it")
+        ->option_text("NAME");
+    app.add_option("--output-dir", options.output_dir,
+                   "process every INPUT into DIR under its own name (DIR is made if missing)")
+        ->option_text("DIR");
+    app.add_option("-j,--jobs", options.jobs, "files processed at once with --output-dir (default: one per processor)")
+        ->check(CLI::Range(1, 1024))
+        ->option_text("N");
+    return app.add_flag("--presets", options.list_presets, "print the presets with their values and exit")
+        ->option_text(" ");
+}
+
+void place_files(const CLI::App &app, const std::vector<std::string> &files, Options &options) {
+    if (options.list_parameters || options.list_presets || options.demo_folder) {
+        if (options.output_dir) throw CLI::ValidationError("--output-dir goes with INPUT files, not with --demo, --params or --presets");
+        return;
+    }
+    if (options.output_dir) {
+        if (app.count("--plot") > 0)
+            throw CLI::ValidationError("--plot draws one file's picture; it does not go with --output-dir");
+        if (files.empty()) throw CLI::ValidationError("--output-dir " + *options.output_dir + ": give the INPUT files to process into it");
+        if (std::find(files.begin(), files.end(), "") != files.end())
+            throw CLI::ValidationError("--output-dir " + *options.output_dir + ": an INPUT is an empty name");
+        if (std::find(files.begin(), files.end(), "-") != files.end())
+            throw CLI::ValidationError("-: standard input does not go with --output-dir; give files");
+        options.inputs = files;
+        if (options.jobs == 0) options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        return;
+    }
+    if (app.count("--jobs") > 0) throw CLI::ValidationError("--jobs goes with --output-dir");
+    if (files.empty()) throw CLI::ValidationError("INPUT and OUTPUT are both needed");
+    if (files.size() == 1) throw CLI::ValidationError("OUTPUT is missing after INPUT " + files[0]);
+    if (files.size() > 2)
+        throw CLI::ValidationError("\"" + files[2] + "\" is one file too many after INPUT " + files[0] + " and OUTPUT " +
+                                   files[1] + "; to process several files give --output-dir DIR");
+    if (files[0].empty() || files[1].empty())
+        throw CLI::ValidationError(std::string("INPUT and OUTPUT are both needed; ") +
+                                   (files[0].empty() ? "INPUT" : "OUTPUT") + " is an empty name");
+    options.input = files[0];
+    options.output = files[1];
+}
+
+std::string explained(const CLI::App &app, const CLI::ParseError &error) {
+    if (dynamic_cast<const CLI::ExtrasError *>(&error) != nullptr) {
+        // The only extras are options, since the file list takes every other argument.
+        for (const std::string &argument : app.remaining()) {
+            if (argument.size() < 2 || argument[0] != '-') continue;
+            const std::string meant = nearest_option(app, argument);
+            return "unknown option " + argument + (meant.empty() ? "" : "; did you mean " + meant + "?");
+        }
+    }
+    return error.what();
+}
+
+const preset_info *checked_preset(const std::string &name, const parameter_ranges &ranges) {
+    if (name.empty()) return nullptr;
+    const preset_info *preset = find_preset(name);
+    if (preset == nullptr) throw UsageError("--preset " + name + ": no such preset; there are " + preset_names());
+    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i)
+        if (preset->values[i] < ranges.minimum[i] || preset->values[i] > ranges.maximum[i])
+            throw UsageError("--preset " + name + ": its " + parameter_table[i].symbol + " " +
+                             std::to_string(preset->values[i]) + " lies outside the loaded library's range " +
+                             std::to_string(ranges.minimum[i]) + ".." + std::to_string(ranges.maximum[i]));
+    return preset;
+}
+
+std::string preset_listing() {
+    std::string listing = "preset       delay gain level feedback offset  sound\n";
+    for (const preset_info &preset : preset_table) {
+        const auto &v = preset.values;
+        char line[256];
+        std::snprintf(line, sizeof line, "%-12s %5d %4d %5d %8d %6d  %s\n", preset.name, v[0], v[1], v[2], v[3], v[4],
+                      preset.description);
+        listing += line;
+    }
+    return listing;
+}
+
+} // namespace quenvale
