@@ -3,7 +3,8 @@
 # Follows the README literally in a fresh copy of the tree: the demo, the
 # plain build and install (with DESTDIR, so nothing reaches the machine's
 # /usr/local), the command's examples with the installed quenvale, a host
-# built through pkg-config, and the plug-ins in sox, lv2info and lv2apply.
+# built through pkg-config, and the plug-ins in sox, lv2info, lv2apply,
+# GStreamer and ecasound.
 # Each README command stands below as a line of its own, as written, which is
 # what readme_commands.sh looks for. Usage: readme_walkthrough.sh SOURCE WORK
 set -eu
@@ -74,4 +75,24 @@ lv2info urn:quenvale:quenvale
 lv2info urn:quenvale:quenvale | grep -q 'Class: *Delay Plugin' || fail "lv2info does not see the class Delay Plugin"
 lv2apply -i in.wav -o out.wav -c delay 20 -c feedback 32 urn:quenvale:quenvale
 cmp -s in.wav out.wav && fail "lv2apply passed the input through"
+
+# The offline hosts, with a home and a GStreamer registry of this run's own.
+HOME=$work/home GST_REGISTRY=$work/gst-registry.bin
+mkdir -p "$HOME"
+export HOME GST_REGISTRY
+sox in.wav -t f32 dry.f32
+# processed HOST: out.wav holds the effect, not the input passed through.
+processed() {
+  sox out.wav -t f32 wet.f32 || fail "$1 wrote no readable out.wav"
+  cmp -s dry.f32 wet.f32 && fail "$1 passed the input through"
+  rm out.wav
+}
+gst-launch-1.0 filesrc location=in.wav ! wavparse ! audioconvert dithering=none noise-shaping=none ! \
+  urn-quenvale-quenvale delay=20 ! audioconvert dithering=none noise-shaping=none ! \
+  audio/x-raw,format=F32LE ! wavenc ! filesink location=out.wav
+processed GStreamer
+ecasound -i in.wav -f:f32_le,2,48000 -o out.wav -elv2:urn:quenvale:quenvale,20,2,8,32,50,1
+processed "ecasound (LV2)"
+ecasound -i in.wav -f:f32_le,2,48000 -o out.wav -el:quenvale,20,2,8,32,50
+processed "ecasound (LADSPA)"
 echo "the README's commands work as written"
