@@ -33,7 +33,10 @@ bool same_file(const std::string &a, const std::string &b) {
     return fs::equivalent(a, b, error_equivalent) && !error_equivalent;
 }
 
-std::string file_name(const std::string &path) { return std::filesystem::path(path).filename().string(); }
+// `dash` is what "-" stands for.
+std::string shown_name(const std::string &path, const char *dash = "standard output") {
+    return path == "-" ? dash : std::filesystem::path(path).filename().string();
+}
 
 // "delay 20, threshold gain 2, ...": the values a run used.
 std::string describe_parameters(const parameter_values &parameters) {
@@ -48,16 +51,10 @@ std::string describe_parameters(const parameter_values &parameters) {
 
 } // namespace
 
-void apply_effect(const EffectLibrary &library, const EffectJob &job) {
-    if (!job.plot.empty() && (same_file(job.plot, job.output) || same_file(job.plot, job.input)))
-        throw UsageError("--plot " + job.plot + ": the picture needs a file of its own");
-
-    InputAudio input(job.input);
-    AtomicFile output_file(job.output);
-    std::optional<AtomicFile> plot_file;
-    if (!job.plot.empty()) plot_file.emplace(job.plot);
-    OutputAudio output(output_file.descriptor(), job.output, output_format_for(job.output), input.sample_rate());
-
+void render_job(const EffectLibrary &library, const EffectJob &job, InputAudio &input, OutputFile &output_file,
+                OutputFile *plot_file) {
+    const int format = job.format.value_or(output_format_for(job.output));
+    OutputAudio output(output_file.descriptor(), output_file.seekable(), job.output, format, input.sample_rate());
     std::optional<WaveformRecorder> waveform;
     if (plot_file) waveform.emplace(static_cast<int32_t>(zoom_seconds * input.sample_rate()) + 1);
 
@@ -83,14 +80,39 @@ void apply_effect(const EffectLibrary &library, const EffectJob &job) {
 
     if (waveform) {
         waveform->finish();
-        const PlotLabels labels{file_name(job.input) + "  \xe2\x86\x92  " + file_name(job.output),
+        const PlotLabels labels{shown_name(job.input, "standard input") + "  \xe2\x86\x92  " + shown_name(job.output),
                                 describe_parameters(job.parameters) + "   \xc2\xb7   " +
                                     std::to_string(input.sample_rate()) + " Hz"};
         write_plot(*waveform, input.sample_rate(), labels, plot_file->descriptor(), job.plot);
     }
     throw_if_interrupted();
-    output_file.commit();
-    if (plot_file) plot_file->commit();
+}
+
+void apply_effect(const EffectLibrary &library, const EffectJob &job) {
+    if (!job.plot.empty() && (same_file(job.plot, job.output) || same_file(job.plot, job.input)))
+        throw UsageError("--plot " + job.plot + ": the picture needs a file of its own");
+
+    InputAudio input(job.input);
+    OutputFile output(job.output);
+    std::optional<OutputFile> plot;
+    if (!job.plot.empty()) plot.emplace(job.plot);
+    try {
+        render_job(library, job, input, output, plot ? &*plot : nullptr);
+    } catch (const Interrupted &) {
+        if (output.replaces_a_file()) throw;
+        throw Interrupted(shown_name(job.output) + " got part of the stream; no file was written");
+    } catch (const ReaderGone &) {
+        throw;
+    } catch (const UsageError &) {
+        throw;
+    } catch (const std::runtime_error &error) {
+        // A stream cannot be taken back: say that some of it may have gone out.
+        throw std::runtime_error(std::string(error.what()) + "; " +
+                                 (output.replaces_a_file() ? "nothing was written"
+                                                           : "no file was written; what went to " +
+                                                                 shown_name(job.output) + " cannot be taken back"));
+    }
+    commit_together({output.pending(), plot ? plot->pending() : nullptr});
 }
 
 } // namespace quenvale

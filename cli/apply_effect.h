@@ -1,22 +1,33 @@
 // SPDX-License-Identifier: MIT
-// One run of the command: a file through the effect into another file, and
-// optionally its picture, with nothing replaced unless all of it succeeded.
+// One run of the command: an input through the effect into OUTPUT, and
+// optionally its picture, with no file replaced unless all of it succeeded.
 #pragma once
 
 #include "effect_library.h"
+#include "output_file.h"
 
+#include <optional>
 #include <string>
 
 namespace quenvale {
 
+class InputAudio;
+
 struct EffectJob {
     std::string input;
     std::string output;
-    std::string plot;   // empty: no picture
+    std::string plot;            // empty: no picture
+    std::optional<int> format;   // libsndfile format; else from OUTPUT's name
     int block_frames;
     parameter_values parameters;
 };
 
+// Opens what `job` names, runs it and commits OUTPUT and the picture together.
 void apply_effect(const EffectLibrary &library, const EffectJob &job);
+
+// Runs `input` into `output` and `plot` (when not null) without committing
+// either; the caller commits them, together with any files of its own.
+void render_job(const EffectLibrary &library, const EffectJob &job, InputAudio &input, OutputFile &output,
+                OutputFile *plot);
 
 } // namespace quenvale

@@ -9,63 +9,126 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
-#include <vector>
 
 namespace quenvale {
 namespace {
 
-std::runtime_error system_error(const std::string &what) { return std::runtime_error(what + ": " + std::strerror(errno)); }
-
-// Replacing a file keeps its permissions; a new one gets what the umask allows.
-mode_t mode_for(const std::string &path) {
-    struct stat existing {};
-    if (stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+std::runtime_error system_error(const std::string &what, int error = errno) {
+    return std::runtime_error(what + ": " + std::strerror(error));
 }
+
+// Short whatever the target's length, so that names up to the file system's
+// limit can be replaced.
+std::string hidden_name() {
+    static std::mt19937 generator{std::random_device{}()};
+    char name[32];
+    std::snprintf(name, sizeof name, ".quenvale-%08x", static_cast<unsigned>(generator()));
+    return name;
+}
+
+// The errors by which a file system says it has no unnamed files.
+bool no_unnamed_files(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
 } // namespace
 
 AtomicFile::AtomicFile(const std::string &path) : path_(path) {
     namespace fs = std::filesystem;
-    std::error_code error;
-    if (fs::is_directory(path, error)) throw std::runtime_error(path + ": is a folder, not a file");
     const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string hidden_name = ".";  // built up in steps: GCC 12 misreports "." + string (-Wrestrict)
-    hidden_name += target.filename().string();
-    hidden_name += ".XXXXXX";
-    const std::string pattern = (folder / hidden_name).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    descriptor_ = mkostemp(name.data(), O_CLOEXEC);
-    if (descriptor_ < 0) throw system_error(path + ": cannot create a file in " + folder.string());
-    temporary_ = name.data();
-    if (fchmod(descriptor_, mode_for(path)) != 0) {
-        const auto failure = system_error(path + ": cannot set permissions");
-        close(descriptor_);
-        unlink(temporary_.c_str());
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+    name_ = target.filename().string();
+    if (name_.empty() || name_ == "." || name_ == "..") throw std::runtime_error(path + ": is a folder, not a file");
+
+    folder_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0 && errno == EACCES) {
+        // A folder that may be written but not listed: no flush of it then.
+        folder_ = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        can_sync_folder_ = false;
+    }
+    if (folder_ < 0) throw system_error(path + ": cannot create a file in " + folder);
+
+    struct stat existing {};
+    const bool replaces = fstatat(folder_, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replaces && faccessat(folder_, name_.c_str(), W_OK, AT_EACCESS) != 0) {
+        const auto failure = system_error(path + ": cannot replace it");
+        close(folder_);
         throw failure;
+    }
+
+    descriptor_ = openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    for (int attempt = 0; descriptor_ < 0 && no_unnamed_files(errno) && attempt < 100; ++attempt) {
+        temporary_ = hidden_name();
+        descriptor_ = openat(folder_, temporary_.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+        named_ = descriptor_ >= 0;
+        if (descriptor_ < 0 && errno == EEXIST) errno = EINVAL;
+    }
+    if (descriptor_ < 0) {
+        const auto failure = system_error(path + ": cannot create a file in " + folder);
+        close(folder_);
+        throw failure;
+    }
+    if (replaces) {
+        // Ownership first: a change of owner clears setuid and setgid anyway.
+        if (fchown(descriptor_, existing.st_uid, existing.st_gid) != 0 &&
+            fchown(descriptor_, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+            // Not ours to give away: the new file stays the caller's.
+        }
+        if (fchmod(descriptor_, existing.st_mode & 07777 & ~mode_t{S_ISUID | S_ISGID}) != 0) {
+            const auto failure = system_error(path + ": cannot set permissions");
+            release();
+            throw failure;
+        }
     }
 }
 
-AtomicFile::~AtomicFile() {
-    if (committed_) return;
+AtomicFile::~AtomicFile() { release(); }
+
+void AtomicFile::release() {
+    if (named_ && !published_) unlinkat(folder_, temporary_.c_str(), 0);
     if (descriptor_ >= 0) close(descriptor_);
-    unlink(temporary_.c_str());
+    if (folder_ >= 0) close(folder_);
+    descriptor_ = folder_ = -1;
+    named_ = false;
 }
 
-void AtomicFile::commit() {
-    const bool flushed = fsync(descriptor_) == 0;
-    const int flush_errno = errno;
-    const bool closed = close(descriptor_) == 0;
-    descriptor_ = -1;
-    if (!flushed) errno = flush_errno;
-    if (!flushed || !closed) throw system_error(path_ + ": cannot write");
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) throw system_error(path_ + ": cannot replace");
-    committed_ = true;
+void AtomicFile::prepare() {
+    if (fsync(descriptor_) != 0) throw system_error(path_ + ": cannot write");
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
+    for (int attempt = 0; !named_ && attempt < 100; ++attempt) {
+        temporary_ = hidden_name();
+        if (linkat(AT_FDCWD, self.c_str(), folder_, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0) named_ = true;
+        else if (errno == ENOENT && linkat(descriptor_, "", folder_, temporary_.c_str(), AT_EMPTY_PATH) == 0) named_ = true;
+        else if (errno != EEXIST) throw system_error(path_ + ": cannot write");
+    }
+    if (!named_) throw system_error(path_ + ": cannot write", EEXIST);
+}
+
+void AtomicFile::publish() {
+    if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) throw system_error(path_ + ": cannot replace");
+    published_ = true;
+    if (can_sync_folder_ && fsync(folder_) != 0) throw system_error(path_ + ": cannot write");
+}
+
+void commit_together(std::initializer_list<AtomicFile *> files) {
+    try {
+        for (AtomicFile *file : files)
+            if (file != nullptr) file->prepare();
+    } catch (const std::runtime_error &error) {
+        throw std::runtime_error(std::string(error.what()) + "; nothing was written");
+    }
+    std::string replaced;
+    for (AtomicFile *file : files) {
+        if (file == nullptr) continue;
+        try {
+            file->publish();
+        } catch (const std::runtime_error &error) {
+            // Only a rename can fail here; what went before is said as it is.
+            throw std::runtime_error(std::string(error.what()) +
+                                     (replaced.empty() ? "; nothing was written" : "; written all the same:" + replaced));
+        }
+        replaced += " " + file->path();
+    }
 }
 
 } // namespace quenvale

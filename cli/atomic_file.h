@@ -1,34 +1,55 @@
 // SPDX-License-Identifier: MIT
-// A file that appears under its name complete or not at all: written as a
-// hidden temporary file in the same folder and renamed over the name only
-// when commit() has flushed and closed it. Until then an existing file of
-// that name stays exactly as it was; without commit() the temporary goes.
+// A regular file that appears under its name complete or not at all. The new
+// content is written into an unnamed file in the same folder (O_TMPFILE), so
+// that nothing is left behind whatever ends the process; only once it is
+// complete and flushed is it linked under a short hidden name and renamed over
+// the name at once. Where the file system has no unnamed files, a hidden
+// named one (".quenvale-XXXXXXXX") is used from the start. Until the rename an
+// existing file of that name stays exactly as it was.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 namespace quenvale {
 
 class AtomicFile {
 public:
-    // Creates the temporary file; throws std::runtime_error naming `path`
-    // when it is a folder or its folder takes no new file.
+    // `path` names a regular file or none; a symbolic link is the caller's to
+    // resolve. The replacement takes the old file's permission bits without
+    // setuid and setgid, and its owner and group where the process may set
+    // them. Throws std::runtime_error naming `path` when an existing file may
+    // not be written or its folder takes no new file.
     explicit AtomicFile(const std::string &path);
     ~AtomicFile();
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
 
-    int descriptor() const { return descriptor_; }
     const std::string &path() const { return path_; }
+    // Readable and writable, at offset 0 when made.
+    int descriptor() const { return descriptor_; }
 
-    // Flushes, closes and renames the temporary over `path`.
-    void commit();
+    // Flushes the content and gives it its hidden name; nothing is replaced yet.
+    void prepare();
+    // Renames the prepared file over `path` and flushes the folder.
+    void publish();
 
 private:
+    // Closes both descriptors and removes a hidden name not yet published.
+    void release();
+
     std::string path_;
-    std::string temporary_;
-    int descriptor_;
-    bool committed_ = false;
+    std::string name_;       // within the folder
+    std::string temporary_;  // the hidden name, once it has one
+    int folder_ = -1;
+    bool can_sync_folder_ = true;
+    int descriptor_ = -1;
+    bool named_ = false;
+    bool published_ = false;
 };
+
+// Prepares every file, then publishes them: a failure before the first rename
+// leaves every existing file as it was. The error says what was written.
+void commit_together(std::initializer_list<AtomicFile *> files);
 
 } // namespace quenvale

@@ -1,35 +1,46 @@
 // SPDX-License-Identifier: MIT
 #include "audio_file.h"
 
+#include "errors.h"
+#include "sample_conversion.h"
+
 #include <algorithm>
-#include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <stdexcept>
-#include <string_view>
 
 namespace quenvale {
 namespace {
 
-// libsndfile fills in a data size too large for the file without complaint,
-// noting it only in its log as "data : <header's size> (should be <real>)".
-// A stream writer's "size unknown" placeholder is not a lie about the length.
-bool header_promises_more_than_present(SNDFILE *file) {
-    std::array<char, 4096> log{};
-    sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
-    std::istringstream lines(log.data());
-    for (std::string line; std::getline(lines, line);) {
-        const auto start = line.find_first_not_of(' ');
-        if (start == std::string::npos) continue;
-        const std::string_view text = std::string_view(line).substr(start);
-        const bool data_chunk = text.starts_with("data :") || text.starts_with("SSND :");
-        if (data_chunk && text.find("(should be") != std::string_view::npos &&
-            text.find("4294967295") == std::string_view::npos)
-            return true;
+// The sizes that a WAV or RF64 stream carries are not to be trusted (writers
+// to a pipe cannot go back to fill them in), and a seekable file whose sizes
+// say "unknown" holds samples up to its end: either way libsndfile is shown
+// sizes that make it read to the end.
+bool mark_length_as_unknown(InputBytes &bytes) {
+    const std::optional<DataChunk> &chunk = bytes.data_chunk();
+    if (!chunk || !(chunk->wav_data_size_field || chunk->rf64_data_size_field)) return false;
+    if (bytes.seekable() && !chunk->length_unknown) return false;
+    const uint64_t present = bytes.seekable() ? static_cast<uint64_t>(std::max<int64_t>(0, bytes.size() - chunk->data_offset))
+                                              : uint64_t{1} << 62;
+    if (chunk->wav_data_size_field) {
+        bytes.overwrite(*chunk->wav_data_size_field, std::min<uint64_t>(present, 0xFFFFFFFF), 4);
+        bytes.overwrite(*chunk->riff_size_field, 0xFFFFFFFF, 4);
     }
-    return false;
+    if (chunk->rf64_data_size_field) bytes.overwrite(*chunk->rf64_data_size_field, present, 8);
+    return !bytes.seekable();
+}
+
+// "is truncated: ..." when a seekable file holds less than its header declares.
+std::string truncation(const InputBytes &bytes) {
+    const std::optional<DataChunk> &chunk = bytes.data_chunk();
+    if (!bytes.seekable() || !chunk || chunk->length_unknown) return "";
+    const uint64_t present = static_cast<uint64_t>(std::max<int64_t>(0, bytes.size() - chunk->data_offset));
+    if (chunk->declared_bytes <= present) return "";
+    return "is truncated: its header declares " + std::to_string(chunk->declared_bytes) +
+           " bytes of audio, the file holds " + std::to_string(present);
 }
 
 std::string lower_extension(const std::string &path) {
@@ -40,7 +51,7 @@ std::string lower_extension(const std::string &path) {
     return extension;
 }
 
-int major_format_for(const std::string &extension) {
+std::optional<int> named_major_format(const std::string &extension) {
     struct alias {
         const char *name;
         int major;
@@ -58,44 +69,79 @@ int major_format_for(const std::string &extension) {
         sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &format, sizeof format);
         if (format.extension != nullptr && extension == format.extension) return format.format;
     }
-    return SF_FORMAT_WAV;
+    return std::nullopt;
+}
+
+int format_with_codec(int major, const std::string &extension) {
+    const int preferred_codec = extension == "opus" ? SF_FORMAT_OPUS : SF_FORMAT_VORBIS;
+    for (const int subtype : {int{SF_FORMAT_PCM_16}, preferred_codec, int{SF_FORMAT_MPEG_LAYER_III}}) {
+        SF_INFO probe{};
+        probe.channels = 2;
+        probe.samplerate = 48000;
+        probe.format = major | subtype;
+        if (sf_format_check(&probe)) return probe.format;
+    }
+    return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 }
 
 } // namespace
 
-InputAudio::InputAudio(const std::string &path) : path_(path), file_(sf_open(path.c_str(), SFM_READ, &info_)) {
-    if (file_ == nullptr) throw std::runtime_error(path + ": " + sf_strerror(nullptr));
-    // libsndfile's mark for a length it could not find out, e.g. an Ogg file
-    // without its last page.
-    length_known_ = info_.frames != SF_COUNT_MAX;
+InputAudio::InputAudio(const std::string &path) : InputAudio(std::make_unique<InputBytes>(path), path) {}
+
+InputAudio::InputAudio(int descriptor, const std::string &shown_path)
+    : InputAudio(std::make_unique<InputBytes>(descriptor, shown_path), shown_path) {}
+
+InputAudio::InputAudio(std::unique_ptr<InputBytes> bytes, const std::string &shown_path)
+    : path_(shown_path == "-" ? "standard input" : shown_path), bytes_(std::move(bytes)) {
+    if (const std::string problem = truncation(*bytes_); !problem.empty())
+        throw std::runtime_error(path_ + ": " + problem);
+    const bool read_to_end = mark_length_as_unknown(*bytes_);
+    file_ = sf_open_virtual(&InputBytes::callbacks, SFM_READ, &info_, bytes_.get());
+    if (file_ == nullptr) throw std::runtime_error(path_ + ": " + sf_strerror(nullptr));
+    bytes_->start_streaming();
+    // SF_COUNT_MAX is libsndfile's mark for a length it could not find out,
+    // e.g. an Ogg file without its last page.
+    length_known_ = !read_to_end && info_.frames != SF_COUNT_MAX;
     std::string problem;
     if (info_.channels > 2)
         problem = "has " + std::to_string(info_.channels) + " channels; only mono and stereo can be processed";
+    else if (info_.channels < 1)
+        problem = "has no channels";
     else if (info_.frames == 0)
         problem = "holds no audio frames";
-    else if (header_promises_more_than_present(file_))
-        problem = "is truncated: its header promises more audio than the file holds";
     if (!problem.empty()) {
         sf_close(file_);
-        throw std::runtime_error(path + ": " + problem);
+        throw std::runtime_error(path_ + ": " + problem);
     }
     const int subtype = info_.format & SF_FORMAT_SUBMASK;
-    floating_point_ = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+    if (subtype == SF_FORMAT_FLOAT) sample_type_ = SampleType::single;
+    if (subtype == SF_FORMAT_DOUBLE) sample_type_ = SampleType::double_precision;
     // Codecs that decode to floats inside libsndfile clip instead of wrapping around.
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
 InputAudio::~InputAudio() { sf_close(file_); }
 
-// libsndfile would hand floating-point samples to a 16-bit read unscaled
-// (0.5 becomes 0), so they are read as floats and scaled here.
+// Floating-point samples are converted here as every host of ours converts
+// them, not by libsndfile's 16-bit read, which scales by 32767.
 sf_count_t InputAudio::read_interleaved(int16_t *samples, int32_t frames) {
-    if (!floating_point_) return sf_readf_short(file_, samples, frames);
-    floats_.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(info_.channels));
-    const sf_count_t got = sf_readf_float(file_, floats_.data(), frames);
-    for (sf_count_t i = 0; i < got * info_.channels; ++i)
-        samples[i] = static_cast<int16_t>(std::lrint(std::clamp(floats_[static_cast<std::size_t>(i)], -1.0f, 1.0f) * 32767.0f));
-    return got;
+    const auto count = static_cast<std::size_t>(frames) * static_cast<std::size_t>(info_.channels);
+    sf_count_t got = 0;
+    switch (sample_type_) {
+    case SampleType::integer:
+        return sf_readf_short(file_, samples, frames);
+    case SampleType::single:
+        floats_.resize(count);
+        got = sf_readf_float(file_, floats_.data(), frames);
+        samples_from_reals(floats_.data(), samples, static_cast<std::size_t>(got * info_.channels));
+        return got;
+    case SampleType::double_precision:
+        doubles_.resize(count);
+        got = sf_readf_double(file_, doubles_.data(), frames);
+        samples_from_reals(doubles_.data(), samples, static_cast<std::size_t>(got * info_.channels));
+        return got;
+    }
+    return 0;
 }
 
 int32_t InputAudio::read_stereo(int16_t *stereo, int32_t frames) {
@@ -122,40 +168,60 @@ int32_t InputAudio::read_stereo(int16_t *stereo, int32_t frames) {
 
 int output_format_for(const std::string &path) {
     const std::string extension = lower_extension(path);
-    const int major = major_format_for(extension);
-    const int preferred_codec = extension == "opus" ? SF_FORMAT_OPUS : SF_FORMAT_VORBIS;
-    for (const int subtype : {int{SF_FORMAT_PCM_16}, preferred_codec, int{SF_FORMAT_MPEG_LAYER_III}}) {
-        SF_INFO probe{};
-        probe.channels = 2;
-        probe.samplerate = 48000;
-        probe.format = major | subtype;
-        if (sf_format_check(&probe)) return probe.format;
-    }
-    return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    return format_with_codec(named_major_format(extension).value_or(SF_FORMAT_WAV), extension);
 }
 
-OutputAudio::OutputAudio(int descriptor, const std::string &shown_path, int format, int sample_rate)
-    : shown_path_(shown_path) {
+std::optional<int> output_format_for_type(const std::string &type) {
+    std::string name = type;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::optional<int> major = named_major_format(name);
+    if (!major) return std::nullopt;
+    return format_with_codec(*major, name);
+}
+
+OutputAudio::OutputAudio(int descriptor, bool seekable, const std::string &shown_path, int format, int sample_rate)
+    : shown_path_(shown_path == "-" ? "standard output" : shown_path) {
     SF_INFO info{};
     info.channels = 2;
     info.samplerate = sample_rate;
     info.format = format;
-    file_ = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
+    if (seekable) {
+        file_ = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
+    } else {
+        stream_ = std::make_unique<OutputStream>(descriptor);
+        file_ = sf_open_virtual(&OutputStream::callbacks, SFM_WRITE, &info, stream_.get());
+    }
     if (file_ == nullptr) throw std::runtime_error(shown_path_ + ": cannot write: " + sf_strerror(nullptr));
+    if (stream_) {
+        stream_->start(format);
+        if (stream_->error() != 0) {
+            sf_close(file_); // the destructor does not run for a constructor that throws
+            file_ = nullptr;
+            throw_if_failed();
+        }
+    }
 }
 
 OutputAudio::~OutputAudio() {
     if (file_ != nullptr) sf_close(file_);
 }
 
+void OutputAudio::throw_if_failed() const {
+    if (!stream_ || stream_->error() == 0) return;
+    if (stream_->error() == EPIPE) throw ReaderGone();
+    throw std::runtime_error(shown_path_ + ": cannot write: " + std::strerror(stream_->error()));
+}
+
 void OutputAudio::write_stereo(const int16_t *stereo, int32_t frames) {
-    if (sf_writef_short(file_, stereo, frames) != frames)
-        throw std::runtime_error(shown_path_ + ": cannot write: " + sf_strerror(file_));
+    const bool whole = sf_writef_short(file_, stereo, frames) == frames;
+    throw_if_failed();
+    if (!whole) throw std::runtime_error(shown_path_ + ": cannot write: " + sf_strerror(file_));
 }
 
 void OutputAudio::close() {
     const int status = sf_close(file_);
     file_ = nullptr;
+    throw_if_failed();
     if (status != 0) throw std::runtime_error(shown_path_ + ": cannot write: " + sf_error_number(status));
 }
 

@@ -3,9 +3,14 @@
 // 16-bit stereo; output as 16-bit stereo in the format the name asks for.
 #pragma once
 
+#include "input_bytes.h"
+#include "output_stream.h"
+
 #include <sndfile.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +20,10 @@ class InputAudio {
 public:
     // Opens `path`; throws std::runtime_error naming the file and the reason
     // when it is unreadable, not audio, truncated, empty or not mono or stereo.
+    // "-" is standard input.
     explicit InputAudio(const std::string &path);
+    // Reads through `descriptor` from its start; it stays the caller's.
+    InputAudio(int descriptor, const std::string &shown_path);
     ~InputAudio();
     InputAudio(const InputAudio &) = delete;
     InputAudio &operator=(const InputAudio &) = delete;
@@ -27,33 +35,43 @@ public:
     // Reads up to `frames` frames as interleaved stereo (mono duplicated);
     // returns how many it read, 0 at the end. Throws on a read error.
     // Integer samples of any depth go through libsndfile's conversion to 16
-    // bits; floating-point ones are scaled from full scale +-1 and clipped.
+    // bits; floating-point ones become round(x * 32768), clamped, NaN as 0.
     int32_t read_stereo(int16_t *stereo, int32_t frames);
 
 private:
+    InputAudio(std::unique_ptr<InputBytes> bytes, const std::string &shown_path);
     // Up to `frames` frames in the file's own channel layout.
     sf_count_t read_interleaved(int16_t *samples, int32_t frames);
 
+    enum class SampleType { integer, single, double_precision };
+
     std::string path_;
+    std::unique_ptr<InputBytes> bytes_;
     SF_INFO info_{};
-    SNDFILE *file_;
-    bool floating_point_ = false;
+    SNDFILE *file_ = nullptr;
+    SampleType sample_type_ = SampleType::integer;
     bool length_known_ = true;
     int64_t frames_read_ = 0;
     std::vector<int16_t> mono_;
     std::vector<float> floats_;
+    std::vector<double> doubles_;
 };
 
 // The libsndfile format for a file named `path`: the major format its
 // extension names, WAV when none does, with 16-bit samples where the format
 // stores PCM and its own codec where it does not (Ogg Vorbis, Opus, MP3).
 int output_format_for(const std::string &path);
+// The same for a type named on its own ("flac"); nothing when no format has
+// that name.
+std::optional<int> output_format_for_type(const std::string &type);
 
 class OutputAudio {
 public:
-    // Writes through `descriptor`, which stays open and the caller's. `shown_path`
-    // is the name used in messages.
-    OutputAudio(int descriptor, const std::string &shown_path, int format, int sample_rate);
+    // Writes through `descriptor`, which stays open and the caller's: as a
+    // file when it can seek, else as a stream (see output_stream.h).
+    // `shown_path` is the name used in messages. Throws ReaderGone when the
+    // reader of a pipe has gone.
+    OutputAudio(int descriptor, bool seekable, const std::string &shown_path, int format, int sample_rate);
     ~OutputAudio();
     OutputAudio(const OutputAudio &) = delete;
     OutputAudio &operator=(const OutputAudio &) = delete;
@@ -63,7 +81,10 @@ public:
     void close();
 
 private:
+    void throw_if_failed() const;
+
     std::string shown_path_;
+    std::unique_ptr<OutputStream> stream_;
     SNDFILE *file_;
 };
 

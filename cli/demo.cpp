@@ -2,12 +2,13 @@
 #include "demo.h"
 
 #include "apply_effect.h"
-#include "atomic_file.h"
 #include "audio_file.h"
 #include "demo_material.h"
+#include "errors.h"
+#include "output_file.h"
+#include "standard_output.h"
 
 #include <filesystem>
-#include <iostream>
 #include <stdexcept>
 
 namespace quenvale {
@@ -22,16 +23,27 @@ void run_demo(const EffectLibrary &library, const parameter_values &parameters, 
     const std::string input = (fs::path(folder) / "demo-in.wav").string();
     const std::string output = (fs::path(folder) / "demo-out.wav").string();
     const std::string plot = (fs::path(folder) / "demo.png").string();
-    {
+    OutputFile input_file(input);
+    if (!input_file.replaces_a_file()) throw std::runtime_error(input + ": the demo writes regular files only");
+    OutputFile output_file(output);
+    OutputFile plot_file(plot);
+    try {
         const std::vector<int16_t> material = demo_material();
-        AtomicFile file(input);
-        OutputAudio audio(file.descriptor(), input, SF_FORMAT_WAV | SF_FORMAT_PCM_16, demo_sample_rate);
+        OutputAudio audio(input_file.descriptor(), true, input, SF_FORMAT_WAV | SF_FORMAT_PCM_16, demo_sample_rate);
         audio.write_stereo(material.data(), static_cast<int32_t>(material.size() / 2));
         audio.close();
-        file.commit();
+        // The material is read back from the new file, not yet under its
+        // name: all three files appear together or none does.
+        InputAudio written(input_file.descriptor(), input);
+        render_job(library, EffectJob{input, output, plot, std::nullopt, block_frames, parameters}, written,
+                   output_file, &plot_file);
+    } catch (const Interrupted &) {
+        throw;
+    } catch (const std::runtime_error &failure) {
+        throw std::runtime_error(std::string(failure.what()) + "; nothing was written");
     }
-    apply_effect(library, EffectJob{input, output, plot, block_frames, parameters});
-    std::cout << "demo material: " << input << "\nwith the effect: " << output << "\npicture: " << plot << "\n";
+    commit_together({input_file.pending(), output_file.pending(), plot_file.pending()});
+    write_standard_output("demo material: " + input + "\nwith the effect: " + output + "\npicture: " + plot + "\n");
 }
 
 } // namespace quenvale

@@ -11,9 +11,16 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Thrown between blocks once SIGINT, SIGTERM or SIGHUP has arrived.
+// Thrown between blocks once SIGINT, SIGTERM, SIGHUP or SIGQUIT has arrived.
+// What it says is what was and was not written.
 struct Interrupted : std::runtime_error {
-    Interrupted() : std::runtime_error("interrupted") {}
+    explicit Interrupted(const std::string &what = "nothing was written") : std::runtime_error(what) {}
+};
+
+// The reader of a pipe that the output goes to has gone; the command ends
+// quietly, as Unix filters do.
+struct ReaderGone : std::runtime_error {
+    ReaderGone() : std::runtime_error("the reader of the output has gone") {}
 };
 
 } // namespace quenvale

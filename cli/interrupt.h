@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// SIGINT, SIGTERM and SIGHUP only note that they arrived; the work checks
-// between blocks and unwinds, so temporary files are removed on the way out.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT only note that they arrived; the work
+// checks between blocks and unwinds, so nothing is left behind. A signal that
+// was ignored when the command started (as nohup leaves SIGHUP) stays ignored.
+// SIGXFSZ is ignored, so that a file-size limit shows as a write error.
 #pragma once
 
 namespace quenvale {

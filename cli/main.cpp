@@ -7,6 +7,9 @@
 #include "interrupt.h"
 #include "library_location.h"
 #include "options.h"
+#include "standard_output.h"
+
+#include <csignal>
 
 #include <iostream>
 
@@ -25,14 +28,15 @@ int run(const Options &options) {
     const EffectLibrary library(library_path(options));
     const parameter_ranges ranges = library.ranges();
     if (options.list_parameters) {
-        std::cout << parameter_listing(ranges);
+        write_standard_output(parameter_listing(ranges));
         return 0;
     }
     const parameter_values parameters = checked_parameters(options, ranges);
     if (options.demo_folder)
         run_demo(library, parameters, options.block_frames, *options.demo_folder);
     else
-        apply_effect(library, EffectJob{options.input, options.output, options.plot, options.block_frames, parameters});
+        apply_effect(library, EffectJob{options.input, options.output, options.plot, options.output_format,
+                                        options.block_frames, parameters});
     return 0;
 }
 
@@ -47,6 +51,11 @@ int main(int argc, char **argv) {
     } catch (const UsageError &error) {
         std::cerr << "quenvale: " << error.what() << "\n";
         return 2;
+    } catch (const ReaderGone &) {
+        die_by_signal(SIGPIPE);
+    } catch (const Interrupted &what_was_written) {
+        std::cerr << "quenvale: interrupted; " << what_was_written.what() << "\n";
+        die_by_signal(pending_interrupt());
     } catch (const std::exception &error) {
         // An interrupt often surfaces as another failure first, e.g. a read cut short.
         if (const int signal_number = pending_interrupt()) {

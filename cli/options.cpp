@@ -2,11 +2,17 @@
 #include "options.h"
 
 #include "errors.h"
+#include "audio_file.h"
 #include "parameter_table.h"
+#include "standard_output.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
+#include <sstream>
 #include <cstdio>
 #include <iostream>
 
@@ -27,19 +33,44 @@ std::string range_text(const parameter_ranges &ranges, int index) {
     return std::to_string(ranges.minimum[index]) + ".." + std::to_string(ranges.maximum[index]);
 }
 
+bool names_a_png(const std::string &name) {
+    std::string extension = std::filesystem::path(name).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".png";
+}
+
+// --help and --version, checked like every other output.
+int print_help_or_version(const CLI::App &app, const CLI::ParseError &request) {
+    std::ostringstream text, unused;
+    app.exit(request, text, unused);
+    try {
+        write_standard_output(text.str());
+    } catch (const std::runtime_error &error) {
+        std::cerr << "quenvale: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
     CLI::App app{"Applies the Quenvale effect to an audio file and writes the result as 16-bit stereo.", "quenvale"};
-    app.footer("The output format follows OUTPUT's extension (WAV when unknown). INPUT and OUTPUT may be the same file.\n"
-               "Exit status: 0 done, 2 usage or parameter error, 1 any other failure.");
+    app.footer("The output format follows OUTPUT's extension (WAV when unknown), or --type. INPUT and OUTPUT may be the\n"
+               "same file. \"-\" reads standard input or writes standard output. A regular OUTPUT (or the file a\n"
+               "symbolic link points to) is replaced only when complete; a device or FIFO receives the stream in place.\n"
+               "Exit status: 0 done, 2 usage or parameter error, 1 any other failure; an interrupted run (SIGINT,\n"
+               "SIGTERM, SIGHUP, SIGQUIT) ends by that signal, which a shell shows as 128 + its number (130 for Ctrl-C).");
     app.set_version_flag("--version", "quenvale " PROJECT_VERSION);
 
     // option_text keeps the help free of CLI11's "Excludes:" lists; the
     // descriptions say what goes together.
-    CLI::Option *input = app.add_option("INPUT", options.input, "audio file to read (any format libsndfile reads)")
-                             ->option_text(" ");
-    CLI::Option *output = app.add_option("OUTPUT", options.output, "audio file to write; replaced only when complete")
+    CLI::Option *input =
+        app.add_option("INPUT", options.input, "audio file to read (any format libsndfile reads); - for standard input")
+            ->option_text(" ");
+    CLI::Option *output = app.add_option("OUTPUT", options.output,
+                                         "audio file to write, replaced only when complete; - for standard output")
                               ->option_text(" ");
 
     std::array<std::string, PLUGIN_PARAM_COUNT> typed;
@@ -58,6 +89,10 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
         ->option_text("FRAMES=" + std::to_string(options.block_frames));
     app.add_option("--plugin", options.plugin, "effect library to load instead of the bundled one")
         ->option_text("PATH");
+    std::string type;
+    CLI::Option *type_option =
+        app.add_option("--type", type, "output format by its usual extension (wav, flac, au, ...) instead of OUTPUT's")
+            ->option_text("EXT");
     CLI::Option *plot = app.add_option("--plot", options.plot, "also draw input and output waveforms into this PNG")
                             ->option_text("FILE.png");
     std::string demo_text;
@@ -69,16 +104,27 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
     CLI::Option *list = app.add_flag("--params", options.list_parameters, "print the parameter table and exit")
                             ->option_text(" ");
 
-    demo->excludes(input)->excludes(output)->excludes(plot);
-    list->excludes(input)->excludes(output)->excludes(plot)->excludes(demo);
+    demo->excludes(input)->excludes(output)->excludes(plot)->excludes(type_option);
+    list->excludes(input)->excludes(output)->excludes(plot)->excludes(demo)->excludes(type_option);
 
     try {
         app.parse(argc, argv);
         if (demo->count() > 0) options.demo_folder = demo_text.empty() ? "." : demo_text;
     } catch (const CLI::ParseError &error) {
-        if (error.get_exit_code() == 0) return app.exit(error);
+        if (error.get_exit_code() == 0) return print_help_or_version(app, error);
         std::cerr << "quenvale: " << error.what() << " (see --help)\n";
         return 2;
+    }
+    if (plot->count() > 0 && !names_a_png(options.plot)) {
+        std::cerr << "quenvale: --plot \"" << options.plot << "\": the picture is PNG; give a name ending in .png\n";
+        return 2;
+    }
+    if (type_option->count() > 0) {
+        options.output_format = output_format_for_type(type);
+        if (!options.output_format) {
+            std::cerr << "quenvale: --type \"" << type << "\": no output format has that name (see --help)\n";
+            return 2;
+        }
     }
     if (!options.list_parameters && !options.demo_folder && (options.input.empty() || options.output.empty())) {
         std::cerr << "quenvale: INPUT and OUTPUT are both needed (see --help)\n";

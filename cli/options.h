@@ -16,6 +16,7 @@ struct Options {
     std::string plugin;                 // empty: the library bundled with the executable
     int block_frames = 1024;
     std::string plot;                   // empty: no picture
+    std::optional<int> output_format;   // --type, as a libsndfile format
     std::optional<std::string> demo_folder;
     bool list_parameters = false;
     // As typed; checked against the loaded library's ranges by checked_parameters.

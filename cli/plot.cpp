@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "plot.h"
 
+#include "font_setup.h"
+
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
@@ -248,6 +250,7 @@ cairo_status_t write_to_descriptor(void *closure, const unsigned char *data, uns
 
 void write_plot(const WaveformRecorder &waveform, int sample_rate, const PlotLabels &labels, int descriptor,
                 const std::string &shown_path) {
+    set_up_fonts();
     cairo_status_t status;
     {
         const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(

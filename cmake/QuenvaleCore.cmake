@@ -19,10 +19,12 @@ set(QUENVALE_CORE_SOURCE ${PROJECT_SOURCE_DIR}/src/plugin.cpp)
 add_library(quenvale_core_flags INTERFACE)
 target_include_directories(quenvale_core_flags INTERFACE ${PROJECT_SOURCE_DIR}/src)
 # The render calls nothing: keep the compiler from turning its copy and fill
-# loops into calls to memcpy and memset.
+# loops into calls to memcpy and memset. (WebAssembly's bulk memory makes
+# them single instructions instead; there the flags would make clang emit
+# calls to a memmove that the module does not have.)
 target_compile_options(quenvale_core_flags INTERFACE
   $<$<CXX_COMPILER_ID:GNU>:-fno-tree-loop-distribute-patterns>
-  $<$<CXX_COMPILER_ID:Clang>:-fno-builtin-memcpy -fno-builtin-memmove -fno-builtin-memset>)
+  $<$<AND:$<CXX_COMPILER_ID:Clang>,$<NOT:$<BOOL:${QUENVALE_WASM}>>>:-fno-builtin-memcpy -fno-builtin-memmove -fno-builtin-memset>)
 
 function(quenvale_core_variant name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "DEFINITIONS;OPTIONS;LINK_OPTIONS;SOURCES;PROPERTIES")
@@ -119,6 +121,17 @@ quenvale_core_variant(windows
   OPTIONS -msse2 -mstackrealign
   LINK_OPTIONS -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp -Wl,--image-base,0x6B400000
   PROPERTIES PREFIX "" OUTPUT_NAME Quenvale RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+
+# The WebAssembly module for web/quenvale.js (the wasm preset): 128-bit SIMD
+# and bulk memory (both in every current browser and in Node 16 on), the four
+# entry points and the memory exported, nothing imported. There is no
+# allocator in the module: the wrapper adds pages for the host's buffers with
+# memory.grow.
+quenvale_core_variant(wasm
+  OPTIONS -msimd128 -mbulk-memory
+  LINK_OPTIONS -Wl,--export=plugin_cleanup -Wl,--export=plugin_init
+               -Wl,--export=plugin_minmax -Wl,--export=plugin_render -Wl,--strip-all
+  PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 
 # ---- The call check --------------------------------------------------------------
 

@@ -1,22 +1,35 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that the demo or the test suite needs, and only
-# those that are missing. Usage: scripts/install-deps.sh demo|test|win32
+# those that are missing. Usage: scripts/install-deps.sh demo|test|win32|web|web-test
 set -euo pipefail
 
 demo_packages=(g++ cmake make pkg-config libcli11-dev libsndfile1-dev libcairo2-dev ladspa-sdk lv2-dev)
-test_packages=("${demo_packages[@]}" binutils python3 libgtest-dev libbenchmark-dev sox lilv-utils sordi clang-14 libclang-rt-14-dev)
+test_packages=("${demo_packages[@]}" binutils python3 libgtest-dev libbenchmark-dev sox lilv-utils sordi clang-14 libclang-rt-14-dev ffmpeg)
 win32_packages=(cmake make g++-mingw-w64-i686 googletest python3-pefile wine wine32:i386)
+# The WebAssembly module (clang 14 for wasm32 with its linker and standard
+# headers), the page's files from the native build, and its static server.
+web_packages=("${demo_packages[@]}" clang-14 lld-14 libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 wasi-libc
+  libclang-rt-14-dev-wasm32 python3)
+# The web tests: Node with npm for puppeteer-core, and the browser it drives.
+web_test_packages=("${web_packages[@]}" nodejs npm chromium sox)
 
 case "${1:-}" in
   demo) wanted=("${demo_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
   win32) wanted=("${win32_packages[@]}") ;;
-  *) echo "usage: $0 demo|test|win32" >&2; exit 2 ;;
+  web) wanted=("${web_packages[@]}") ;;
+  web-test) wanted=("${web_test_packages[@]}") ;;
+  *) echo "usage: $0 demo|test|win32|web|web-test" >&2; exit 2 ;;
 esac
 
+# Node and npm from elsewhere (NodeSource ships npm inside its nodejs) serve
+# as well as Debian's, which would conflict with them.
+declare -A provided_by_command=([nodejs]=node [npm]=npm)
 missing=()
 for package in "${wanted[@]}"; do
+  command_name="${provided_by_command[$package]:-}"
+  [ -n "$command_name" ] && command -v "$command_name" >/dev/null && continue
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -12,3 +12,4 @@ ctest --test-dir build/release --output-on-failure --parallel "$jobs"
 bash scripts/test-sanitizers.sh
 bash scripts/test-fuzz.sh
 bash scripts/test-win32.sh
+bash scripts/test-web.sh

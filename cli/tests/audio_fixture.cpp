@@ -41,7 +41,8 @@ void write_samples(const std::string &path, const std::vector<Sample> &samples, 
     sf_count_t written = 0;
     if constexpr (std::is_same_v<Sample, int16_t>) written = sf_writef_short(file, samples.data(), frames);
     else if constexpr (std::is_same_v<Sample, int32_t>) written = sf_writef_int(file, samples.data(), frames);
-    else written = sf_writef_float(file, samples.data(), frames);
+    else if constexpr (std::is_same_v<Sample, float>) written = sf_writef_float(file, samples.data(), frames);
+    else written = sf_writef_double(file, samples.data(), frames);
     sf_close(file);
     if (written != frames) throw std::runtime_error(path + ": short write");
 }
@@ -50,6 +51,11 @@ void write_samples(const std::string &path, const std::vector<Sample> &samples, 
 
 void write_audio(const std::string &path, const std::vector<int16_t> &samples, int channels, int sample_rate,
                  int format) {
+    write_samples(path, samples, channels, sample_rate, format);
+}
+
+void write_audio_double(const std::string &path, const std::vector<double> &samples, int channels, int sample_rate,
+                        int format) {
     write_samples(path, samples, channels, sample_rate, format);
 }
 
@@ -103,7 +109,7 @@ ScratchFolder::~ScratchFolder() {
 std::map<std::string, std::string> ScratchFolder::snapshot() const {
     std::map<std::string, std::string> files;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(root_)) {
-        const std::string name = std::filesystem::relative(entry.path(), root_).string();
+        const std::string name = entry.path().lexically_relative(root_).string();  // links by their own name
         files[name] = entry.is_regular_file() ? read_bytes(entry.path().string()) : std::string("<not a regular file>");
     }
     return files;

@@ -25,6 +25,9 @@ void write_audio_int(const std::string &path, const std::vector<int32_t> &sample
 void write_audio_float(const std::string &path, const std::vector<float> &samples, int channels, int sample_rate,
                        int format);
 
+void write_audio_double(const std::string &path, const std::vector<double> &samples, int channels, int sample_rate,
+                        int format);
+
 struct Audio {
     SF_INFO info{};
     std::vector<int16_t> samples;  // as libsndfile converts them to 16 bits

@@ -2,10 +2,12 @@
 #include "command.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -31,6 +33,30 @@ int capture_file(std::string &path) {
 
 } // namespace
 
+const std::string &cli_path() {
+    static const std::string path = [] {
+        const char *chosen = std::getenv("QUENVALE_TEST_CLI");
+        return std::string(chosen != nullptr ? chosen : QUENVALE_CLI_PATH);
+    }();
+    return path;
+}
+
+const std::string &library_path() {
+    static const std::string path = [] {
+        const char *chosen = std::getenv("QUENVALE_TEST_LIBRARY");
+        return std::string(chosen != nullptr ? chosen : QUENVALE_LIBRARY_PATH);
+    }();
+    return path;
+}
+
+CommandResult run_shell(const std::string &script, const std::string &folder, const std::function<void()> &before_exec) {
+    return run_quenvale({"-c", script}, [&] {
+        setenv("QUENVALE", cli_path().c_str(), 1);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        if (before_exec) before_exec();
+    }, {}, "/bin/sh");
+}
+
 CommandResult run_quenvale(const std::vector<std::string> &arguments, const std::function<void()> &before_exec,
                            const std::function<void(int pid)> &while_running, const std::string &executable) {
     std::string out_path, err_path;
@@ -55,9 +81,11 @@ CommandResult run_quenvale(const std::vector<std::string> &arguments, const std:
     close(err);
     if (while_running) while_running(pid);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
 
     CommandResult result;
+    result.max_resident_kib = usage.ru_maxrss;
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     result.out = slurp_and_remove(out_path);

@@ -11,7 +11,15 @@ struct CommandResult {
     int signal = 0;      // the signal that ended it, or 0
     std::string out;
     std::string err;
+    long max_resident_kib = 0;  // the child's peak resident memory
 };
+
+// The executable under test: $QUENVALE_TEST_CLI when set (a copy run as
+// another user), else the one this tree built.
+const std::string &cli_path();
+
+// The effect library: $QUENVALE_TEST_LIBRARY when set, else this tree's.
+const std::string &library_path();
 
 // Runs the command line `quenvale <arguments>`. `before_exec` runs in the child
 // (e.g. to set a resource limit); `while_running` runs in the parent with the
@@ -19,4 +27,8 @@ struct CommandResult {
 CommandResult run_quenvale(const std::vector<std::string> &arguments,
                            const std::function<void()> &before_exec = {},
                            const std::function<void(int pid)> &while_running = {},
-                           const std::string &executable = QUENVALE_CLI_PATH);
+                           const std::string &executable = cli_path());
+
+// Runs `script` with sh -c in `folder`, with $QUENVALE naming the executable.
+CommandResult run_shell(const std::string &script, const std::string &folder,
+                        const std::function<void()> &before_exec = {});

@@ -5,6 +5,12 @@
 #include "reference_output.h"
 
 #include <cairo.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -30,9 +36,27 @@ TEST(Plot, WritesAPictureBesideTheAudio) {
     const CommandResult result =
         run_quenvale({"--plot", folder.path("in.png"), folder.path("in.wav"), folder.path("out.wav")});
     ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
     expect_png(folder.path("in.png"));
     EXPECT_EQ(read_audio(folder.path("out.wav")).samples, library_render(input));
     EXPECT_EQ(folder.snapshot().size(), 3u);
+}
+
+// Inside a private mount namespace an empty tmpfs hides fontconfig's
+// configuration, as on a machine that has none; the real /etc is untouched.
+TEST(Plot, NothingOnStderrWithoutFontconfigsConfiguration) {
+    std::string unshare;
+    for (const char *candidate : {"unshare --mount", "unshare --user --map-root-user --mount"})
+        if (unshare.empty() && run_shell(std::string(candidate) + " true", "/").exit_code == 0) unshare = candidate;
+    if (unshare.empty()) GTEST_SKIP() << "no private mount namespace can be made here";
+    ScratchFolder folder;
+    write_audio(folder.path("in.wav"), test_signal(3000, 2), 2, 48000, wav16);
+    const CommandResult result = run_shell(
+        unshare + " sh -c 'mount -t tmpfs none /etc/fonts && exec \"$QUENVALE\" --plot in.png in.wav out.wav'",
+        folder.root());
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    expect_png(folder.path("in.png"));
 }
 
 TEST(Plot, HandlesAFileShorterThanTheCloseUp) {
@@ -93,6 +117,72 @@ TEST(SelfDescription, HelpShowsTheDefaults) {
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_NE(result.out.find("--offset INT=50"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("--block"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("an interrupted run (SIGINT,\nSIGTERM, SIGHUP, SIGQUIT) ends by that signal"),
+              std::string::npos) << result.out;
+}
+
+// Standard output may fail like any file: here it appends to a file already at
+// the file-size limit, which stderr's capture stays below. SIGXFSZ is
+// ignored, as the command does itself.
+TEST(SelfDescription, WriteErrorsOnStandardOutputAreReported) {
+    ScratchFolder folder;
+    write_audio(folder.path("in.wav"), test_signal(3000, 2), 2, 44100, wav16);
+    write_bytes(folder.path("stdout"), std::string(1000, 'x'));
+    const std::vector<std::vector<std::string>> commands = {
+        {"--params"}, {"--help"}, {"--version"}, {folder.path("in.wav"), "-"}};
+    for (const std::vector<std::string> &arguments : commands) {
+        const CommandResult result = run_quenvale(arguments, [&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const int file = open(folder.path("stdout").c_str(), O_WRONLY | O_APPEND);
+            dup2(file, STDOUT_FILENO);
+            const rlimit limit{1000, 1000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        EXPECT_EQ(result.exit_code, 1) << arguments[0];
+        EXPECT_TRUE(result.err.starts_with("quenvale: ")) << result.err;
+        EXPECT_NE(result.err.find("cannot write"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("File too large"), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+}
+
+// A limit that the audio fits under and the picture does not: neither is
+// replaced, and the message says so.
+TEST(BothOrNeither, PictureThatCannotBeWrittenKeepsTheOutputAsItWas) {
+    ScratchFolder folder;
+    write_audio(folder.path("in.wav"), test_signal(3000, 2), 2, 44100, wav16);
+    write_audio(folder.path("out.wav"), test_signal(100, 2, 7), 2, 44100, wav16);
+    write_bytes(folder.path("in.png"), "an older picture");
+    const auto before = folder.snapshot();
+    const CommandResult result =
+        run_quenvale({"--plot", folder.path("in.png"), folder.path("in.wav"), folder.path("out.wav")}, [] {
+            const rlimit limit{40000, 40000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("in.png: cannot write the picture"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("nothing was written"), std::string::npos) << result.err;
+    EXPECT_EQ(folder.snapshot(), before);
+}
+
+// Limits under which the first file, or only the largest, cannot be written.
+TEST(BothOrNeither, DemoThatFailsPartWayKeepsAllThreeFilesAsTheyWere) {
+    ScratchFolder good, folder;
+    ASSERT_EQ(run_quenvale({"--demo", good.root()}).exit_code, 0);
+    std::size_t largest = 0;
+    for (const auto &[name, bytes] : good.snapshot()) largest = std::max(largest, bytes.size());
+    for (const char *name : {"demo-in.wav", "demo-out.wav", "demo.png"}) write_bytes(folder.path(name), name);
+    const auto before = folder.snapshot();
+    for (const rlim_t limit_bytes : {rlim_t{100000}, rlim_t{largest - 1}}) {
+        const CommandResult result = run_quenvale({"--demo", folder.root()}, [=] {
+            const rlimit limit{limit_bytes, limit_bytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        EXPECT_EQ(result.exit_code, 1) << limit_bytes;
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(result.err.ends_with("; nothing was written\n")) << result.err;
+        EXPECT_TRUE(folder.snapshot() == before) << "a demo file was changed";
+    }
 }
 
 } // namespace

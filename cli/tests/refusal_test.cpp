@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
-#include <thread>
 
 namespace {
 
@@ -122,6 +121,10 @@ const RefusalCase refusal_cases[] = {
      }},
     {"output_empty", 2, {"OUTPUT"}, [](const ScratchFolder &f) { return std::vector<std::string>{f.path("in.wav"), ""}; }},
     {"demo_with_files", 2, {"--demo"}, with_options({"--demo"})},
+    {"plot_name_empty", 2, {"--plot", ".png"}, with_options({"--plot", ""})},
+    {"plot_not_png", 2, {"--plot", "x.jpg", ".png"}, with_options({"--plot", "x.jpg"})},
+    {"plot_without_extension", 2, {"--plot", ".png"}, with_options({"--plot", "picture"})},
+    {"type_unknown", 2, {"--type", "xyz"}, with_options({"--type", "xyz"})},
 
     {"input_missing", 1, {"missing.wav"}, with_input([](const ScratchFolder &f) { return f.path("missing.wav"); })},
     {"input_empty", 1, {"empty.wav"}, with_input([](const ScratchFolder &f) {
@@ -143,6 +146,12 @@ const RefusalCase refusal_cases[] = {
     {"ogg_without_its_last_page", 1, {"cut.ogg"}, with_input([](const ScratchFolder &f) {
          return damaged_file(f, "cut.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2,
                              [](std::string &bytes) { bytes.resize(bytes.size() * 3 / 5); });
+     })},
+    {"flac_cut_short", 1, {"cut.flac"}, truncated_to("cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 4000)},
+    {"flac_with_a_damaged_frame", 1, {"bad.flac"}, with_input([](const ScratchFolder &f) {
+         return damaged_file(f, "bad.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, [](std::string &bytes) {
+             for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = static_cast<char>(~bytes[i]);
+         });
      })},
     {"zero_frames", 1, {"silent.wav", "no audio frames"}, with_input([](const ScratchFolder &f) {
          write_audio(f.path("silent.wav"), {}, 2, rate, wav16);
@@ -188,65 +197,44 @@ void honour_permissions() {
     if (geteuid() == 0 && prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0) _exit(cannot_drop_override);
 }
 
-TEST(RefusalOnWrite, OutputFolderWithoutWritePermission) {
-    ScratchFolder folder;
-    arrange_common(folder);
-    std::filesystem::create_directory(folder.path("locked"));
-    write_audio(folder.path("locked/out.wav"), test_signal(10, 2), 2, rate, wav16);
-    chmod(folder.path("locked").c_str(), 0555);
-    const auto before = folder.snapshot();
-    const CommandResult result = run_quenvale({folder.path("in.wav"), folder.path("locked/out.wav")}, honour_permissions);
-    const auto after = folder.snapshot();
-    chmod(folder.path("locked").c_str(), 0755); // so that the folder can be cleaned up
-    if (result.exit_code == cannot_drop_override) GTEST_SKIP() << "cannot drop CAP_DAC_OVERRIDE here";
-    EXPECT_EQ(result.exit_code, 1) << result.err;
-    EXPECT_NE(result.err.find("locked/out.wav"), std::string::npos) << result.err;
-    EXPECT_EQ(after, before);
+// An OUTPUT that may not be written, as a file or through its folder.
+TEST(RefusalOnWrite, OutputWithoutWritePermission) {
+    for (const bool lock_the_folder : {true, false}) {
+        ScratchFolder folder;
+        arrange_common(folder);
+        std::filesystem::create_directory(folder.path("locked"));
+        write_audio(folder.path("locked/out.wav"), test_signal(10, 2), 2, rate, wav16);
+        const std::string locked = folder.path(lock_the_folder ? "locked" : "locked/out.wav");
+        chmod(locked.c_str(), 0555);
+        const auto before = folder.snapshot();
+        const CommandResult result =
+            run_quenvale({folder.path("in.wav"), folder.path("locked/out.wav")}, honour_permissions);
+        const auto after = folder.snapshot();
+        chmod(locked.c_str(), 0755); // so that the folder can be cleaned up
+        if (result.exit_code == cannot_drop_override) GTEST_SKIP() << "cannot drop CAP_DAC_OVERRIDE here";
+        EXPECT_EQ(result.exit_code, 1) << result.err;
+        EXPECT_EQ(result.err.rfind("quenvale: " + folder.path("locked/out.wav") + ": ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << result.err;
+        EXPECT_EQ(after, before);
+    }
 }
 
 // A full disk, as the file-size limit makes it: writes fail part way through.
+// SIGXFSZ keeps its default action here; the command must not die of it.
 TEST(RefusalOnWrite, FailedWriteKeepsTheOldOutput) {
     ScratchFolder folder;
     arrange_common(folder);
     write_audio(folder.path("long.wav"), test_signal(40000, 2), 2, rate, wav16);
     const auto before = folder.snapshot();
     const CommandResult result = run_quenvale({folder.path("long.wav"), folder.path("out.wav")}, [] {
-        std::signal(SIGXFSZ, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_DFL);
         const rlimit limit{16384, 16384};
         setrlimit(RLIMIT_FSIZE, &limit);
     });
+    EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.err.find("out.wav: cannot write"), std::string::npos) << result.err;
-    EXPECT_EQ(folder.snapshot(), before);
-}
-
-// An interrupt part way through a file that is still arriving through a pipe.
-TEST(RefusalOnInterrupt, TerminationRemovesTheTemporaryFile) {
-    ScratchFolder folder;
-    arrange_common(folder);
-    const std::string fifo = folder.path("live.wav");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    write_audio(folder.path("whole.wav"), test_signal(20000, 2), 2, rate, wav16);
-    const std::string head = read_bytes(folder.path("whole.wav")).substr(0, 44 + 4 * 4000);
-    std::filesystem::remove(folder.path("whole.wav"));
-    const auto before = folder.snapshot();
-
-    bool saw_temporary = false;
-    const CommandResult result = run_quenvale({fifo, folder.path("out.wav")}, {}, [&](int pid) {
-        FILE *writer = std::fopen(fifo.c_str(), "wb");
-        std::fwrite(head.data(), 1, head.size(), writer);
-        std::fflush(writer);
-        for (int attempt = 0; attempt < 1000 && !saw_temporary; ++attempt) {
-            saw_temporary = folder.snapshot().size() > before.size();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(pid, SIGTERM);
-        std::fclose(writer);
-    });
-
-    EXPECT_TRUE(saw_temporary);
-    EXPECT_EQ(result.signal, SIGTERM) << result.err;
-    EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_EQ(folder.snapshot(), before);
 }
 
@@ -254,7 +242,7 @@ TEST(RefusalOfLibrary, ExecutableWithoutItsLibrarySaysWhereItLooked) {
     ScratchFolder folder;
     arrange_common(folder);
     std::filesystem::create_directory(folder.path("bin"));
-    std::filesystem::copy_file(QUENVALE_CLI_PATH, folder.path("bin/quenvale"));
+    std::filesystem::copy_file(cli_path(), folder.path("bin/quenvale"));
     const auto before = folder.snapshot();
     const CommandResult result =
         run_quenvale({folder.path("in.wav"), folder.path("out.wav")}, {}, {}, folder.path("bin/quenvale"));
@@ -264,7 +252,7 @@ TEST(RefusalOfLibrary, ExecutableWithoutItsLibrarySaysWhereItLooked) {
     EXPECT_EQ(folder.snapshot(), before);
 
     const CommandResult told =
-        run_quenvale({"--plugin", QUENVALE_LIBRARY_PATH, folder.path("in.wav"), folder.path("out.wav")}, {}, {},
+        run_quenvale({"--plugin", library_path(), folder.path("in.wav"), folder.path("out.wav")}, {}, {},
                      folder.path("bin/quenvale"));
     EXPECT_EQ(told.exit_code, 0) << told.err;
 }
@@ -274,7 +262,7 @@ TEST(RefusalOfLibrary, ExecutableWithoutItsLibrarySaysWhereItLooked) {
 TEST(RefusalOfLibrary, BareNameIsNotLookedUpOnTheLoadersPath) {
     ScratchFolder folder;
     arrange_common(folder);
-    const std::filesystem::path library(QUENVALE_LIBRARY_PATH);
+    const std::filesystem::path library(library_path());
     const CommandResult result =
         run_quenvale({"--plugin", library.filename().string(), folder.path("in.wav"), folder.path("out.wav")},
                      [&] {

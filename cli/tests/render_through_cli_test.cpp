@@ -109,10 +109,10 @@ TEST(RenderThroughCliInput, FloatIsScaledFromFullScaleAndClipped) {
     const std::string input = folder.path("float.wav");
     std::vector<int16_t> expected = test_signal(frames, 2);
     std::vector<float> floats;
-    for (const int16_t sample : expected) floats.push_back(static_cast<float>(sample) / 32767.0f);
+    for (const int16_t sample : expected) floats.push_back(static_cast<float>(sample) / 32768.0f);
     for (std::size_t i = 0; i < floats.size(); i += 97) {  // some far beyond full scale
         floats[i] = i % 2 == 0 ? 1.7f : -2.5f;
-        expected[i] = i % 2 == 0 ? 32767 : -32767;
+        expected[i] = i % 2 == 0 ? 32767 : -32768;
     }
     write_audio_float(input, floats, 2, rate, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     expect_success({input, folder.path("out.wav")});

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// Where a file's sample data starts and how many bytes its header declares,
+// read straight from the header of the formats people record and exchange
+// (WAV, RF64, W64, AIFF/AIFC, AU, CAF). libsndfile lowers a frame count that
+// the file cannot hold without saying so, so a cut-short file is recognised
+// here instead.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace quenvale {
+
+// Reads up to `size` bytes at `offset` into `bytes`; returns how many it read.
+using ReadAt = std::function<std::size_t(int64_t offset, unsigned char *bytes, std::size_t size)>;
+
+struct DataChunk {
+    int64_t data_offset = 0;       // first byte of the samples
+    uint64_t declared_bytes = 0;   // as the header states it
+    // The header does not know the length: 0 or all ones in a WAV or RF64
+    // (a stream, or a recorder that stopped before fixing its header), sox's
+    // 0x7FFFF000 for a WAV stream, AU's and CAF's own "unknown" marks. The
+    // data then runs to the end.
+    bool length_unknown = false;
+    // Where the 32-bit sizes that mark a WAV stream as unknown are kept
+    // (RIFF size and data size), or for RF64 the 64-bit data size in ds64.
+    std::optional<int64_t> riff_size_field;
+    std::optional<int64_t> wav_data_size_field;
+    std::optional<int64_t> rf64_data_size_field;
+};
+
+// The data chunk of a file in one of the formats above, found by walking its
+// chunks; nothing for other formats or when no data chunk is reached.
+std::optional<DataChunk> find_data_chunk(const ReadAt &read_at);
+
+} // namespace quenvale

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+#include "input_bytes.h"
+
+#include "interrupt.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace quenvale {
+namespace {
+
+// Enough for any header libsndfile reads before the samples of a stream.
+constexpr std::size_t kept_head_bytes = 1 << 16;
+
+InputBytes &self(void *user_data) { return *static_cast<InputBytes *>(user_data); }
+
+// A read of a pipe may return less than asked; this goes on to the end, or
+// until an interrupt arrives while it waits.
+std::size_t read_fully(int descriptor, unsigned char *bytes, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(descriptor, bytes + done, size - done);
+        if (got < 0 && errno == EINTR && pending_interrupt() == 0) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+} // namespace
+
+InputBytes::InputBytes(const std::string &path) : shown_path_(path), owned_(path != "-") {
+    descriptor_ = owned_ ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
+    if (descriptor_ < 0) throw std::runtime_error(path + ": " + std::strerror(errno));
+    try {
+        open_descriptor();
+    } catch (...) {
+        if (owned_) close(descriptor_);
+        throw;
+    }
+}
+
+InputBytes::InputBytes(int descriptor, const std::string &shown_path)
+    : shown_path_(shown_path), descriptor_(descriptor), owned_(false) {
+    open_descriptor();
+}
+
+InputBytes::~InputBytes() {
+    if (owned_) close(descriptor_);
+}
+
+void InputBytes::open_descriptor() {
+    struct stat status {};
+    if (fstat(descriptor_, &status) != 0) throw std::runtime_error(shown_path_ + ": " + std::strerror(errno));
+    if (S_ISDIR(status.st_mode)) throw std::runtime_error(shown_path_ + ": is a folder, not an audio file");
+    seekable_ = S_ISREG(status.st_mode);
+    if (seekable_) {
+        size_ = status.st_size;
+        head_.resize(kept_head_bytes);
+        const ssize_t got = pread(descriptor_, head_.data(), head_.size(), 0);
+        head_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    data_chunk_ = find_data_chunk(
+        [this](int64_t offset, unsigned char *bytes, std::size_t size) { return read_at(offset, bytes, size); });
+}
+
+// A stream's head is read as far as it is asked for, so that a live stream
+// is not waited on for more than its header.
+void InputBytes::keep_head_up_to(int64_t start, int64_t end) {
+    const auto wanted = static_cast<std::size_t>(std::min<int64_t>(end, kept_head_bytes));
+    if (seekable_ || head_ended_ || start >= static_cast<int64_t>(kept_head_bytes) || wanted <= head_.size() ||
+        stream_position_ > static_cast<int64_t>(head_.size()))
+        return;
+    const std::size_t had = head_.size();
+    head_.resize(wanted);
+    const std::size_t got = read_fully(descriptor_, head_.data() + had, wanted - had);
+    head_.resize(had + got);
+    head_ended_ = had + got < wanted;
+    stream_position_ = static_cast<int64_t>(head_.size());
+}
+
+// Seekable inputs read anywhere; streams only within the kept head.
+std::size_t InputBytes::read_at(int64_t offset, unsigned char *bytes, std::size_t size) {
+    keep_head_up_to(offset, offset + static_cast<int64_t>(size));
+    std::size_t count = 0;
+    if (offset < static_cast<int64_t>(head_.size())) {
+        count = std::min(size, head_.size() - static_cast<std::size_t>(offset));
+        std::memcpy(bytes, head_.data() + offset, count);
+    }
+    if (!seekable_ || count == size) return count;
+    const ssize_t got = pread(descriptor_, bytes + count, size - count, offset + static_cast<int64_t>(count));
+    return count + (got > 0 ? static_cast<std::size_t>(got) : 0);
+}
+
+void InputBytes::overwrite(int64_t offset, uint64_t value, int width) {
+    for (int i = 0; i < width; ++i, value >>= 8)
+        if (offset + i < static_cast<int64_t>(head_.size())) head_[static_cast<std::size_t>(offset + i)] = static_cast<unsigned char>(value);
+}
+
+std::size_t InputBytes::read(unsigned char *bytes, std::size_t size) {
+    std::size_t done = 0;
+    keep_head_up_to(position_, position_ + static_cast<int64_t>(size));
+    if (position_ < static_cast<int64_t>(head_.size()) || seekable_) {
+        done = read_at(position_, bytes, size);
+        position_ += static_cast<int64_t>(done);
+        if (seekable_ || done == size) return done;
+    }
+    // While libsndfile reads the header it may look past the samples for more
+    // chunks; a stream cannot come back from there, so it sees an end instead.
+    if (!streaming_) return done;
+    // Forward seeks past the head are taken here, by reading over them.
+    unsigned char skipped[4096];
+    while (stream_position_ < position_) {
+        const auto step = static_cast<std::size_t>(std::min<int64_t>(position_ - stream_position_, sizeof skipped));
+        const std::size_t got = read_fully(descriptor_, skipped, step);
+        stream_position_ += static_cast<int64_t>(got);
+        if (got < step) return done;
+    }
+    if (stream_position_ != position_) return done;
+    const std::size_t got = read_fully(descriptor_, bytes + done, size - done);
+    stream_position_ += static_cast<int64_t>(got);
+    position_ += static_cast<int64_t>(got);
+    return done + got;
+}
+
+int64_t InputBytes::seek(int64_t offset, int whence) {
+    int64_t target = offset;
+    if (whence == SEEK_CUR) target = position_ + offset;
+    if (whence == SEEK_END) {
+        if (!seekable_) return -1;
+        target = size_ + offset;
+    }
+    // A stream cannot go back past what it kept.
+    if (target < 0 || (!seekable_ && target < stream_position_ && target >= static_cast<int64_t>(head_.size())))
+        return -1;
+    position_ = target;
+    return position_;
+}
+
+SF_VIRTUAL_IO InputBytes::callbacks = {
+    [](void *user_data) -> sf_count_t {
+        const InputBytes &bytes = self(user_data);
+        return bytes.seekable_ ? bytes.size_ : SF_COUNT_MAX;
+    },
+    [](sf_count_t offset, int whence, void *user_data) -> sf_count_t { return self(user_data).seek(offset, whence); },
+    [](void *destination, sf_count_t count, void *user_data) -> sf_count_t {
+        return static_cast<sf_count_t>(self(user_data).read(static_cast<unsigned char *>(destination),
+                                                             static_cast<std::size_t>(count)));
+    },
+    [](const void *, sf_count_t, void *) -> sf_count_t { return 0; },
+    [](void *user_data) -> sf_count_t { return self(user_data).position_; },
+};
+
+} // namespace quenvale

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+// The bytes of an input as libsndfile's virtual I/O reads them: a regular
+// file, or a stream (standard input, a FIFO, a device) read once from start to
+// end. A stream keeps its first bytes so that libsndfile can look at the
+// header more than once; after them it is read forward only, so memory does
+// not grow with its length. Header fields can be overwritten in what
+// libsndfile sees, to mark a stream's length as unknown.
+#pragma once
+
+#include "data_chunk.h"
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quenvale {
+
+class InputBytes {
+public:
+    // Opens `path`, "-" for standard input; throws std::runtime_error naming
+    // it when it cannot be opened or is a folder.
+    explicit InputBytes(const std::string &path);
+    // Reads through `descriptor` from its start; it stays the caller's.
+    InputBytes(int descriptor, const std::string &shown_path);
+    ~InputBytes();
+    InputBytes(const InputBytes &) = delete;
+    InputBytes &operator=(const InputBytes &) = delete;
+
+    bool seekable() const { return seekable_; }
+    // The file's size in bytes; streams only know it at their end.
+    int64_t size() const { return size_; }
+    // What the start of the input declares about its sample data.
+    const std::optional<DataChunk> &data_chunk() const { return data_chunk_; }
+
+    // Makes libsndfile read `value` (little-endian, `width` bytes) at `offset`,
+    // within the kept first bytes.
+    void overwrite(int64_t offset, uint64_t value, int width);
+
+    // Called once libsndfile has read the header: from now on a stream is
+    // read on past its kept first bytes.
+    void start_streaming() { streaming_ = true; }
+
+    // The callbacks for sf_open_virtual, with `this` as their user data.
+    static SF_VIRTUAL_IO callbacks;
+
+private:
+    void open_descriptor();
+    std::size_t read(unsigned char *bytes, std::size_t size);
+    void keep_head_up_to(int64_t start, int64_t end);
+    std::size_t read_at(int64_t offset, unsigned char *bytes, std::size_t size);
+    int64_t seek(int64_t offset, int whence);
+
+    std::string shown_path_;
+    int descriptor_;
+    bool owned_;
+    bool seekable_ = false;
+    bool streaming_ = false;
+    bool head_ended_ = false;  // the stream ended within its head
+    int64_t size_ = 0;
+    int64_t position_ = 0;
+    int64_t stream_position_ = 0; // bytes taken from a stream so far
+    std::vector<unsigned char> head_;
+    std::optional<DataChunk> data_chunk_;
+};
+
+} // namespace quenvale

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace quenvale {
+namespace {
+
+std::string kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISBLK(mode)) return "a block device";
+    return "not a regular file, device or FIFO";
+}
+
+// The file a chain of links ends at, as an absolute name.
+std::string link_target(const std::string &name) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(name.c_str(), nullptr), &std::free);
+    if (!resolved) throw std::runtime_error(name + ": cannot follow the link: " + std::strerror(errno));
+    return resolved.get();
+}
+
+} // namespace
+
+OutputFile::OutputFile(const std::string &name) {
+    if (name == "-") {
+        stream_ = STDOUT_FILENO;
+        // "> file" gives a regular file at its start, which takes a header
+        // with the right sizes; ">>" (O_APPEND) could not take it back.
+        struct stat status {};
+        const int flags = fcntl(stream_, F_GETFL);
+        seekable_ = fstat(stream_, &status) == 0 && S_ISREG(status.st_mode) && flags >= 0 && (flags & O_APPEND) == 0 &&
+                    lseek(stream_, 0, SEEK_CUR) == 0;
+        return;
+    }
+    struct stat link {}, status {};
+    if (lstat(name.c_str(), &link) != 0) {
+        if (errno != ENOENT) throw std::runtime_error(name + ": " + std::strerror(errno));
+        file_.emplace(name);
+        return;
+    }
+    if (stat(name.c_str(), &status) != 0) {
+        if (S_ISLNK(link.st_mode) && errno == ENOENT)
+            throw std::runtime_error(name + ": is a dangling symbolic link; not writing through it");
+        throw std::runtime_error(name + ": " + std::strerror(errno));
+    }
+    if (S_ISREG(status.st_mode)) {
+        file_.emplace(S_ISLNK(link.st_mode) ? link_target(name) : name);
+    } else if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
+        stream_ = open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (stream_ < 0) throw std::runtime_error(name + ": cannot write: " + std::strerror(errno));
+        owns_stream_ = true;
+    } else {
+        throw std::runtime_error(name + ": is " + kind_of(status.st_mode) + "; not writing there");
+    }
+}
+
+OutputFile::~OutputFile() {
+    if (owns_stream_) close(stream_);
+}
+
+int OutputFile::descriptor() const { return file_ ? file_->descriptor() : stream_; }
+
+} // namespace quenvale

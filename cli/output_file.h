@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+// Where a file named on the command line goes. "-" is standard output. A
+// regular file, or a name not yet taken, is replaced atomically (AtomicFile);
+// a symbolic link to one has the file it points to replaced, in that file's
+// folder, and stays a link. A character device, a FIFO or a process
+// substitution receives the bytes in place, as a stream. A dangling link, a
+// folder, a socket and anything else are refused.
+#pragma once
+
+#include "atomic_file.h"
+
+#include <optional>
+#include <string>
+
+namespace quenvale {
+
+class OutputFile {
+public:
+    // Throws std::runtime_error naming `name` when it is refused or cannot be
+    // opened.
+    explicit OutputFile(const std::string &name);
+    ~OutputFile();
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+
+    int descriptor() const;
+    // True where libsndfile may go back to complete the header: a file being
+    // replaced, or standard output redirected to the start of a regular file.
+    bool seekable() const { return file_.has_value() || seekable_; }
+    // False for a stream, which is written in one pass and cannot be taken back.
+    bool replaces_a_file() const { return file_.has_value(); }
+    // The file that is replaced, when one is; else nullptr.
+    AtomicFile *pending() { return file_ ? &*file_ : nullptr; }
+
+private:
+    std::optional<AtomicFile> file_;
+    int stream_ = -1;
+    bool owns_stream_ = false;
+    bool seekable_ = false;
+};
+
+} // namespace quenvale

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// The command and the plug-ins in real hosts (LADSPA in sox, LV2 in
+// lv2apply) agree sample for sample on the same floating-point file.
+#include "audio_fixture.h"
+#include "command.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+
+namespace {
+
+constexpr int rate = 44100;
+
+// Samples of a floating-point file as the effect's 16-bit values, exactly:
+// the plug-ins write x / 32768.
+std::vector<int32_t> read_scaled(const std::string &path) {
+    SF_INFO info{};
+    SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
+    EXPECT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
+    if (file == nullptr) return {};
+    std::vector<float> floats(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(file, floats.data(), info.frames);
+    sf_close(file);
+    std::vector<int32_t> samples;
+    for (const float x : floats) samples.push_back(static_cast<int32_t>(std::lround(x * 32768.0)));
+    return samples;
+}
+
+struct HostCase {
+    const char *name;
+    const char *script; // in.wav to host.wav, 32-bit float, parameters 20 2 8 32 50
+};
+
+void PrintTo(const HostCase &c, std::ostream *out) { *out << c.name; }
+
+class HostAgreement : public ::testing::TestWithParam<HostCase> {};
+
+TEST_P(HostAgreement, SameFloatFileSameSamples) {
+    ScratchFolder folder;
+    // A busy signal, exact halves of a step, and values beyond full scale.
+    std::vector<float> input;
+    for (const int16_t sample : test_signal(20000, 2)) input.push_back(static_cast<float>(sample) / 32768.0f);
+    const float specials[] = {0.5f / 32768, -0.5f / 32768, 2.5f / 32768, -2.5f / 32768, 1.5f, -1.7f, 1.0f, -1.0f};
+    for (std::size_t i = 0; i < input.size(); i += 53) input[i] = specials[(i / 53) % std::size(specials)];
+    write_audio_float(folder.path("in.wav"), input, 2, rate, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+
+    const CommandResult ours = run_quenvale({"--delay", "20", "--threshold-gain", "2", "--replacement-level", "8",
+                                             "--feedback", "32", "--offset", "50", folder.path("in.wav"),
+                                             folder.path("ours.wav")});
+    ASSERT_EQ(ours.exit_code, 0) << ours.err;
+    const CommandResult host = run_shell(GetParam().script, folder.root(), [] {
+        setenv("LADSPA_PATH", QUENVALE_LADSPA_DIR, 1);
+        setenv("LV2_PATH", QUENVALE_LV2_DIR, 1);
+    });
+    ASSERT_EQ(host.exit_code, 0) << host.err;
+
+    const Audio command = read_audio(folder.path("ours.wav"));
+    const std::vector<int32_t> expected(command.samples.begin(), command.samples.end());
+    EXPECT_EQ(read_scaled(folder.path("host.wav")), expected);
+}
+
+const HostCase host_cases[] = {
+    {"ladspa_in_sox", "sox -D in.wav -e floating-point -b 32 host.wav ladspa quenvale-ladspa.so quenvale 20 2 8 32 50"},
+    {"lv2_in_lv2apply", "lv2apply -i in.wav -o host.wav -c delay 20 -c threshold_gain 2 -c replacement_level 8 "
+                        "-c feedback 32 -c offset 50 urn:quenvale:quenvale"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostAgreement, ::testing::ValuesIn(host_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

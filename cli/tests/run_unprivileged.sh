@@ -1,0 +1,26 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Runs the command's test suite again as an unprivileged user (nobody), on a
+# copy of the executable, its library and the suite in a folder of its own
+# that the user can read, so that permission cases meet the rules an ordinary
+# user meets. Skipped (77) only when the suite already runs unprivileged.
+# Usage: run_unprivileged.sh BUILD_ROOT SUITE QUENVALE LIBRARY
+set -eu
+build=$1 suite=$2 cli=$3 library=$4
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skipped: the suite already runs as an unprivileged user ($(id -un))"
+  exit 77
+fi
+work=$(mktemp -d /tmp/quenvale-unprivileged-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+# The executable finds its library by their places relative to each other.
+cli_copy=$work/tree/$(realpath --relative-to="$build" "$cli")
+library_copy=$work/tree/$(realpath --relative-to="$build" "$library")
+mkdir -p "$(dirname "$cli_copy")" "$(dirname "$library_copy")"
+cp "$cli" "$cli_copy"
+cp "$library" "$library_copy"
+cp "$suite" "$work/suite"
+chmod -R a+rX "$work"
+cd "$work"
+exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
+  env HOME="$work" QUENVALE_TEST_CLI="$cli_copy" QUENVALE_TEST_LIBRARY="$library_copy" "$work/suite"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Builds the WebAssembly module and the native SSE2-only library, then times
+# both on the same blocks: ratios printed and written to build/web-bench.md
+# (or the file named as the first argument).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh web-test
+# One build of the two trees at a time: the web tests run this script and
+# the benchmark's side by side.
+mkdir -p build
+exec {build_lock}>build/.web-build.lock
+flock "$build_lock"
+
+jobs=$(nproc)
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release --parallel "$jobs" --target quenvale_baseline quenvale_web_render_timing >/dev/null
+cmake --preset wasm >/dev/null
+cmake --build --preset wasm --parallel "$jobs" >/dev/null
+exec {build_lock}>&-
+exec node web/bench/web_bench.js "$@"

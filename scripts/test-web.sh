@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Builds the WebAssembly module and tests it: in Node, bit for bit against the
+# native library; in headless Chromium, the page that scripts/web.sh serves.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh web-test
+
+jobs=$(nproc)
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release --parallel "$jobs" \
+  --target quenvale_web_files quenvale_web_reference_render quenvale_cli >/dev/null
+cmake --preset wasm >/dev/null
+cmake --build --preset wasm --parallel "$jobs" >/dev/null
+
+# puppeteer-core drives the system's Chromium; it never downloads a browser.
+export PUPPETEER_SKIP_DOWNLOAD=1
+npm ci --prefix web --no-audit --no-fund --loglevel=error >/dev/null
+timeout 900 node --test web/tests/wrapper.test.js web/tests/page.test.js web/tests/bench.test.js

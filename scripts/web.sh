@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Builds the WebAssembly module and the page's files and serves the page on
+# 127.0.0.1, on a free port that the system picks unless --port names one.
+# Stop it with Ctrl-C.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+port=0
+case "${1:-}" in
+  "") ;;
+  --port) port="${2:?--port needs a number}" ;;
+  *) echo "usage: $0 [--port N]" >&2; exit 2 ;;
+esac
+[[ "$port" =~ ^[0-9]+$ ]] || { echo "$0: not a port number: $port" >&2; exit 2; }
+
+scripts/install-deps.sh web
+# One build of the two trees at a time: the web tests run this script and
+# the benchmark's side by side.
+mkdir -p build
+exec {build_lock}>build/.web-build.lock
+flock "$build_lock"
+jobs=$(nproc)
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release --parallel "$jobs" --target quenvale_web_files >/dev/null
+cmake --preset wasm >/dev/null
+cmake --build --preset wasm --parallel "$jobs" >/dev/null
+exec {build_lock}>&-
+
+# A folder of this server's own, so that servers started side by side never
+# serve each other's half-copied files; removed when the server stops.
+site=$(mktemp -d "${TMPDIR:-/tmp}/quenvale-web.XXXXXX")
+trap 'rm -rf "$site"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+cp web/index.html web/style.css web/*.js "$site"/
+cp build/wasm/quenvale.wasm build/release/web/parameters.json build/release/web/demo-in.wav "$site"/
+
+echo "Serving Quenvale's page from $site; open the address below in a browser, Ctrl-C stops."
+python3 -u -m http.server --bind 127.0.0.1 --directory "$site" "$port"

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+// Nanoseconds per frame of the WebAssembly module in Node beside the native
+// SSE2-only build, on the same 4096-frame block of full-scale white noise with
+// noisy lines, at delays 1, 8, 16 and 90; the ratios printed and written to a
+// Markdown file (first argument, default build/web-bench.md).
+//
+//   node web/bench/web_bench.js [OUTPUT.md]     (scripts/bench-web.sh builds first)
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { cpus } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+
+import { LINE_LENGTH, Quenvale } from '../quenvale.js';
+import { ByteWriter, native, randomSource, repository, temporaryFolder, wasmPath } from '../tests/native.js';
+
+const FRAMES = 4096;
+const DELAYS = [1, 8, 16, 90];
+const target = (delay) => (delay >= 16 ? 3 : 5); // module / native
+const output = resolve(process.argv[2] ?? join(repository, 'build/web-bench.md'));
+
+// The workload both sides time: typical parameters, lines at different positions.
+const random = randomSource(12345);
+const noise = (count) => Int16Array.from({ length: count }, () => random.int(-32768, 32767));
+const workload = { params: [1, 3, 20, 64, 53], left: noise(LINE_LENGTH), right: noise(LINE_LENGTH), block: noise(2 * FRAMES) };
+workload.left[0] = 17;
+workload.right[0] = 2950;
+
+function nativeTimings() {
+  const file = join(temporaryFolder('quenvale-web-bench-'), 'workload.bin');
+  const out = new ByteWriter();
+  out.typed(Int16Array.from(workload.params));
+  out.typed(workload.left);
+  out.typed(workload.right);
+  out.i32(FRAMES);
+  out.typed(workload.block);
+  writeFileSync(file, out.finish());
+  const printed = execFileSync(native.timing, [native.baseline, file, ...DELAYS.map(String)], { encoding: 'utf8' });
+  return new Map(printed.trim().split('\n').map((line) => line.split(' ').map(Number)));
+}
+
+// Every pass renders the block the pass before left, as a host rendering a
+// stream does. Batches double until one takes a twentieth of a second; the
+// fastest of five such batches counts, as the native side times.
+function nsPerFrame(pass) {
+  // Engines compile WebAssembly and JavaScript quickly first and optimise hot
+  // code later: warm up for a second so that the optimised code is timed.
+  for (const start = Date.now(); Date.now() - start < 1000; ) pass();
+  const batch = (passes) => {
+    const start = process.hrtime.bigint();
+    for (let i = 0; i < passes; ++i) pass();
+    return Number(process.hrtime.bigint() - start) / 1e9;
+  };
+  let passes = 1;
+  while (batch(passes) < 0.05) passes *= 2;
+  let best = batch(passes);
+  for (let repeat = 1; repeat < 5; ++repeat) best = Math.min(best, batch(passes));
+  return (best * 1e9) / passes / FRAMES;
+}
+
+const compiled = new WebAssembly.Module(readFileSync(wasmPath));
+
+async function moduleTimings(delay) {
+  const effect = await Quenvale.create(compiled, { maxFrames: FRAMES });
+  const prepare = () => {
+    effect.setParameters([delay, ...workload.params.slice(1)]);
+    effect.leftLine.set(workload.left);
+    effect.rightLine.set(workload.right);
+  };
+  prepare();
+  effect.block.set(workload.block);
+  const module = nsPerFrame(() => effect.process(FRAMES));
+  // The float path as the AudioWorklet takes it: conversion both ways included.
+  prepare();
+  const left = Float32Array.from({ length: FRAMES }, (_, i) => workload.block[2 * i] / 32768);
+  const right = Float32Array.from({ length: FRAMES }, (_, i) => workload.block[2 * i + 1] / 32768);
+  const floats = nsPerFrame(() => effect.renderChannels(left, right));
+  return { module, floats };
+}
+
+const baseline = nativeTimings();
+const rows = [];
+for (const delay of DELAYS) {
+  const { module, floats } = await moduleTimings(delay);
+  const ratio = module / baseline.get(delay);
+  rows.push({ delay, native: baseline.get(delay), module, floats, ratio, met: ratio <= target(delay) });
+}
+
+const cell = (text, width) => String(text).padStart(width);
+const lines = [
+  `Node ${process.version} on ${cpus()[0]?.model ?? 'an unknown CPU'}, ${FRAMES}-frame blocks, ns per frame; native: ${native.baseline.split('/').pop()}`,
+  '',
+  '| delay | native ns | module ns | module / native | target | met | float path ns |',
+  '|-------|-----------|-----------|-----------------|--------|-----|---------------|',
+  ...rows.map((r) => '| ' + [
+    cell(r.delay, 5), cell(r.native.toFixed(3), 9), cell(r.module.toFixed(3), 9), cell(`${r.ratio.toFixed(2)}x`, 15),
+    cell(`<= ${target(r.delay)}x`, 6), cell(r.met ? 'yes' : 'no', 3), cell(r.floats.toFixed(3), 13),
+  ].join(' | ') + ' |'),
+];
+const text = lines.join('\n') + '\n';
+process.stdout.write(text);
+mkdirSync(dirname(output), { recursive: true });
+writeFileSync(output, text);
+console.log(`written to ${output}`);

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// The web benchmark as the README runs it: it builds, times both sides and
+// writes its table. Its figures are not judged here; that is the benchmark's job.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { repository, temporaryFolder } from './native.js';
+
+test('scripts/bench-web.sh writes a row of timings and a ratio for every delay', () => {
+  const table = join(temporaryFolder('quenvale-web-bench-test-'), 'bench.md');
+  execFileSync('bash', [join(repository, 'scripts/bench-web.sh'), table], { stdio: ['ignore', 'ignore', 'inherit'], timeout: 600000 });
+  const rows = readFileSync(table, 'utf8').split('\n').filter((line) => /^\|\s+\d+ \|/.test(line));
+  assert.deepEqual(rows.map((row) => Number(row.split('|')[1])), [1, 8, 16, 90]);
+  for (const row of rows) {
+    const [, , nativeNs, moduleNs, ratio] = row.split('|').map((cell) => cell.trim());
+    assert.ok(Number(nativeNs) > 0 && Number(moduleNs) > 0, row);
+    assert.match(ratio, /^\d+\.\d\dx$/);
+  }
+});
