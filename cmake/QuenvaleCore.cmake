@@ -8,6 +8,7 @@
 #                         [SOURCES ...] [PROPERTIES <property> <value> ...])
 #   quenvale_add_core(TARGET SHARED|OBJECT [VARIANTS NAME ...])
 #   quenvale_embed_core(TARGET)   links the core's objects into TARGET privately
+#   quenvale_core_variant_field(NAME FIELD OUTPUT)   one field of a variant
 #
 # Every ELF binary that holds the core is recorded, so that the call check
 # (quenvale_add_core_call_checks) covers each of them.
@@ -20,8 +21,7 @@ add_library(quenvale_core_flags INTERFACE)
 target_include_directories(quenvale_core_flags INTERFACE ${PROJECT_SOURCE_DIR}/src)
 # The render calls nothing: keep the compiler from turning its copy and fill
 # loops into calls to memcpy and memset. (WebAssembly's bulk memory makes
-# them single instructions instead; there the flags would make clang emit
-# calls to a memmove that the module does not have.)
+# them single instructions instead.)
 target_compile_options(quenvale_core_flags INTERFACE
   $<$<CXX_COMPILER_ID:GNU>:-fno-tree-loop-distribute-patterns>
   $<$<AND:$<CXX_COMPILER_ID:Clang>,$<NOT:$<BOOL:${QUENVALE_WASM}>>>:-fno-builtin-memcpy -fno-builtin-memmove -fno-builtin-memset>)
@@ -32,6 +32,11 @@ function(quenvale_core_variant name)
     set_property(GLOBAL PROPERTY quenvale_core_variant_${name}_${field} "${arg_${field}}")
   endforeach()
   set_property(GLOBAL APPEND PROPERTY quenvale_core_variants ${name})
+endfunction()
+
+function(quenvale_core_variant_field name field output)
+  get_property(value GLOBAL PROPERTY quenvale_core_variant_${name}_${field})
+  set(${output} "${value}" PARENT_SCOPE)
 endfunction()
 
 function(quenvale_add_core target kind)
@@ -57,7 +62,7 @@ function(quenvale_add_core target kind)
       message(FATAL_ERROR "quenvale_add_core(${target}): no core variant named '${variant}' (known: ${known})")
     endif()
     foreach(field DEFINITIONS OPTIONS LINK_OPTIONS SOURCES PROPERTIES)
-      get_property(${field} GLOBAL PROPERTY quenvale_core_variant_${variant}_${field})
+      quenvale_core_variant_field(${variant} ${field} ${field})
     endforeach()
     target_compile_definitions(${target} PRIVATE ${DEFINITIONS})
     target_compile_options(${target} PRIVATE ${OPTIONS})
@@ -122,16 +127,8 @@ quenvale_core_variant(windows
   LINK_OPTIONS -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp -Wl,--image-base,0x6B400000
   PROPERTIES PREFIX "" OUTPUT_NAME Quenvale RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 
-# The WebAssembly module for web/quenvale.js (the wasm preset): 128-bit SIMD
-# and bulk memory (both in every current browser and in Node 16 on), the four
-# entry points and the memory exported, nothing imported. There is no
-# allocator in the module: the wrapper adds pages for the host's buffers with
-# memory.grow.
-quenvale_core_variant(wasm
-  OPTIONS -msimd128 -mbulk-memory
-  LINK_OPTIONS -Wl,--export=plugin_cleanup -Wl,--export=plugin_init
-               -Wl,--export=plugin_minmax -Wl,--export=plugin_render -Wl,--strip-all
-  PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+# The WebAssembly module (the wasm preset).
+include(${CMAKE_CURRENT_LIST_DIR}/QuenvaleWasm.cmake)
 
 # ---- The call check --------------------------------------------------------------
 
