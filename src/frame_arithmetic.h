@@ -48,11 +48,11 @@ constexpr int16_t threshold(const effect e, int16_t delayed) { return low16(e.th
 // is replaced: a > 0 and a < t, or a < 0 and a > t. Both say that a lies
 // strictly between 0 and t, whichever is larger, which takes a minimum, a
 // maximum and two comparisons, all single vector instructions, and no branch.
-// The bounds are std::min and std::max of 16-bit values: written as
-// conditionals, clang sees that the upper bound is never negative, widens it
-// as unsigned and compares in 32-bit lanes.
+// The upper bound is std::max of 16-bit values: written as a conditional,
+// clang (for WebAssembly) sees that it is never negative, widens it as
+// unsigned and compares in 32-bit lanes. GCC vectorises both alike.
 constexpr bool inside(int16_t sample, int16_t threshold) {
-    const int16_t low = std::min<int16_t>(threshold, 0);
+    const int16_t low = threshold < 0 ? threshold : 0;
     const int16_t high = std::max<int16_t>(threshold, 0);
     return (sample > low) & (sample < high);
 }
