@@ -8,6 +8,7 @@
 // freely.
 #pragma once
 
+#include "cpu_dispatch.h"
 #include "quenvale.h"
 
 #include <algorithm>
@@ -47,22 +48,48 @@ constexpr int16_t threshold(const effect e, int16_t delayed) { return low16(e.th
 // is replaced: a > 0 and a < t, or a < 0 and a > t. Both say that a lies
 // strictly between 0 and t, whichever is larger, which takes a minimum, a
 // maximum and two comparisons, all single vector instructions, and no branch.
+// The upper bound is std::max of 16-bit values: written as a conditional,
+// clang (for WebAssembly) sees that it is never negative, widens it as
+// unsigned and compares in 32-bit lanes. GCC vectorises both alike.
 constexpr bool inside(int16_t sample, int16_t threshold) {
     const int16_t low = threshold < 0 ? threshold : 0;
-    const int16_t high = threshold > 0 ? threshold : 0;
+    const int16_t high = std::max<int16_t>(threshold, 0);
     return (sample > low) & (sample < high);
 }
 
 // The share of a processed sample fed back into the line: feedback x
 // processed / 128, the product at full width and the shift rounding toward
-// minus infinity. Bits 7 to 22 of the product are taken from its low and high
-// halves, which vector units multiply out directly (a 16-bit multiply low and
-// high).
-constexpr int16_t feedback_share(const effect e, int16_t processed) {
+// minus infinity, truncated to 16 bits. Two forms give the same bits for
+// every pair of 16-bit values; cpu_dispatch.h says which target takes which.
+//
+// From the halves: bits 7 to 22 of the product, from its low and high halves,
+// which a 16-bit multiply low and a 16-bit multiply high give directly.
+constexpr int16_t feedback_share_from_halves(int16_t feedback, int16_t processed) {
     const auto low =
-        static_cast<uint16_t>(uint32_t{static_cast<uint16_t>(e.feedback)} * static_cast<uint16_t>(processed));
-    const auto high = static_cast<uint16_t>((int32_t{e.feedback} * processed) >> 16);
+        static_cast<uint16_t>(uint32_t{static_cast<uint16_t>(feedback)} * static_cast<uint16_t>(processed));
+    const auto high = static_cast<uint16_t>((int32_t{feedback} * processed) >> 16);
     return static_cast<int16_t>((low >> 7) | (high << 9));
+}
+
+// From bytes, with 16-bit multiplies low only. With f = fh x 256 + fl and
+// p = ph x 256 + pl (fh, ph the signed high bytes, fl, pl the unsigned low
+// ones),
+//   (f x p) >> 7 = 2 x (f x ph + fh x pl) + ((fl x pl) >> 7),
+// since f x ph x 256 and fh x pl x 256 are whole multiples of 128. Modulo
+// 2^16 the first term needs only the low halves of its products, and
+// fl x pl < 2^16 is exact, so every step fits a 16-bit lane. Within the
+// feedback range fh is 0, but a host may pass any 16-bit value.
+constexpr int16_t feedback_share_from_bytes(int16_t feedback, int16_t processed) {
+    const auto f_low = static_cast<uint16_t>(feedback & 0xff), p_low = static_cast<uint16_t>(processed & 0xff);
+    const auto f_high = static_cast<int16_t>(feedback >> 8), p_high = static_cast<int16_t>(processed >> 8);
+    const auto cross = static_cast<uint16_t>(feedback * p_high + f_high * p_low);
+    const auto low = static_cast<uint16_t>(static_cast<uint16_t>(f_low * p_low) >> 7);
+    return static_cast<int16_t>(2 * cross + low);
+}
+
+constexpr int16_t feedback_share(const effect e, int16_t processed) {
+    return target_multiplies_high_half ? feedback_share_from_halves(e.feedback, processed)
+                                       : feedback_share_from_bytes(e.feedback, processed);
 }
 
 // What goes into the line: the input plus the feedback share.

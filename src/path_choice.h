@@ -52,8 +52,13 @@ constexpr int32_t rows_vector_registers = 16;
 // registers. Rows: delay 90, and the Windows figures at delay 90.
 constexpr int32_t plain_step_vector_registers = 16;
 
-// 32-bit x86 has eight vector registers; x86-64 and 64-bit ARM sixteen or more.
+// 32-bit x86 has eight vector registers; x86-64 and 64-bit ARM sixteen or
+// more. WebAssembly counts as eight: its rows are slow (cpu_dispatch.h).
+#if defined(__wasm__)
+constexpr int32_t target_vector_registers = 8;
+#else
 constexpr int32_t target_vector_registers = sizeof(void *) >= 8 ? 16 : 8;
+#endif
 
 // Runs of short_run_frames need delay >= short_run_frames, so the windows
 // must take every delay below it.

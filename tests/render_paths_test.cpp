@@ -19,11 +19,13 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <ostream>
 #include <random>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -237,6 +239,30 @@ TEST(PathChoice, LiteralTable) {
     for (const choice_case &c : cases)
         EXPECT_EQ(core::choose_path(c.delay, c.frames, c.vector_registers), c.path)
             << "delay " << c.delay << ", " << c.frames << " frames, " << c.vector_registers << " registers";
+}
+
+// Both forms of the feedback share against the full-width product (hosts may
+// pass any feedback): the WebAssembly module takes one form, the other builds
+// the other. Every value of each operand meets every high byte of the other
+// with the low bytes at the edges of the byte products.
+TEST(FeedbackShare, BothFormsGiveTheFullWidthProduct) {
+    std::vector<int16_t> edges;
+    for (int32_t high = -128; high < 128; ++high)
+        for (const int32_t low : {0, 1, 2, 127, 128, 129, 254, 255})
+            edges.push_back(static_cast<int16_t>(high * 256 + low));
+    for (int32_t every = INT16_MIN; every <= INT16_MAX; ++every) {
+        int32_t halves_wrong = 0, bytes_wrong = 0;
+        for (const int16_t edge : edges) {
+            for (const auto &[f, p] : {std::pair{static_cast<int16_t>(every), edge},
+                                      std::pair{edge, static_cast<int16_t>(every)}}) {
+                const auto expected = static_cast<int16_t>((int32_t{f} * p) >> 7);
+                halves_wrong += core::feedback_share_from_halves(f, p) != expected;
+                bytes_wrong += core::feedback_share_from_bytes(f, p) != expected;
+            }
+        }
+        ASSERT_EQ(halves_wrong, 0) << "from the halves, " << every << " against the edge values";
+        ASSERT_EQ(bytes_wrong, 0) << "from bytes, " << every << " against the edge values";
+    }
 }
 
 TEST(PathChoice, RowCapacities) {

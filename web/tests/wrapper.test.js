@@ -56,7 +56,9 @@ test('toSample converts as the hosts do, halves away from zero', () => {
 
 const formats = [[1, 8], [1, 16], [2, 8], [2, 24], [6, 16], [2, 16]]; // [channels, bits]
 
-function randomParameters(random, delay) {
+// Within the ranges, or any 16-bit values, as a host that breaks the limits passes.
+function randomParameters(random, delay, anyValues) {
+  if (anyValues) return [delay ?? random.int(-32768, 32767), ...Array.from({ length: 4 }, () => random.int(-32768, 32767))];
   return [delay ?? random.int(1, 90), random.int(0, 100), random.int(0, 100), random.int(0, 127), random.int(0, 100)];
 }
 
@@ -90,7 +92,7 @@ function randomFloats(random, count) {
 
 // One case per delay: random lines at random positions, then blocks with new
 // parameters, flags and formats in between, on one path or the other.
-function randomCases(random, isFloat) {
+function randomCases(random, isFloat, anyValues) {
   const cases = [];
   for (let delay = 1; delay <= 90; ++delay) {
     const blocks = [];
@@ -101,7 +103,7 @@ function randomCases(random, isFloat) {
         isFloat,
         mute: flags === 0 ? 1 : 0,
         force: flags === 1 ? 1 : 0,
-        params: randomParameters(random, b === 0 || random.int(0, 1) ? delay : undefined),
+        params: randomParameters(random, b === 0 || random.int(0, 1) ? delay : undefined, anyValues),
         channels: 2,
         bits: 16,
       };
@@ -187,9 +189,14 @@ function firstDifference(actual, expected) {
   return actual.length === expected.length ? -1 : length;
 }
 
-for (const isFloat of [false, true]) {
-  test(`random block sequences at every delay, ${isFloat ? 'float' : '16-bit'} path, equal the native library`, () => {
-    const cases = randomCases(randomSource(seed + (isFloat ? 1 : 0)), isFloat);
+const randomVariants = [
+  { name: '16-bit path', isFloat: false, seedOffset: 0 },
+  { name: 'float path', isFloat: true, seedOffset: 1 },
+  { name: '16-bit path, parameters outside their ranges', isFloat: false, anyValues: true, seedOffset: 2 },
+];
+for (const { name, isFloat, anyValues, seedOffset } of randomVariants) {
+  test(`random block sequences at every delay, ${name}, equal the native library`, () => {
+    const cases = randomCases(randomSource(seed + seedOffset), isFloat, anyValues);
     // Pieces of 256 frames, so that longer blocks are rendered in several calls.
     const effect = new Quenvale(new WebAssembly.Instance(compiled, {}), { maxFrames: 256 });
     const expected = runReference('render', encodeCases(cases));
