@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the WebAssembly module and the native SSE2-only library, then times
-# both on the same blocks: ratios printed and written to build/web-bench.md
+# both on the same blocks: ratios printed and written to web/bench/figures.md
 # (or the file named as the first argument).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -2,11 +2,12 @@
 // Nanoseconds per frame of the WebAssembly module in Node beside the native
 // SSE2-only build, on the same 4096-frame block of full-scale white noise with
 // noisy lines, at delays 1, 8, 16 and 90; the ratios printed and written to a
-// Markdown file (first argument, default build/web-bench.md).
+// Markdown file (first argument, default web/bench/figures.md, which the
+// README links to), written whole or not at all.
 //
 //   node web/bench/web_bench.js [OUTPUT.md]     (scripts/bench-web.sh builds first)
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 
@@ -16,7 +17,7 @@ import { ByteWriter, native, randomSource, repository, temporaryFolder, wasmPath
 const FRAMES = 4096;
 const DELAYS = [1, 8, 16, 90];
 const target = (delay) => (delay >= 16 ? 3 : 5); // module / native
-const output = resolve(process.argv[2] ?? join(repository, 'build/web-bench.md'));
+const output = resolve(process.argv[2] ?? join(repository, 'web/bench/figures.md'));
 
 // The workload both sides time: typical parameters, lines at different positions.
 const random = randomSource(12345);
@@ -87,6 +88,9 @@ for (const delay of DELAYS) {
 
 const cell = (text, width) => String(text).padStart(width);
 const lines = [
+  '# WebAssembly benchmark',
+  '',
+  `Written by \`bash scripts/bench-web.sh\` on ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC:`,
   `Node ${process.version} on ${cpus()[0]?.model ?? 'an unknown CPU'}, ${FRAMES}-frame blocks, ns per frame; native: ${native.baseline.split('/').pop()}`,
   '',
   '| delay | native ns | module ns | module / native | target | met | float path ns |',
@@ -99,5 +103,7 @@ const lines = [
 const text = lines.join('\n') + '\n';
 process.stdout.write(text);
 mkdirSync(dirname(output), { recursive: true });
-writeFileSync(output, text);
+const temporary = `${output}.${process.pid}`;
+writeFileSync(temporary, text);
+renameSync(temporary, output);
 console.log(`written to ${output}`);
