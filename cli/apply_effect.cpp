@@ -51,7 +51,7 @@ std::string describe_parameters(const parameter_values &parameters) {
 
 } // namespace
 
-void render_job(const EffectLibrary &library, const EffectJob &job, InputAudio &input, OutputFile &output_file,
+void render_job(const effect_library &library, const EffectJob &job, InputAudio &input, OutputFile &output_file,
                 OutputFile *plot_file) {
     const int format = job.format.value_or(output_format_for(job.output));
     OutputAudio output(output_file.descriptor(), output_file.seekable(), job.output, format, input.sample_rate());
@@ -92,7 +92,7 @@ void render_job(const EffectLibrary &library, const EffectJob &job, InputAudio &
     throw_if_interrupted();
 }
 
-void apply_effect(const EffectLibrary &library, const EffectJob &job) {
+void apply_effect(const effect_library &library, const EffectJob &job) {
     if (!job.plot.empty() && (same_file(job.plot, job.output) || same_file(job.plot, job.input)))
         throw UsageError("--plot " + job.plot + ": the picture needs a file of its own");
 

@@ -27,11 +27,11 @@ struct EffectJob {
 };
 
 // Opens what `job` names, runs it and commits OUTPUT and the picture together.
-void apply_effect(const EffectLibrary &library, const EffectJob &job);
+void apply_effect(const effect_library &library, const EffectJob &job);
 
 // Runs `input` into `output` and `plot` (when not null) without committing
 // either; the caller commits them, together with any files of its own.
-void render_job(const EffectLibrary &library, const EffectJob &job, InputAudio &input, OutputFile &output,
+void render_job(const effect_library &library, const EffectJob &job, InputAudio &input, OutputFile &output,
                 OutputFile *plot);
 
 } // namespace quenvale

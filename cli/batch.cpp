@@ -81,7 +81,7 @@ std::vector<std::string> batch_outputs(const BatchJob &job) {
     return outputs;
 }
 
-int run_batch(const EffectLibrary &library, const BatchJob &job) {
+int run_batch(const effect_library &library, const BatchJob &job) {
     const std::vector<std::string> outputs = batch_outputs(job);
     make_folder(job.output_dir);
 

@@ -29,6 +29,6 @@ std::vector<std::string> batch_outputs(const BatchJob &job);
 // Returns 0 when every file was processed, 1 when any failed (each reported
 // on stderr). Throws UsageError before anything is written when the job is
 // wrong, and Interrupted once the outputs already finished are in place.
-int run_batch(const EffectLibrary &library, const BatchJob &job);
+int run_batch(const effect_library &library, const BatchJob &job);
 
 } // namespace quenvale

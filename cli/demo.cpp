@@ -13,7 +13,7 @@
 
 namespace quenvale {
 
-void run_demo(const EffectLibrary &library, const parameter_values &parameters, int block_frames,
+void run_demo(const effect_library &library, const parameter_values &parameters, int block_frames,
               const std::string &folder) {
     namespace fs = std::filesystem;
     std::error_code error;

@@ -3,7 +3,7 @@
 
 namespace quenvale {
 
-EffectHost::EffectHost(const EffectLibrary &library, const parameter_values &parameters)
+EffectHost::EffectHost(const effect_library &library, const parameter_values &parameters)
     : library_(library), parameters_(parameters), left_line_(PLUGIN_LINE_LENGTH), right_line_(PLUGIN_LINE_LENGTH) {
     record_.params = parameters_.data();
     record_.left_line = left_line_.data();

@@ -13,7 +13,7 @@ namespace quenvale {
 class EffectHost {
 public:
     // Clears both delay lines through plugin_cleanup, ready for the first block.
-    EffectHost(const EffectLibrary &library, const parameter_values &parameters);
+    EffectHost(const effect_library &library, const parameter_values &parameters);
     EffectHost(const EffectHost &) = delete;
     EffectHost &operator=(const EffectHost &) = delete;
 
@@ -21,7 +21,7 @@ public:
     void render(int16_t *stereo_samples, int32_t frames);
 
 private:
-    const EffectLibrary &library_;
+    const effect_library &library_;
     parameter_values parameters_;
     std::vector<int16_t> left_line_;
     std::vector<int16_t> right_line_;

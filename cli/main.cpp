@@ -26,7 +26,7 @@ std::string library_path(const Options &options) {
 }
 
 int run(const Options &options) {
-    const EffectLibrary library(library_path(options));
+    const effect_library library(library_path(options));
     const parameter_ranges ranges = library.ranges();
     if (options.list_parameters) {
         write_standard_output(parameter_listing(ranges));

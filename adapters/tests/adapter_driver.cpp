@@ -12,13 +12,13 @@ namespace {
 
 constexpr uint32_t control_count = 5;
 
-const quenvale::SharedLibrary &ladspa_module() {
-    static const quenvale::SharedLibrary module(QUENVALE_LADSPA_PATH);
+const quenvale::shared_library &ladspa_module() {
+    static const quenvale::shared_library module(QUENVALE_LADSPA_PATH);
     return module;
 }
 
-const quenvale::SharedLibrary &lv2_module() {
-    static const quenvale::SharedLibrary module(QUENVALE_LV2_BUNDLE "/quenvale.so");
+const quenvale::shared_library &lv2_module() {
+    static const quenvale::shared_library module(QUENVALE_LV2_BUNDLE "/quenvale.so");
     return module;
 }
 
