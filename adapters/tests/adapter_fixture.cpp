@@ -17,7 +17,8 @@ param_values default_params() {
 }
 
 std::vector<int16_t> core_render(const param_values &p, const std::vector<int16_t> &samples) {
-    Host host({.delay = p[0], .threshold_gain = p[1], .replacement_level = p[2], .feedback = p[3], .offset = p[4]});
+    test_host host(
+        {.delay = p[0], .threshold_gain = p[1], .replacement_level = p[2], .feedback = p[3], .offset = p[4]});
     return host.render(samples);
 }
 
@@ -59,7 +60,7 @@ std::vector<int16_t> to_interleaved(const stereo_floats &floats) {
 
 stereo_floats run_in_calls(adapter_driver &adapter, const stereo_floats &input, const std::vector<uint32_t> &calls) {
     const std::size_t frames = input.left.size();
-    Guarded<float> in_left(frames), in_right(frames), out_left(frames), out_right(frames);
+    guarded_buffer<float> in_left(frames), in_right(frames), out_left(frames), out_right(frames);
     in_left.assign(input.left);
     in_right.assign(input.right);
     std::size_t done = 0;

@@ -14,7 +14,9 @@ namespace {
 
 constexpr int wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 
-Params params_of(const std::array<int16_t, PLUGIN_PARAM_COUNT> &v) { return Params{v[0], v[1], v[2], v[3], v[4]}; }
+host_params params_of(const std::array<int16_t, PLUGIN_PARAM_COUNT> &v) {
+    return host_params{v[0], v[1], v[2], v[3], v[4]};
+}
 
 TEST(Presets, EachPresetRendersItsValuesAndExplicitOptionsOverrideIt) {
     scratch_folder folder;
@@ -27,7 +29,7 @@ TEST(Presets, EachPresetRendersItsValuesAndExplicitOptionsOverrideIt) {
             << preset.name;
 
         // Before or after --preset, an option given wins.
-        Params changed = params_of(preset.values);
+        host_params changed = params_of(preset.values);
         changed.delay = static_cast<int16_t>(preset.values[0] == 7 ? 8 : 7);
         changed.offset = 40;
         const command_result overridden =

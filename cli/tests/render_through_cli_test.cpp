@@ -21,7 +21,7 @@ constexpr int frames = 5000;  // several default blocks and a ragged last one
 constexpr int rate = 22050;
 constexpr int wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 
-std::vector<std::string> parameter_arguments(const Params &p) {
+std::vector<std::string> parameter_arguments(const host_params &p) {
     return {"--delay", std::to_string(p.delay), "--threshold-gain", std::to_string(p.threshold_gain),
             "--replacement-level", std::to_string(p.replacement_level), "--feedback", std::to_string(p.feedback),
             "--offset", std::to_string(p.offset)};
@@ -43,7 +43,7 @@ void expect_stereo_16(const decoded_audio &audio, int sample_rate) {
 
 struct render_case {
     const char *name;
-    Params params;
+    host_params params;
     std::vector<std::string> block;  // extra arguments
 };
 
@@ -73,9 +73,9 @@ const render_case render_cases[] = {
     {"block_of_one_frame", default_params(), {"--block", "1"}},
     {"block_of_seven_frames", default_params(), {"--block", "7"}},
     {"block_larger_than_the_file", default_params(), {"--block", "65536"}},
-    {"long_delay_heavy_feedback", Params{90, 3, 40, 127, 50}, {"--block", "89"}},
-    {"wrapping_levels_and_offset", Params{1, 100, 100, 64, 100}, {"--block", "333"}},
-    {"smallest_values", Params{1, 0, 0, 0, 0}, {}},
+    {"long_delay_heavy_feedback", host_params{90, 3, 40, 127, 50}, {"--block", "89"}},
+    {"wrapping_levels_and_offset", host_params{1, 100, 100, 64, 100}, {"--block", "333"}},
+    {"smallest_values", host_params{1, 0, 0, 0, 0}, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderThroughCli, ::testing::ValuesIn(render_cases),
