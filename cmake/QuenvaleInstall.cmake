@@ -2,9 +2,9 @@
 # Installs the header, the library, a CMake package and a pkg-config file.
 include(CMakePackageConfigHelpers)
 
-# libquenvale.so.1.0.0 with the SONAME libquenvale.so.1, which hosts load,
-# and the development link libquenvale.so, which linkers find. The Windows
-# DLL keeps its one name, Quenvale.dll.
+# libquenvale.so.X.Y.Z (the version in project()) with the SONAME
+# libquenvale.so.1, which hosts load, and the development link libquenvale.so,
+# which linkers find. The Windows DLL keeps its one name, Quenvale.dll.
 if(NOT WIN32)
   set_target_properties(quenvale PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 endif()

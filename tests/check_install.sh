@@ -4,7 +4,7 @@
 # it twice: through find_package(Quenvale) and through pkg-config; both load
 # the library by its SONAME. CFLAGS and LDFLAGS, when set, reach both builds.
 set -eu
-build=$1 examples=$2 work=$3
+build=$1 examples=$2 work=$3 version=$4
 rm -rf "$work"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 cmake -S "$examples" -B "$work/example" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
@@ -20,9 +20,9 @@ cc -std=c99 -Wall -Werror ${CFLAGS:-} "$examples/host.c" $flags ${LDFLAGS:-} -Wl
 
 # As distributions package a library: the real file, the SONAME link that
 # programs load and the development link that linkers find.
-[ "$(readlink "$libdir/libquenvale.so.1")" = libquenvale.so.1.0.0 ] || { echo "no libquenvale.so.1 link" >&2; exit 1; }
+[ "$(readlink "$libdir/libquenvale.so.1")" = "libquenvale.so.$version" ] || { echo "no libquenvale.so.1 link" >&2; exit 1; }
 [ "$(readlink "$libdir/libquenvale.so")" = libquenvale.so.1 ] || { echo "no development link libquenvale.so" >&2; exit 1; }
-readelf -d "$libdir/libquenvale.so.1.0.0" | grep -q 'Library soname: \[libquenvale.so.1\]' || { echo "SONAME is not libquenvale.so.1" >&2; exit 1; }
+readelf -d "$libdir/libquenvale.so.$version" | grep -q 'Library soname: \[libquenvale.so.1\]' || { echo "SONAME is not libquenvale.so.1" >&2; exit 1; }
 for program in "$work/host-pc" "$work/example/quenvale-example"; do
   readelf -d "$program" | grep -q 'Shared library: \[libquenvale.so.1\]' || { echo "$program does not load libquenvale.so.1" >&2; exit 1; }
 done
