@@ -51,15 +51,15 @@ std::string describe_parameters(const parameter_values &parameters) {
 
 } // namespace
 
-void render_job(const EffectLibrary &library, const EffectJob &job, InputAudio &input, OutputFile &output_file,
-                OutputFile *plot_file) {
+void render_job(const effect_library &library, const effect_job &job, input_audio &input,
+                output_destination &output_file, output_destination *plot_file) {
     const int format = job.format.value_or(output_format_for(job.output));
-    OutputAudio output(output_file.descriptor(), output_file.seekable(), job.output, format, input.sample_rate());
-    std::optional<WaveformRecorder> waveform;
+    output_audio output(output_file.descriptor(), output_file.seekable(), job.output, format, input.sample_rate());
+    std::optional<waveform_recorder> waveform;
     if (plot_file) waveform.emplace(static_cast<int32_t>(zoom_seconds * input.sample_rate()) + 1);
 
-    EffectHost effect(library, job.parameters);
-    std::optional<Progress> progress;
+    effect_host effect(library, job.parameters);
+    std::optional<progress_bar> progress;
     if (!job.report_progress) progress.emplace(input.frames(), input.sample_rate());
     // Files are read and written in chunks of whole blocks, so that small
     // blocks do not turn into small system calls.
@@ -84,30 +84,30 @@ void render_job(const EffectLibrary &library, const EffectJob &job, InputAudio &
 
     if (waveform) {
         waveform->finish();
-        const PlotLabels labels{shown_name(job.input, "standard input") + "  \xe2\x86\x92  " + shown_name(job.output),
-                                describe_parameters(job.parameters) + "   \xc2\xb7   " +
-                                    std::to_string(input.sample_rate()) + " Hz"};
+        const plot_labels labels{shown_name(job.input, "standard input") + "  \xe2\x86\x92  " + shown_name(job.output),
+                                 describe_parameters(job.parameters) + "   \xc2\xb7   " +
+                                     std::to_string(input.sample_rate()) + " Hz"};
         write_plot(*waveform, input.sample_rate(), labels, plot_file->descriptor(), job.plot);
     }
     throw_if_interrupted();
 }
 
-void apply_effect(const EffectLibrary &library, const EffectJob &job) {
+void apply_effect(const effect_library &library, const effect_job &job) {
     if (!job.plot.empty() && (same_file(job.plot, job.output) || same_file(job.plot, job.input)))
-        throw UsageError("--plot " + job.plot + ": the picture needs a file of its own");
+        throw usage_error("--plot " + job.plot + ": the picture needs a file of its own");
 
-    InputAudio input(job.input);
-    OutputFile output(job.output);
-    std::optional<OutputFile> plot;
+    input_audio input(job.input);
+    output_destination output(job.output);
+    std::optional<output_destination> plot;
     if (!job.plot.empty()) plot.emplace(job.plot);
     try {
         render_job(library, job, input, output, plot ? &*plot : nullptr);
-    } catch (const Interrupted &) {
+    } catch (const interrupted &) {
         if (output.replaces_a_file()) throw;
-        throw Interrupted(shown_name(job.output) + " got part of the stream; no file was written");
-    } catch (const ReaderGone &) {
+        throw interrupted(shown_name(job.output) + " got part of the stream; no file was written");
+    } catch (const reader_gone &) {
         throw;
-    } catch (const UsageError &) {
+    } catch (const usage_error &) {
         throw;
     } catch (const std::runtime_error &error) {
         // A stream cannot be taken back: say that some of it may have gone out.

@@ -13,9 +13,9 @@
 
 namespace quenvale {
 
-class InputAudio;
+class input_audio;
 
-struct EffectJob {
+struct effect_job {
     std::string input;
     std::string output;
     std::string plot;            // empty: no picture
@@ -27,11 +27,11 @@ struct EffectJob {
 };
 
 // Opens what `job` names, runs it and commits OUTPUT and the picture together.
-void apply_effect(const EffectLibrary &library, const EffectJob &job);
+void apply_effect(const effect_library &library, const effect_job &job);
 
 // Runs `input` into `output` and `plot` (when not null) without committing
 // either; the caller commits them, together with any files of its own.
-void render_job(const EffectLibrary &library, const EffectJob &job, InputAudio &input, OutputFile &output,
-                OutputFile *plot);
+void render_job(const effect_library &library, const effect_job &job, input_audio &input, output_destination &output,
+                output_destination *plot);
 
 } // namespace quenvale

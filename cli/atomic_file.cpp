@@ -34,7 +34,7 @@ bool no_unnamed_files(int error) { return error == EOPNOTSUPP || error == EISDIR
 
 } // namespace
 
-AtomicFile::AtomicFile(const std::string &path) : path_(path) {
+atomic_file::atomic_file(const std::string &path) : path_(path) {
     namespace fs = std::filesystem;
     const fs::path target(path);
     const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
@@ -83,9 +83,9 @@ AtomicFile::AtomicFile(const std::string &path) : path_(path) {
     }
 }
 
-AtomicFile::~AtomicFile() { release(); }
+atomic_file::~atomic_file() { release(); }
 
-void AtomicFile::release() {
+void atomic_file::release() {
     if (named_ && !published_) unlinkat(folder_, temporary_.c_str(), 0);
     if (descriptor_ >= 0) close(descriptor_);
     if (folder_ >= 0) close(folder_);
@@ -93,7 +93,7 @@ void AtomicFile::release() {
     named_ = false;
 }
 
-void AtomicFile::prepare() {
+void atomic_file::prepare() {
     if (fsync(descriptor_) != 0) throw system_error(path_ + ": cannot write");
     const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
     for (int attempt = 0; !named_ && attempt < 100; ++attempt) {
@@ -105,21 +105,21 @@ void AtomicFile::prepare() {
     if (!named_) throw system_error(path_ + ": cannot write", EEXIST);
 }
 
-void AtomicFile::publish() {
+void atomic_file::publish() {
     if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) throw system_error(path_ + ": cannot replace");
     published_ = true;
     if (can_sync_folder_ && fsync(folder_) != 0) throw system_error(path_ + ": cannot write");
 }
 
-void commit_together(std::initializer_list<AtomicFile *> files) {
+void commit_together(std::initializer_list<atomic_file *> files) {
     try {
-        for (AtomicFile *file : files)
+        for (atomic_file *file : files)
             if (file != nullptr) file->prepare();
     } catch (const std::runtime_error &error) {
         throw std::runtime_error(std::string(error.what()) + "; nothing was written");
     }
     std::string replaced;
-    for (AtomicFile *file : files) {
+    for (atomic_file *file : files) {
         if (file == nullptr) continue;
         try {
             file->publish();

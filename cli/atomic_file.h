@@ -13,17 +13,17 @@
 
 namespace quenvale {
 
-class AtomicFile {
+class atomic_file {
 public:
     // `path` names a regular file or none; a symbolic link is the caller's to
     // resolve. The replacement takes the old file's permission bits without
     // setuid and setgid, and its owner and group where the process may set
     // them. Throws std::runtime_error naming `path` when an existing file may
     // not be written or its folder takes no new file.
-    explicit AtomicFile(const std::string &path);
-    ~AtomicFile();
-    AtomicFile(const AtomicFile &) = delete;
-    AtomicFile &operator=(const AtomicFile &) = delete;
+    explicit atomic_file(const std::string &path);
+    ~atomic_file();
+    atomic_file(const atomic_file &) = delete;
+    atomic_file &operator=(const atomic_file &) = delete;
 
     const std::string &path() const { return path_; }
     // Readable and writable, at offset 0 when made.
@@ -50,6 +50,6 @@ private:
 
 // Prepares every file, then publishes them: a failure before the first rename
 // leaves every existing file as it was. The error says what was written.
-void commit_together(std::initializer_list<AtomicFile *> files);
+void commit_together(std::initializer_list<atomic_file *> files);
 
 } // namespace quenvale

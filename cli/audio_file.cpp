@@ -19,8 +19,8 @@ namespace {
 // to a pipe cannot go back to fill them in), and a seekable file whose sizes
 // say "unknown" holds samples up to its end: either way libsndfile is shown
 // sizes that make it read to the end.
-bool mark_length_as_unknown(InputBytes &bytes) {
-    const std::optional<DataChunk> &chunk = bytes.data_chunk();
+bool mark_length_as_unknown(input_bytes &bytes) {
+    const std::optional<data_chunk_info> &chunk = bytes.data_chunk();
     if (!chunk || !(chunk->wav_data_size_field || chunk->rf64_data_size_field)) return false;
     if (bytes.seekable() && !chunk->length_unknown) return false;
     const uint64_t present = bytes.seekable() ? static_cast<uint64_t>(std::max<int64_t>(0, bytes.size() - chunk->data_offset))
@@ -34,8 +34,8 @@ bool mark_length_as_unknown(InputBytes &bytes) {
 }
 
 // "is truncated: ..." when a seekable file holds less than its header declares.
-std::string truncation(const InputBytes &bytes) {
-    const std::optional<DataChunk> &chunk = bytes.data_chunk();
+std::string truncation(const input_bytes &bytes) {
+    const std::optional<data_chunk_info> &chunk = bytes.data_chunk();
     if (!bytes.seekable() || !chunk || chunk->length_unknown) return "";
     const uint64_t present = static_cast<uint64_t>(std::max<int64_t>(0, bytes.size() - chunk->data_offset));
     if (chunk->declared_bytes <= present) return "";
@@ -86,17 +86,17 @@ int format_with_codec(int major, const std::string &extension) {
 
 } // namespace
 
-InputAudio::InputAudio(const std::string &path) : InputAudio(std::make_unique<InputBytes>(path), path) {}
+input_audio::input_audio(const std::string &path) : input_audio(std::make_unique<input_bytes>(path), path) {}
 
-InputAudio::InputAudio(int descriptor, const std::string &shown_path)
-    : InputAudio(std::make_unique<InputBytes>(descriptor, shown_path), shown_path) {}
+input_audio::input_audio(int descriptor, const std::string &shown_path)
+    : input_audio(std::make_unique<input_bytes>(descriptor, shown_path), shown_path) {}
 
-InputAudio::InputAudio(std::unique_ptr<InputBytes> bytes, const std::string &shown_path)
+input_audio::input_audio(std::unique_ptr<input_bytes> bytes, const std::string &shown_path)
     : path_(shown_path == "-" ? "standard input" : shown_path), bytes_(std::move(bytes)) {
     if (const std::string problem = truncation(*bytes_); !problem.empty())
         throw std::runtime_error(path_ + ": " + problem);
     const bool read_to_end = mark_length_as_unknown(*bytes_);
-    file_ = sf_open_virtual(&InputBytes::callbacks, SFM_READ, &info_, bytes_.get());
+    file_ = sf_open_virtual(&input_bytes::callbacks, SFM_READ, &info_, bytes_.get());
     if (file_ == nullptr) throw std::runtime_error(path_ + ": " + sf_strerror(nullptr));
     bytes_->start_streaming();
     // SF_COUNT_MAX is libsndfile's mark for a length it could not find out,
@@ -114,28 +114,28 @@ InputAudio::InputAudio(std::unique_ptr<InputBytes> bytes, const std::string &sho
         throw std::runtime_error(path_ + ": " + problem);
     }
     const int subtype = info_.format & SF_FORMAT_SUBMASK;
-    if (subtype == SF_FORMAT_FLOAT) sample_type_ = SampleType::single;
-    if (subtype == SF_FORMAT_DOUBLE) sample_type_ = SampleType::double_precision;
+    if (subtype == SF_FORMAT_FLOAT) sample_type_ = sample_type::single;
+    if (subtype == SF_FORMAT_DOUBLE) sample_type_ = sample_type::double_precision;
     // Codecs that decode to floats inside libsndfile clip instead of wrapping around.
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
-InputAudio::~InputAudio() { sf_close(file_); }
+input_audio::~input_audio() { sf_close(file_); }
 
 // Floating-point samples are converted here as every host of ours converts
 // them, not by libsndfile's 16-bit read, which scales by 32767.
-sf_count_t InputAudio::read_interleaved(int16_t *samples, int32_t frames) {
+sf_count_t input_audio::read_interleaved(int16_t *samples, int32_t frames) {
     const auto count = static_cast<std::size_t>(frames) * static_cast<std::size_t>(info_.channels);
     sf_count_t got = 0;
     switch (sample_type_) {
-    case SampleType::integer:
+    case sample_type::integer:
         return sf_readf_short(file_, samples, frames);
-    case SampleType::single:
+    case sample_type::single:
         floats_.resize(count);
         got = sf_readf_float(file_, floats_.data(), frames);
         samples_from_reals(floats_.data(), samples, static_cast<std::size_t>(got * info_.channels));
         return got;
-    case SampleType::double_precision:
+    case sample_type::double_precision:
         doubles_.resize(count);
         got = sf_readf_double(file_, doubles_.data(), frames);
         samples_from_reals(doubles_.data(), samples, static_cast<std::size_t>(got * info_.channels));
@@ -144,7 +144,7 @@ sf_count_t InputAudio::read_interleaved(int16_t *samples, int32_t frames) {
     return 0;
 }
 
-int32_t InputAudio::read_stereo(int16_t *stereo, int32_t frames) {
+int32_t input_audio::read_stereo(int16_t *stereo, int32_t frames) {
     sf_count_t got = 0;
     if (info_.channels == 2) {
         got = read_interleaved(stereo, frames);
@@ -179,7 +179,7 @@ std::optional<int> output_format_for_type(const std::string &type) {
     return format_with_codec(*major, name);
 }
 
-OutputAudio::OutputAudio(int descriptor, bool seekable, const std::string &shown_path, int format, int sample_rate)
+output_audio::output_audio(int descriptor, bool seekable, const std::string &shown_path, int format, int sample_rate)
     : shown_path_(shown_path == "-" ? "standard output" : shown_path) {
     SF_INFO info{};
     info.channels = 2;
@@ -188,8 +188,8 @@ OutputAudio::OutputAudio(int descriptor, bool seekable, const std::string &shown
     if (seekable) {
         file_ = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
     } else {
-        stream_ = std::make_unique<OutputStream>(descriptor);
-        file_ = sf_open_virtual(&OutputStream::callbacks, SFM_WRITE, &info, stream_.get());
+        stream_ = std::make_unique<output_stream>(descriptor);
+        file_ = sf_open_virtual(&output_stream::callbacks, SFM_WRITE, &info, stream_.get());
     }
     if (file_ == nullptr) throw std::runtime_error(shown_path_ + ": cannot write: " + sf_strerror(nullptr));
     if (stream_) {
@@ -202,23 +202,23 @@ OutputAudio::OutputAudio(int descriptor, bool seekable, const std::string &shown
     }
 }
 
-OutputAudio::~OutputAudio() {
+output_audio::~output_audio() {
     if (file_ != nullptr) sf_close(file_);
 }
 
-void OutputAudio::throw_if_failed() const {
+void output_audio::throw_if_failed() const {
     if (!stream_ || stream_->error() == 0) return;
-    if (stream_->error() == EPIPE) throw ReaderGone();
+    if (stream_->error() == EPIPE) throw reader_gone();
     throw std::runtime_error(shown_path_ + ": cannot write: " + std::strerror(stream_->error()));
 }
 
-void OutputAudio::write_stereo(const int16_t *stereo, int32_t frames) {
+void output_audio::write_stereo(const int16_t *stereo, int32_t frames) {
     const bool whole = sf_writef_short(file_, stereo, frames) == frames;
     throw_if_failed();
     if (!whole) throw std::runtime_error(shown_path_ + ": cannot write: " + sf_strerror(file_));
 }
 
-void OutputAudio::close() {
+void output_audio::close() {
     const int status = sf_close(file_);
     file_ = nullptr;
     throw_if_failed();

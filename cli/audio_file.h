@@ -16,17 +16,17 @@
 
 namespace quenvale {
 
-class InputAudio {
+class input_audio {
 public:
     // Opens `path`; throws std::runtime_error naming the file and the reason
     // when it is unreadable, not audio, truncated, empty or not mono or stereo.
     // "-" is standard input.
-    explicit InputAudio(const std::string &path);
+    explicit input_audio(const std::string &path);
     // Reads through `descriptor` from its start; it stays the caller's.
-    InputAudio(int descriptor, const std::string &shown_path);
-    ~InputAudio();
-    InputAudio(const InputAudio &) = delete;
-    InputAudio &operator=(const InputAudio &) = delete;
+    input_audio(int descriptor, const std::string &shown_path);
+    ~input_audio();
+    input_audio(const input_audio &) = delete;
+    input_audio &operator=(const input_audio &) = delete;
 
     int sample_rate() const { return info_.samplerate; }
     // As the file's header states it; 0 when not known.
@@ -39,17 +39,17 @@ public:
     int32_t read_stereo(int16_t *stereo, int32_t frames);
 
 private:
-    InputAudio(std::unique_ptr<InputBytes> bytes, const std::string &shown_path);
+    input_audio(std::unique_ptr<input_bytes> bytes, const std::string &shown_path);
     // Up to `frames` frames in the file's own channel layout.
     sf_count_t read_interleaved(int16_t *samples, int32_t frames);
 
-    enum class SampleType { integer, single, double_precision };
+    enum class sample_type { integer, single, double_precision };
 
     std::string path_;
-    std::unique_ptr<InputBytes> bytes_;
+    std::unique_ptr<input_bytes> bytes_;
     SF_INFO info_{};
     SNDFILE *file_ = nullptr;
-    SampleType sample_type_ = SampleType::integer;
+    sample_type sample_type_ = sample_type::integer;
     bool length_known_ = true;
     int64_t frames_read_ = 0;
     std::vector<int16_t> mono_;
@@ -65,16 +65,16 @@ int output_format_for(const std::string &path);
 // that name.
 std::optional<int> output_format_for_type(const std::string &type);
 
-class OutputAudio {
+class output_audio {
 public:
     // Writes through `descriptor`, which stays open and the caller's: as a
     // file when it can seek, else as a stream (see output_stream.h).
-    // `shown_path` is the name used in messages. Throws ReaderGone when the
+    // `shown_path` is the name used in messages. Throws reader_gone when the
     // reader of a pipe has gone.
-    OutputAudio(int descriptor, bool seekable, const std::string &shown_path, int format, int sample_rate);
-    ~OutputAudio();
-    OutputAudio(const OutputAudio &) = delete;
-    OutputAudio &operator=(const OutputAudio &) = delete;
+    output_audio(int descriptor, bool seekable, const std::string &shown_path, int format, int sample_rate);
+    ~output_audio();
+    output_audio(const output_audio &) = delete;
+    output_audio &operator=(const output_audio &) = delete;
 
     void write_stereo(const int16_t *stereo, int32_t frames);
     // Completes the header; throws when that fails.
@@ -84,7 +84,7 @@ private:
     void throw_if_failed() const;
 
     std::string shown_path_;
-    std::unique_ptr<OutputStream> stream_;
+    std::unique_ptr<output_stream> stream_;
     SNDFILE *file_;
 };
 

@@ -62,7 +62,7 @@ void make_folder(const std::string &folder) {
 
 } // namespace
 
-std::vector<std::string> batch_outputs(const BatchJob &job) {
+std::vector<std::string> batch_outputs(const batch_job &job) {
     std::vector<std::string> outputs;
     std::map<std::string, std::string> input_for_output;
     for (const std::string &input : job.inputs) {
@@ -74,27 +74,27 @@ std::vector<std::string> batch_outputs(const BatchJob &job) {
                 .string();
         const auto [earlier, is_new] = input_for_output.emplace(output, input);
         if (!is_new)
-            throw UsageError(earlier->second + " and " + input + " would both be written to " + output +
+            throw usage_error(earlier->second + " and " + input + " would both be written to " + output +
                              "; nothing was written");
         outputs.push_back(output);
     }
     return outputs;
 }
 
-int run_batch(const EffectLibrary &library, const BatchJob &job) {
+int run_batch(const effect_library &library, const batch_job &job) {
     const std::vector<std::string> outputs = batch_outputs(job);
     make_folder(job.output_dir);
 
     const std::optional<int> format = job.type.empty() ? std::nullopt : output_format_for_type(job.type);
-    BatchProgress progress(known_lengths(job.inputs));
+    batch_progress progress(known_lengths(job.inputs));
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> failed{0}, finished{0};
     const auto work = [&] {
         for (std::size_t i; !pending_interrupt() && (i = next++) < job.inputs.size();) {
-            EffectJob single{job.inputs[i], outputs[i], "", format, job.block_frames, job.parameters,
-                             [&progress, i](int64_t frames_done, int sample_rate) {
-                                 progress.advance(i, frames_done, sample_rate);
-                             }};
+            effect_job single{job.inputs[i], outputs[i], "", format, job.block_frames, job.parameters,
+                              [&progress, i](int64_t frames_done, int sample_rate) {
+                                  progress.advance(i, frames_done, sample_rate);
+                              }};
             try {
                 apply_effect(library, single);
                 ++finished;

@@ -11,7 +11,7 @@
 
 namespace quenvale {
 
-struct BatchJob {
+struct batch_job {
     std::vector<std::string> inputs;
     std::string output_dir;
     std::string type;                   // the outputs' extension; empty: from each input
@@ -23,12 +23,12 @@ struct BatchJob {
 // The output file for each input: `output_dir`, the input's base name, and
 // `type`, else the input's extension where the output can take that format,
 // else ".wav". Throws
-// UsageError when two inputs would write the same output.
-std::vector<std::string> batch_outputs(const BatchJob &job);
+// usage_error when two inputs would write the same output.
+std::vector<std::string> batch_outputs(const batch_job &job);
 
 // Returns 0 when every file was processed, 1 when any failed (each reported
-// on stderr). Throws UsageError before anything is written when the job is
-// wrong, and Interrupted once the outputs already finished are in place.
-int run_batch(const EffectLibrary &library, const BatchJob &job);
+// on stderr). Throws usage_error before anything is written when the job is
+// wrong, and interrupted once the outputs already finished are in place.
+int run_batch(const effect_library &library, const batch_job &job);
 
 } // namespace quenvale

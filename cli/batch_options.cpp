@@ -62,7 +62,7 @@ CLI::Validator integer_syntax() {
         "");
 }
 
-CLI::Option *add_batch_and_preset_options(CLI::App &app, Options &options) {
+CLI::Option *add_batch_and_preset_options(CLI::App &app, command_options &options) {
     app.add_option("-p,--preset", options.preset,
                    "start from this preset instead of the defaults; options given override it")
         ->option_text("NAME");
@@ -76,7 +76,7 @@ CLI::Option *add_batch_and_preset_options(CLI::App &app, Options &options) {
         ->option_text(" ");
 }
 
-void place_files(const CLI::App &app, const std::vector<std::string> &files, Options &options) {
+void place_files(const CLI::App &app, const std::vector<std::string> &files, command_options &options) {
     if (options.list_parameters || options.list_presets || options.demo_folder) {
         if (options.output_dir) throw CLI::ValidationError("--output-dir goes with INPUT files, not with --demo, --params or --presets");
         return;
@@ -121,12 +121,12 @@ std::string explained(const CLI::App &app, const CLI::ParseError &error) {
 const preset_info *checked_preset(const std::string &name, const parameter_ranges &ranges) {
     if (name.empty()) return nullptr;
     const preset_info *preset = find_preset(name);
-    if (preset == nullptr) throw UsageError("--preset " + name + ": no such preset; there are " + preset_names());
+    if (preset == nullptr) throw usage_error("--preset " + name + ": no such preset; there are " + preset_names());
     for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i)
         if (preset->values[i] < ranges.minimum[i] || preset->values[i] > ranges.maximum[i])
-            throw UsageError("--preset " + name + ": its " + parameter_table[i].symbol + " " +
-                             std::to_string(preset->values[i]) + " lies outside the loaded library's range " +
-                             std::to_string(ranges.minimum[i]) + ".." + std::to_string(ranges.maximum[i]));
+            throw usage_error("--preset " + name + ": its " + parameter_table[i].symbol + " " +
+                              std::to_string(preset->values[i]) + " lies outside the loaded library's range " +
+                              std::to_string(ranges.minimum[i]) + ".." + std::to_string(ranges.maximum[i]));
     return preset;
 }
 

@@ -16,15 +16,15 @@ constexpr auto redraw_interval = std::chrono::milliseconds(100);
 
 } // namespace
 
-BatchProgress::BatchProgress(std::vector<double> seconds)
+batch_progress::batch_progress(std::vector<double> seconds)
     : seconds_(std::move(seconds)), done_(seconds_.size(), 0.0),
       total_seconds_(std::accumulate(seconds_.begin(), seconds_.end(), 0.0)), terminal_(isatty(STDERR_FILENO) == 1) {}
 
-BatchProgress::~BatchProgress() {
+batch_progress::~batch_progress() {
     if (drawn_) std::fputs("\r\033[K", stderr);
 }
 
-void BatchProgress::advance(std::size_t file, int64_t frames_done, int sample_rate) {
+void batch_progress::advance(std::size_t file, int64_t frames_done, int sample_rate) {
     const std::lock_guard lock(mutex_);
     const double seconds = static_cast<double>(frames_done) / sample_rate;
     done_seconds_ += seconds - done_[file];
@@ -34,7 +34,7 @@ void BatchProgress::advance(std::size_t file, int64_t frames_done, int sample_ra
     draw(clock::now());
 }
 
-void BatchProgress::file_done(std::size_t file) {
+void batch_progress::file_done(std::size_t file) {
     const std::lock_guard lock(mutex_);
     ++files_done_;
     // A failed file counts as done, so the percent still reaches 100.
@@ -43,14 +43,14 @@ void BatchProgress::file_done(std::size_t file) {
     draw(clock::now());
 }
 
-void BatchProgress::print(const std::string &line) {
+void batch_progress::print(const std::string &line) {
     const std::lock_guard lock(mutex_);
     if (drawn_) std::fputs("\r\033[K", stderr);
     std::fprintf(stderr, "%s\n", line.c_str());
     if (drawn_) last_draw_ = start_; // redraw at the next report
 }
 
-void BatchProgress::draw(clock::time_point now) {
+void batch_progress::draw(clock::time_point now) {
     if (!terminal_ || now - start_ < quiet_start || now - last_draw_ < redraw_interval) return;
     last_draw_ = now;
     drawn_ = true;

@@ -12,13 +12,13 @@
 
 namespace quenvale {
 
-class BatchProgress {
+class batch_progress {
 public:
     // `seconds` holds each file's length as far as known beforehand, else 0.
-    explicit BatchProgress(std::vector<double> seconds);
-    ~BatchProgress();
-    BatchProgress(const BatchProgress &) = delete;
-    BatchProgress &operator=(const BatchProgress &) = delete;
+    explicit batch_progress(std::vector<double> seconds);
+    ~batch_progress();
+    batch_progress(const batch_progress &) = delete;
+    batch_progress &operator=(const batch_progress &) = delete;
 
     void advance(std::size_t file, int64_t frames_done, int sample_rate);
     void file_done(std::size_t file);

@@ -24,12 +24,13 @@ uint64_t big_endian(const unsigned char *bytes, int width) {
 
 bool is(const unsigned char *bytes, const char *tag) { return std::memcmp(bytes, tag, std::strlen(tag)) == 0; }
 
-template <std::size_t size> bool read_exactly(const ReadAt &read_at, int64_t offset, std::array<unsigned char, size> &bytes) {
+template <std::size_t size>
+bool read_exactly(const byte_reader &read_at, int64_t offset, std::array<unsigned char, size> &bytes) {
     return read_at(offset, bytes.data(), size) == size;
 }
 
 // RIFF WAVE and RF64: 4-byte tag, 32-bit little-endian size, padded to even.
-std::optional<DataChunk> riff_data(const ReadAt &read_at, bool rf64) {
+std::optional<data_chunk_info> riff_data(const byte_reader &read_at, bool rf64) {
     std::optional<uint64_t> ds64_data_size;
     std::optional<int64_t> ds64_field;
     int64_t offset = 12;
@@ -44,7 +45,7 @@ std::optional<DataChunk> riff_data(const ReadAt &read_at, bool rf64) {
             ds64_field = offset + 16;
         }
         if (is(head.data(), "data")) {
-            DataChunk data;
+            data_chunk_info data;
             data.data_offset = offset + 8;
             data.riff_size_field = 4;
             if (rf64 && ds64_data_size && size == 0xFFFFFFFF) {
@@ -66,7 +67,7 @@ std::optional<DataChunk> riff_data(const ReadAt &read_at, bool rf64) {
 
 // Sony Wave64: 16-byte GUIDs, 64-bit sizes that count the chunk's header,
 // chunks aligned to 8 bytes.
-std::optional<DataChunk> w64_data(const ReadAt &read_at) {
+std::optional<data_chunk_info> w64_data(const byte_reader &read_at) {
     static constexpr unsigned char data_guid[16] = {'d', 'a', 't', 'a', 0xF3, 0xAC, 0xD3, 0x11,
                                                     0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
     int64_t offset = 40;
@@ -76,7 +77,7 @@ std::optional<DataChunk> w64_data(const ReadAt &read_at) {
         const uint64_t size = little_endian(head.data() + 16, 8);
         if (size < 24) return std::nullopt;
         if (std::memcmp(head.data(), data_guid, 16) == 0)
-            return DataChunk{offset + 24, size - 24, false, {}, {}, {}};
+            return data_chunk_info{offset + 24, size - 24, false, {}, {}, {}};
         offset += static_cast<int64_t>((size + 7) & ~uint64_t{7});
     }
     return std::nullopt;
@@ -84,7 +85,7 @@ std::optional<DataChunk> w64_data(const ReadAt &read_at) {
 
 // AIFF and AIFC: big-endian sizes padded to even; SSND starts with an offset
 // and a block size before its samples.
-std::optional<DataChunk> aiff_data(const ReadAt &read_at) {
+std::optional<data_chunk_info> aiff_data(const byte_reader &read_at) {
     int64_t offset = 12;
     for (int chunk = 0; chunk < max_chunks; ++chunk) {
         std::array<unsigned char, 16> head{};
@@ -93,7 +94,7 @@ std::optional<DataChunk> aiff_data(const ReadAt &read_at) {
         if (is(head.data(), "SSND")) {
             const uint64_t skip = big_endian(head.data() + 8, 4);
             if (size < 8 + skip) return std::nullopt;
-            return DataChunk{offset + 16 + static_cast<int64_t>(skip), size - 8 - skip, false, {}, {}, {}};
+            return data_chunk_info{offset + 16 + static_cast<int64_t>(skip), size - 8 - skip, false, {}, {}, {}};
         }
         offset += 8 + static_cast<int64_t>(size + (size & 1));
     }
@@ -101,25 +102,25 @@ std::optional<DataChunk> aiff_data(const ReadAt &read_at) {
 }
 
 // Sun/NeXT AU: a fixed header with the data's offset and size, either byte order.
-std::optional<DataChunk> au_data(const std::array<unsigned char, 12> &start) {
+std::optional<data_chunk_info> au_data(const std::array<unsigned char, 12> &start) {
     const bool big = is(start.data(), ".snd");
     const auto field = [&](int at) { return big ? big_endian(start.data() + at, 4) : little_endian(start.data() + at, 4); };
     const uint64_t size = field(8);
-    return DataChunk{static_cast<int64_t>(field(4)), size, size == 0xFFFFFFFF, {}, {}, {}};
+    return data_chunk_info{static_cast<int64_t>(field(4)), size, size == 0xFFFFFFFF, {}, {}, {}};
 }
 
 // Apple CAF: 64-bit big-endian sizes; the data chunk holds a 4-byte edit
 // count before its samples and may say -1, "up to the end of the file".
-std::optional<DataChunk> caf_data(const ReadAt &read_at) {
+std::optional<data_chunk_info> caf_data(const byte_reader &read_at) {
     int64_t offset = 8;
     for (int chunk = 0; chunk < max_chunks; ++chunk) {
         std::array<unsigned char, 12> head{};
         if (!read_exactly(read_at, offset, head)) return std::nullopt;
         const uint64_t size = big_endian(head.data() + 4, 8);
         if (is(head.data(), "data")) {
-            if (size == ~uint64_t{0}) return DataChunk{offset + 16, 0, true, {}, {}, {}};
+            if (size == ~uint64_t{0}) return data_chunk_info{offset + 16, 0, true, {}, {}, {}};
             if (size < 4) return std::nullopt;
-            return DataChunk{offset + 16, size - 4, false, {}, {}, {}};
+            return data_chunk_info{offset + 16, size - 4, false, {}, {}, {}};
         }
         if (size > (uint64_t{1} << 62)) return std::nullopt;
         offset += 12 + static_cast<int64_t>(size);
@@ -129,7 +130,7 @@ std::optional<DataChunk> caf_data(const ReadAt &read_at) {
 
 } // namespace
 
-std::optional<DataChunk> find_data_chunk(const ReadAt &read_at) {
+std::optional<data_chunk_info> find_data_chunk(const byte_reader &read_at) {
     std::array<unsigned char, 12> start{};
     if (!read_exactly(read_at, 0, start)) return std::nullopt;
     const unsigned char *tag = start.data();

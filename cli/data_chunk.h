@@ -13,9 +13,9 @@
 namespace quenvale {
 
 // Reads up to `size` bytes at `offset` into `bytes`; returns how many it read.
-using ReadAt = std::function<std::size_t(int64_t offset, unsigned char *bytes, std::size_t size)>;
+using byte_reader = std::function<std::size_t(int64_t offset, unsigned char *bytes, std::size_t size)>;
 
-struct DataChunk {
+struct data_chunk_info {
     int64_t data_offset = 0;       // first byte of the samples
     uint64_t declared_bytes = 0;   // as the header states it
     // The header does not know the length: 0 or all ones in a WAV or RF64
@@ -32,6 +32,6 @@ struct DataChunk {
 
 // The data chunk of a file in one of the formats above, found by walking its
 // chunks; nothing for other formats or when no data chunk is reached.
-std::optional<DataChunk> find_data_chunk(const ReadAt &read_at);
+std::optional<data_chunk_info> find_data_chunk(const byte_reader &read_at);
 
 } // namespace quenvale

@@ -13,7 +13,7 @@
 
 namespace quenvale {
 
-void run_demo(const EffectLibrary &library, const parameter_values &parameters, int block_frames,
+void run_demo(const effect_library &library, const parameter_values &parameters, int block_frames,
               const std::string &folder) {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -23,21 +23,21 @@ void run_demo(const EffectLibrary &library, const parameter_values &parameters, 
     const std::string input = (fs::path(folder) / "demo-in.wav").string();
     const std::string output = (fs::path(folder) / "demo-out.wav").string();
     const std::string plot = (fs::path(folder) / "demo.png").string();
-    OutputFile input_file(input);
+    output_destination input_file(input);
     if (!input_file.replaces_a_file()) throw std::runtime_error(input + ": the demo writes regular files only");
-    OutputFile output_file(output);
-    OutputFile plot_file(plot);
+    output_destination output_file(output);
+    output_destination plot_file(plot);
     try {
         const std::vector<int16_t> material = demo_material();
-        OutputAudio audio(input_file.descriptor(), true, input, SF_FORMAT_WAV | SF_FORMAT_PCM_16, demo_sample_rate);
+        output_audio audio(input_file.descriptor(), true, input, SF_FORMAT_WAV | SF_FORMAT_PCM_16, demo_sample_rate);
         audio.write_stereo(material.data(), static_cast<int32_t>(material.size() / 2));
         audio.close();
         // The material is read back from the new file, not yet under its
         // name: all three files appear together or none does.
-        InputAudio written(input_file.descriptor(), input);
-        render_job(library, EffectJob{input, output, plot, std::nullopt, block_frames, parameters}, written,
+        input_audio written(input_file.descriptor(), input);
+        render_job(library, effect_job{input, output, plot, std::nullopt, block_frames, parameters}, written,
                    output_file, &plot_file);
-    } catch (const Interrupted &) {
+    } catch (const interrupted &) {
         throw;
     } catch (const std::runtime_error &failure) {
         throw std::runtime_error(std::string(failure.what()) + "; nothing was written");

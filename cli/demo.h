@@ -10,7 +10,7 @@ namespace quenvale {
 
 // Writes demo-in.wav, demo-out.wav and demo.png into `folder` (created when
 // missing) and lists them on stdout.
-void run_demo(const EffectLibrary &library, const parameter_values &parameters, int block_frames,
+void run_demo(const effect_library &library, const parameter_values &parameters, int block_frames,
               const std::string &folder);
 
 } // namespace quenvale

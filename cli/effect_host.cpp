@@ -3,7 +3,7 @@
 
 namespace quenvale {
 
-EffectHost::EffectHost(const EffectLibrary &library, const parameter_values &parameters)
+effect_host::effect_host(const effect_library &library, const parameter_values &parameters)
     : library_(library), parameters_(parameters), left_line_(PLUGIN_LINE_LENGTH), right_line_(PLUGIN_LINE_LENGTH) {
     record_.params = parameters_.data();
     record_.left_line = left_line_.data();
@@ -12,7 +12,7 @@ EffectHost::EffectHost(const EffectLibrary &library, const parameter_values &par
     library_.cleanup(nullptr, &record_);
 }
 
-void EffectHost::render(int16_t *stereo_samples, int32_t frames) {
+void effect_host::render(int16_t *stereo_samples, int32_t frames) {
     library_.render(&record_, stereo_samples, frames, 0, 2, 16);
 }
 

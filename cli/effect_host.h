@@ -10,18 +10,18 @@
 
 namespace quenvale {
 
-class EffectHost {
+class effect_host {
 public:
     // Clears both delay lines through plugin_cleanup, ready for the first block.
-    EffectHost(const EffectLibrary &library, const parameter_values &parameters);
-    EffectHost(const EffectHost &) = delete;
-    EffectHost &operator=(const EffectHost &) = delete;
+    effect_host(const effect_library &library, const parameter_values &parameters);
+    effect_host(const effect_host &) = delete;
+    effect_host &operator=(const effect_host &) = delete;
 
     // Rewrites `frames` interleaved 16-bit stereo frames in place.
     void render(int16_t *stereo_samples, int32_t frames);
 
 private:
-    const EffectLibrary &library_;
+    const effect_library &library_;
     parameter_values parameters_;
     std::vector<int16_t> left_line_;
     std::vector<int16_t> right_line_;

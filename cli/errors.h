@@ -7,20 +7,20 @@
 
 namespace quenvale {
 
-struct UsageError : std::runtime_error {
+struct usage_error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
 // Thrown between blocks once SIGINT, SIGTERM, SIGHUP or SIGQUIT has arrived.
 // What it says is what was and was not written.
-struct Interrupted : std::runtime_error {
-    explicit Interrupted(const std::string &what = "nothing was written") : std::runtime_error(what) {}
+struct interrupted : std::runtime_error {
+    explicit interrupted(const std::string &what = "nothing was written") : std::runtime_error(what) {}
 };
 
 // The reader of a pipe that the output goes to has gone; the command ends
 // quietly, as Unix filters do.
-struct ReaderGone : std::runtime_error {
-    ReaderGone() : std::runtime_error("the reader of the output has gone") {}
+struct reader_gone : std::runtime_error {
+    reader_gone() : std::runtime_error("the reader of the output has gone") {}
 };
 
 } // namespace quenvale

@@ -18,7 +18,7 @@ namespace {
 // Enough for any header libsndfile reads before the samples of a stream.
 constexpr std::size_t kept_head_bytes = 1 << 16;
 
-InputBytes &self(void *user_data) { return *static_cast<InputBytes *>(user_data); }
+input_bytes &self(void *user_data) { return *static_cast<input_bytes *>(user_data); }
 
 // A read of a pipe may return less than asked; this goes on to the end, or
 // until an interrupt arrives while it waits. libsndfile asks again after a
@@ -36,7 +36,7 @@ std::size_t read_fully(int descriptor, unsigned char *bytes, std::size_t size) {
 
 } // namespace
 
-InputBytes::InputBytes(const std::string &path) : shown_path_(path), owned_(path != "-") {
+input_bytes::input_bytes(const std::string &path) : shown_path_(path), owned_(path != "-") {
     descriptor_ = owned_ ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
     if (descriptor_ < 0) throw std::runtime_error(path + ": " + std::strerror(errno));
     try {
@@ -47,16 +47,16 @@ InputBytes::InputBytes(const std::string &path) : shown_path_(path), owned_(path
     }
 }
 
-InputBytes::InputBytes(int descriptor, const std::string &shown_path)
+input_bytes::input_bytes(int descriptor, const std::string &shown_path)
     : shown_path_(shown_path), descriptor_(descriptor), owned_(false) {
     open_descriptor();
 }
 
-InputBytes::~InputBytes() {
+input_bytes::~input_bytes() {
     if (owned_) close(descriptor_);
 }
 
-void InputBytes::open_descriptor() {
+void input_bytes::open_descriptor() {
     struct stat status {};
     if (fstat(descriptor_, &status) != 0) throw std::runtime_error(shown_path_ + ": " + std::strerror(errno));
     if (S_ISDIR(status.st_mode)) throw std::runtime_error(shown_path_ + ": is a folder, not an audio file");
@@ -73,7 +73,7 @@ void InputBytes::open_descriptor() {
 
 // A stream's head is read as far as it is asked for, so that a live stream
 // is not waited on for more than its header.
-void InputBytes::keep_head_up_to(int64_t start, int64_t end) {
+void input_bytes::keep_head_up_to(int64_t start, int64_t end) {
     const auto wanted = static_cast<std::size_t>(std::min<int64_t>(end, kept_head_bytes));
     if (seekable_ || head_ended_ || start >= static_cast<int64_t>(kept_head_bytes) || wanted <= head_.size() ||
         stream_position_ > static_cast<int64_t>(head_.size()))
@@ -87,7 +87,7 @@ void InputBytes::keep_head_up_to(int64_t start, int64_t end) {
 }
 
 // Seekable inputs read anywhere; streams only within the kept head.
-std::size_t InputBytes::read_at(int64_t offset, unsigned char *bytes, std::size_t size) {
+std::size_t input_bytes::read_at(int64_t offset, unsigned char *bytes, std::size_t size) {
     keep_head_up_to(offset, offset + static_cast<int64_t>(size));
     std::size_t count = 0;
     if (offset < static_cast<int64_t>(head_.size())) {
@@ -99,12 +99,12 @@ std::size_t InputBytes::read_at(int64_t offset, unsigned char *bytes, std::size_
     return count + (got > 0 ? static_cast<std::size_t>(got) : 0);
 }
 
-void InputBytes::overwrite(int64_t offset, uint64_t value, int width) {
+void input_bytes::overwrite(int64_t offset, uint64_t value, int width) {
     for (int i = 0; i < width; ++i, value >>= 8)
         if (offset + i < static_cast<int64_t>(head_.size())) head_[static_cast<std::size_t>(offset + i)] = static_cast<unsigned char>(value);
 }
 
-std::size_t InputBytes::read(unsigned char *bytes, std::size_t size) {
+std::size_t input_bytes::read(unsigned char *bytes, std::size_t size) {
     std::size_t done = 0;
     keep_head_up_to(position_, position_ + static_cast<int64_t>(size));
     if (position_ < static_cast<int64_t>(head_.size()) || seekable_) {
@@ -130,7 +130,7 @@ std::size_t InputBytes::read(unsigned char *bytes, std::size_t size) {
     return done + got;
 }
 
-int64_t InputBytes::seek(int64_t offset, int whence) {
+int64_t input_bytes::seek(int64_t offset, int whence) {
     int64_t target = offset;
     if (whence == SEEK_CUR) target = position_ + offset;
     if (whence == SEEK_END) {
@@ -144,9 +144,9 @@ int64_t InputBytes::seek(int64_t offset, int whence) {
     return position_;
 }
 
-SF_VIRTUAL_IO InputBytes::callbacks = {
+SF_VIRTUAL_IO input_bytes::callbacks = {
     [](void *user_data) -> sf_count_t {
-        const InputBytes &bytes = self(user_data);
+        const input_bytes &bytes = self(user_data);
         return bytes.seekable_ ? bytes.size_ : SF_COUNT_MAX;
     },
     [](sf_count_t offset, int whence, void *user_data) -> sf_count_t { return self(user_data).seek(offset, whence); },

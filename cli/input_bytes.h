@@ -17,22 +17,22 @@
 
 namespace quenvale {
 
-class InputBytes {
+class input_bytes {
 public:
     // Opens `path`, "-" for standard input; throws std::runtime_error naming
     // it when it cannot be opened or is a folder.
-    explicit InputBytes(const std::string &path);
+    explicit input_bytes(const std::string &path);
     // Reads through `descriptor` from its start; it stays the caller's.
-    InputBytes(int descriptor, const std::string &shown_path);
-    ~InputBytes();
-    InputBytes(const InputBytes &) = delete;
-    InputBytes &operator=(const InputBytes &) = delete;
+    input_bytes(int descriptor, const std::string &shown_path);
+    ~input_bytes();
+    input_bytes(const input_bytes &) = delete;
+    input_bytes &operator=(const input_bytes &) = delete;
 
     bool seekable() const { return seekable_; }
     // The file's size in bytes; streams only know it at their end.
     int64_t size() const { return size_; }
     // What the start of the input declares about its sample data.
-    const std::optional<DataChunk> &data_chunk() const { return data_chunk_; }
+    const std::optional<data_chunk_info> &data_chunk() const { return data_chunk_; }
 
     // Makes libsndfile read `value` (little-endian, `width` bytes) at `offset`,
     // within the kept first bytes.
@@ -62,7 +62,7 @@ private:
     int64_t position_ = 0;
     int64_t stream_position_ = 0; // bytes taken from a stream so far
     std::vector<unsigned char> head_;
-    std::optional<DataChunk> data_chunk_;
+    std::optional<data_chunk_info> data_chunk_;
 };
 
 } // namespace quenvale

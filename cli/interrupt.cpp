@@ -33,7 +33,7 @@ void catch_interrupts() {
 int pending_interrupt() { return pending_signal; }
 
 void throw_if_interrupted() {
-    if (pending_signal != 0) throw Interrupted();
+    if (pending_signal != 0) throw interrupted();
 }
 
 void die_by_signal(int signal_number) {

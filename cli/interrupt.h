@@ -12,7 +12,7 @@ void catch_interrupts();
 // The signal that has arrived, or 0.
 int pending_interrupt();
 
-// Throws Interrupted when one of the signals has arrived.
+// Throws interrupted when one of the signals has arrived.
 void throw_if_interrupted();
 
 // Ends the process by `signal_number` with its default action, so that a

@@ -19,14 +19,14 @@ namespace {
 using namespace quenvale;
 
 // A bare name would send dlopen searching the system's library folders.
-std::string library_path(const Options &options) {
+std::string library_path(const command_options &options) {
     if (options.plugin.empty()) return bundled_library_path();
     if (options.plugin.find('/') == std::string::npos) return "./" + options.plugin;
     return options.plugin;
 }
 
-int run(const Options &options) {
-    const EffectLibrary library(library_path(options));
+int run(const command_options &options) {
+    const effect_library library(library_path(options));
     const parameter_ranges ranges = library.ranges();
     if (options.list_parameters) {
         write_standard_output(parameter_listing(ranges));
@@ -38,30 +38,30 @@ int run(const Options &options) {
     }
     const parameter_values parameters = checked_parameters(options, ranges);
     if (options.output_dir)
-        return run_batch(library, BatchJob{options.inputs, *options.output_dir, options.output_type, options.jobs, options.block_frames,
-                                           parameters});
+        return run_batch(library, batch_job{options.inputs, *options.output_dir, options.output_type, options.jobs,
+                                            options.block_frames, parameters});
     if (options.demo_folder)
         run_demo(library, parameters, options.block_frames, *options.demo_folder);
     else
-        apply_effect(library, EffectJob{options.input, options.output, options.plot, options.output_format,
-                                        options.block_frames, parameters});
+        apply_effect(library, effect_job{options.input, options.output, options.plot, options.output_format,
+                                         options.block_frames, parameters});
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    Options options;
+    command_options options;
     if (const auto status = parse_command_line(argc, argv, options)) return *status;
     catch_interrupts();
     try {
         return run(options);
-    } catch (const UsageError &error) {
+    } catch (const usage_error &error) {
         std::cerr << "quenvale: " << error.what() << "\n";
         return 2;
-    } catch (const ReaderGone &) {
+    } catch (const reader_gone &) {
         die_by_signal(SIGPIPE);
-    } catch (const Interrupted &what_was_written) {
+    } catch (const interrupted &what_was_written) {
         std::cerr << "quenvale: interrupted; " << what_was_written.what() << "\n";
         die_by_signal(pending_interrupt());
     } catch (const std::exception &error) {

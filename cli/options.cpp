@@ -61,7 +61,7 @@ int print_help_or_version(const CLI::App &app, const CLI::ParseError &request) {
 
 } // namespace
 
-std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
+std::optional<int> parse_command_line(int argc, char **argv, command_options &options) {
     CLI::App app{"Applies the Quenvale effect to audio files and writes the results as 16-bit stereo.\n"
                  "  quenvale [OPTIONS] INPUT OUTPUT\n"
                  "  quenvale [OPTIONS] INPUT... --output-dir DIR",
@@ -149,7 +149,7 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
     return std::nullopt;
 }
 
-parameter_values checked_parameters(const Options &options, const parameter_ranges &ranges) {
+parameter_values checked_parameters(const command_options &options, const parameter_ranges &ranges) {
     parameter_values values{};
     const preset_info *preset = checked_preset(options.preset, ranges);
     for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
@@ -160,10 +160,10 @@ parameter_values checked_parameters(const Options &options, const parameter_rang
         long long value = 0;
         const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (status != std::errc() || end != text.data() + text.size() || text.empty())
-            throw UsageError(option_name(info) + ": \"" + text + "\" is not an integer; give one in " +
-                             range_text(ranges, i));
+            throw usage_error(option_name(info) + ": \"" + text + "\" is not an integer; give one in " +
+                              range_text(ranges, i));
         if (value < ranges.minimum[i] || value > ranges.maximum[i])
-            throw UsageError(option_name(info) + ": " + text + " is outside its range " + range_text(ranges, i));
+            throw usage_error(option_name(info) + ": " + text + " is outside its range " + range_text(ranges, i));
         values[i] = static_cast<int16_t>(value);
     }
     return values;

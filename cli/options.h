@@ -11,7 +11,7 @@
 
 namespace quenvale {
 
-struct Options {
+struct command_options {
     std::string input;
     std::string output;
     // With --output-dir: every INPUT, in the order given.
@@ -33,12 +33,12 @@ struct Options {
 
 // Parses argv into `options`. Returns an exit status when the command is
 // already done (--help, --version, or a usage error, which it reports).
-std::optional<int> parse_command_line(int argc, char **argv, Options &options);
+std::optional<int> parse_command_line(int argc, char **argv, command_options &options);
 
 // The five values: as given, else the preset's, else the defaults. Throws
-// UsageError naming the option and the range when a value is not an integer
+// usage_error naming the option and the range when a value is not an integer
 // within `ranges`, and naming the preset when there is none of that name.
-parameter_values checked_parameters(const Options &options, const parameter_ranges &ranges);
+parameter_values checked_parameters(const command_options &options, const parameter_ranges &ranges);
 
 // The table printed by --params.
 std::string parameter_listing(const parameter_ranges &ranges);

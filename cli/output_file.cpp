@@ -31,7 +31,7 @@ std::string link_target(const std::string &name) {
 
 } // namespace
 
-OutputFile::OutputFile(const std::string &name) {
+output_destination::output_destination(const std::string &name) {
     if (name == "-") {
         stream_ = STDOUT_FILENO;
         // "> file" gives a regular file at its start, which takes a header
@@ -64,10 +64,10 @@ OutputFile::OutputFile(const std::string &name) {
     }
 }
 
-OutputFile::~OutputFile() {
+output_destination::~output_destination() {
     if (owns_stream_) close(stream_);
 }
 
-int OutputFile::descriptor() const { return file_ ? file_->descriptor() : stream_; }
+int output_destination::descriptor() const { return file_ ? file_->descriptor() : stream_; }
 
 } // namespace quenvale

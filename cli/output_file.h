@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Where a file named on the command line goes. "-" is standard output. A
-// regular file, or a name not yet taken, is replaced atomically (AtomicFile);
+// regular file, or a name not yet taken, is replaced atomically (atomic_file);
 // a symbolic link to one has the file it points to replaced, in that file's
 // folder, and stays a link. A character device, a FIFO or a process
 // substitution receives the bytes in place, as a stream. A dangling link, a
@@ -14,14 +14,14 @@
 
 namespace quenvale {
 
-class OutputFile {
+class output_destination {
 public:
     // Throws std::runtime_error naming `name` when it is refused or cannot be
     // opened.
-    explicit OutputFile(const std::string &name);
-    ~OutputFile();
-    OutputFile(const OutputFile &) = delete;
-    OutputFile &operator=(const OutputFile &) = delete;
+    explicit output_destination(const std::string &name);
+    ~output_destination();
+    output_destination(const output_destination &) = delete;
+    output_destination &operator=(const output_destination &) = delete;
 
     int descriptor() const;
     // True where libsndfile may go back to complete the header: a file being
@@ -30,10 +30,10 @@ public:
     // False for a stream, which is written in one pass and cannot be taken back.
     bool replaces_a_file() const { return file_.has_value(); }
     // The file that is replaced, when one is; else nullptr.
-    AtomicFile *pending() { return file_ ? &*file_ : nullptr; }
+    atomic_file *pending() { return file_ ? &*file_ : nullptr; }
 
 private:
-    std::optional<AtomicFile> file_;
+    std::optional<atomic_file> file_;
     int stream_ = -1;
     bool owns_stream_ = false;
     bool seekable_ = false;

@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint32_t wav_stream_data_size = 0x7FFFF000;
 
-OutputStream &self(void *user_data) { return *static_cast<OutputStream *>(user_data); }
+output_stream &self(void *user_data) { return *static_cast<output_stream *>(user_data); }
 
 void put_le32(std::vector<unsigned char> &bytes, std::size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
@@ -41,7 +41,7 @@ void mark_au_stream(std::vector<unsigned char> &header) {
 
 } // namespace
 
-void OutputStream::start(int format) {
+void output_stream::start(int format) {
     const int major = format & SF_FORMAT_TYPEMASK;
     if (major == SF_FORMAT_WAV) mark_wav_stream(header_);
     if (major == SF_FORMAT_AU) mark_au_stream(header_);
@@ -51,7 +51,7 @@ void OutputStream::start(int format) {
     header_.clear();
 }
 
-void OutputStream::send(const unsigned char *bytes, std::size_t count) {
+void output_stream::send(const unsigned char *bytes, std::size_t count) {
     while (count > 0 && error_ == 0) {
         const ssize_t written = ::write(descriptor_, bytes, count);
         if (written < 0 && errno == EINTR) continue;
@@ -64,7 +64,7 @@ void OutputStream::send(const unsigned char *bytes, std::size_t count) {
     }
 }
 
-int64_t OutputStream::write(const unsigned char *bytes, int64_t count) {
+int64_t output_stream::write(const unsigned char *bytes, int64_t count) {
     if (!started_) {
         // The header as the open writes it, kept until start().
         const auto end = static_cast<std::size_t>(position_ + count);
@@ -81,13 +81,13 @@ int64_t OutputStream::write(const unsigned char *bytes, int64_t count) {
     return count;
 }
 
-SF_VIRTUAL_IO OutputStream::callbacks = {
+SF_VIRTUAL_IO output_stream::callbacks = {
     [](void *user_data) -> sf_count_t {
-        const OutputStream &stream = self(user_data);
+        const output_stream &stream = self(user_data);
         return std::max(stream.sent_, static_cast<int64_t>(stream.header_.size()));
     },
     [](sf_count_t offset, int whence, void *user_data) -> sf_count_t {
-        OutputStream &stream = self(user_data);
+        output_stream &stream = self(user_data);
         const int64_t end = std::max(stream.sent_, static_cast<int64_t>(stream.header_.size()));
         const int64_t target = whence == SEEK_SET ? offset : whence == SEEK_CUR ? stream.position_ + offset : end + offset;
         if (target < 0) return -1;

@@ -13,11 +13,11 @@
 
 namespace quenvale {
 
-class OutputStream {
+class output_stream {
 public:
-    explicit OutputStream(int descriptor) : descriptor_(descriptor) {}
-    OutputStream(const OutputStream &) = delete;
-    OutputStream &operator=(const OutputStream &) = delete;
+    explicit output_stream(int descriptor) : descriptor_(descriptor) {}
+    output_stream(const output_stream &) = delete;
+    output_stream &operator=(const output_stream &) = delete;
 
     // Sends the header that sf_open_virtual has written, marked as a stream
     // of unknown length; after it every write goes straight out.

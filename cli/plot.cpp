@@ -16,17 +16,17 @@
 namespace quenvale {
 namespace {
 
-struct Color {
+struct rgb {
     double r, g, b;
 };
-constexpr Color background{0.985, 0.985, 0.99};
-constexpr Color lane_fill{0.94, 0.95, 0.97};
-constexpr Color grid{0.82, 0.84, 0.88};
-constexpr Color ink{0.15, 0.16, 0.2};
-constexpr Color faint_ink{0.42, 0.44, 0.5};
-constexpr Color input_color{0.30, 0.47, 0.66};
-constexpr Color output_color{0.89, 0.42, 0.16};
-constexpr Color zoom_band{0.98, 0.80, 0.25};
+constexpr rgb background{0.985, 0.985, 0.99};
+constexpr rgb lane_fill{0.94, 0.95, 0.97};
+constexpr rgb grid{0.82, 0.84, 0.88};
+constexpr rgb ink{0.15, 0.16, 0.2};
+constexpr rgb faint_ink{0.42, 0.44, 0.5};
+constexpr rgb input_color{0.30, 0.47, 0.66};
+constexpr rgb output_color{0.89, 0.42, 0.16};
+constexpr rgb zoom_band{0.98, 0.80, 0.25};
 
 constexpr int width = 1600;
 constexpr int height = 1180;
@@ -34,18 +34,18 @@ constexpr double left_margin = 84;
 constexpr double right_margin = 28;
 constexpr double full_scale = 32768.0;
 
-struct Box {
+struct plot_box {
     double x, y, w, h;
     double y_of(double sample) const { return y + h / 2 - sample / full_scale * (h / 2 - 2); }
 };
 
-void set_color(cairo_t *cr, const Color &color, double alpha = 1.0) {
+void set_color(cairo_t *cr, const rgb &color, double alpha = 1.0) {
     cairo_set_source_rgba(cr, color.r, color.g, color.b, alpha);
 }
 
 // `align` 0 puts the text's left edge at x, 0.5 its middle, 1 its right edge.
-void draw_text(cairo_t *cr, double x, double y, const std::string &text, double size, double align,
-               const Color &color, bool bold = false) {
+void draw_text(cairo_t *cr, double x, double y, const std::string &text, double size, double align, const rgb &color,
+               bool bold = false) {
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
@@ -72,7 +72,7 @@ std::string seconds_label(double seconds, double step) {
     return text;
 }
 
-void draw_lane_frame(cairo_t *cr, const Box &box) {
+void draw_lane_frame(cairo_t *cr, const plot_box &box) {
     set_color(cr, lane_fill);
     cairo_rectangle(cr, box.x, box.y, box.w, box.h);
     cairo_fill(cr);
@@ -95,7 +95,7 @@ void draw_lane_frame(cairo_t *cr, const Box &box) {
 }
 
 // Drawn over the waveform, on a tab of the lane's colour so it stays legible.
-void draw_lane_label(cairo_t *cr, const Box &box, const std::string &label) {
+void draw_lane_label(cairo_t *cr, const plot_box &box, const std::string &label) {
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, 13);
     cairo_text_extents_t extents;
@@ -106,7 +106,7 @@ void draw_lane_label(cairo_t *cr, const Box &box, const std::string &label) {
     draw_text(cr, box.x + 10, box.y + 18, label, 13, 0, ink, true);
 }
 
-void draw_time_axis(cairo_t *cr, const Box &box, double start_seconds, double span_seconds) {
+void draw_time_axis(cairo_t *cr, const plot_box &box, double start_seconds, double span_seconds) {
     const double step = tick_step(span_seconds, 10);
     cairo_set_line_width(cr, 1);
     for (double t = std::ceil(start_seconds / step) * step; t <= start_seconds + span_seconds + step * 1e-6;
@@ -120,8 +120,8 @@ void draw_time_axis(cairo_t *cr, const Box &box, double start_seconds, double sp
     }
 }
 
-void draw_envelope(cairo_t *cr, const Box &box, const WaveformRecorder &waveform, const Envelope &envelope,
-                   const Color &color) {
+void draw_envelope(cairo_t *cr, const plot_box &box, const waveform_recorder &waveform,
+                   const min_max_envelope &envelope, const rgb &color) {
     const int64_t frames = waveform.frames();
     const int64_t per_bin = waveform.frames_per_bin();
     const int columns = static_cast<int>(box.w);
@@ -149,8 +149,8 @@ void draw_envelope(cairo_t *cr, const Box &box, const WaveformRecorder &waveform
     cairo_stroke(cr);
 }
 
-void draw_zoom_trace(cairo_t *cr, const Box &box, const std::vector<int16_t> &stereo, int channel,
-                     const Color &color, double line_width) {
+void draw_zoom_trace(cairo_t *cr, const plot_box &box, const std::vector<int16_t> &stereo, int channel,
+                     const rgb &color, double line_width) {
     const std::size_t frames = stereo.size() / 2;
     if (frames < 2) return;
     set_color(cr, color);
@@ -182,7 +182,7 @@ void draw_legend(cairo_t *cr, double right, double y) {
     }
 }
 
-void draw(cairo_t *cr, const WaveformRecorder &waveform, int sample_rate, const PlotLabels &labels) {
+void draw(cairo_t *cr, const waveform_recorder &waveform, int sample_rate, const plot_labels &labels) {
     set_color(cr, background);
     cairo_paint(cr);
     draw_text(cr, left_margin, 38, labels.title, 22, 0, ink, true);
@@ -190,16 +190,17 @@ void draw(cairo_t *cr, const WaveformRecorder &waveform, int sample_rate, const 
     draw_legend(cr, width - right_margin, 40);
 
     const double duration = static_cast<double>(waveform.frames()) / sample_rate;
-    const double zoom_frames = static_cast<double>(waveform.zoom(Signal::input).size() / 2);
+    const double zoom_frames = static_cast<double>(waveform.zoom(recorded_signal::input).size() / 2);
     const double zoom_start = static_cast<double>(waveform.zoom_start()) / sample_rate;
     const double zoom_span = std::max(zoom_frames - 1, 1.0) / sample_rate;
     const double plot_w = width - left_margin - right_margin;
     const double lane_h = 140, lane_gap = 12, top = 84;
 
     const char *channel_names[2] = {"Left", "Right"};
-    const std::pair<Signal, const char *> signals[2] = {{Signal::input, "input"}, {Signal::output, "output"}};
-    const Color signal_colors[2] = {input_color, output_color};
-    Box lane{left_margin, top, plot_w, lane_h};
+    const std::pair<recorded_signal, const char *> signals[2] = {{recorded_signal::input, "input"},
+                                                                 {recorded_signal::output, "output"}};
+    const rgb signal_colors[2] = {input_color, output_color};
+    plot_box lane{left_margin, top, plot_w, lane_h};
     for (int channel = 0; channel < 2; ++channel) {
         for (int s = 0; s < 2; ++s) {
             draw_lane_frame(cr, lane);
@@ -212,7 +213,7 @@ void draw(cairo_t *cr, const WaveformRecorder &waveform, int sample_rate, const 
             lane.y += lane_h + lane_gap;
         }
     }
-    draw_time_axis(cr, Box{left_margin, top, plot_w, lane.y - lane_gap - top}, 0, duration);
+    draw_time_axis(cr, plot_box{left_margin, top, plot_w, lane.y - lane_gap - top}, 0, duration);
     draw_text(cr, left_margin + plot_w, lane.y + 26, "time (s)", 12, 1, faint_ink);
 
     const double zoom_top = lane.y + 56, zoom_gap = 48;
@@ -221,13 +222,13 @@ void draw(cairo_t *cr, const WaveformRecorder &waveform, int sample_rate, const 
                   seconds_label(zoom_start, 0.001) + " s to " + seconds_label(zoom_start + zoom_span, 0.001) + " s",
               14, 0, ink, true);
     for (int channel = 0; channel < 2; ++channel) {
-        const Box box{left_margin + channel * (zoom_w + zoom_gap), zoom_top, zoom_w, zoom_h};
+        const plot_box box{left_margin + channel * (zoom_w + zoom_gap), zoom_top, zoom_w, zoom_h};
         draw_lane_frame(cr, box);
         cairo_save(cr);
         cairo_rectangle(cr, box.x, box.y, box.w, box.h);
         cairo_clip(cr);
-        draw_zoom_trace(cr, box, waveform.zoom(Signal::input), channel, input_color, 1.6);
-        draw_zoom_trace(cr, box, waveform.zoom(Signal::output), channel, output_color, 1.4);
+        draw_zoom_trace(cr, box, waveform.zoom(recorded_signal::input), channel, input_color, 1.6);
+        draw_zoom_trace(cr, box, waveform.zoom(recorded_signal::output), channel, output_color, 1.4);
         cairo_restore(cr);
         draw_lane_label(cr, box, channel_names[channel]);
         draw_time_axis(cr, box, zoom_start, zoom_span);
@@ -248,7 +249,7 @@ cairo_status_t write_to_descriptor(void *closure, const unsigned char *data, uns
 
 } // namespace
 
-void write_plot(const WaveformRecorder &waveform, int sample_rate, const PlotLabels &labels, int descriptor,
+void write_plot(const waveform_recorder &waveform, int sample_rate, const plot_labels &labels, int descriptor,
                 const std::string &shown_path) {
     set_up_fonts();
     cairo_status_t status;

@@ -9,14 +9,14 @@
 
 namespace quenvale {
 
-struct PlotLabels {
+struct plot_labels {
     std::string title;
     std::string subtitle;
 };
 
 // Draws `waveform` and writes it as PNG through `descriptor`; throws
 // std::runtime_error naming `shown_path` when that fails.
-void write_plot(const WaveformRecorder &waveform, int sample_rate, const PlotLabels &labels, int descriptor,
+void write_plot(const waveform_recorder &waveform, int sample_rate, const plot_labels &labels, int descriptor,
                 const std::string &shown_path);
 
 } // namespace quenvale

@@ -16,14 +16,14 @@ constexpr int bar_width = 30;
 
 } // namespace
 
-Progress::Progress(int64_t total_frames, int sample_rate)
+progress_bar::progress_bar(int64_t total_frames, int sample_rate)
     : total_frames_(total_frames), sample_rate_(sample_rate), terminal_(isatty(STDERR_FILENO) == 1) {}
 
-Progress::~Progress() {
+progress_bar::~progress_bar() {
     if (drawn_) std::fputs("\r\033[K", stderr);
 }
 
-void Progress::update(int64_t frames_done) {
+void progress_bar::update(int64_t frames_done) {
     if (!terminal_) return;
     const clock::time_point now = clock::now();
     if (now - start_ < quiet_start || now - last_draw_ < redraw_interval) return;

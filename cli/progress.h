@@ -9,13 +9,13 @@
 
 namespace quenvale {
 
-class Progress {
+class progress_bar {
 public:
     // `total_frames` 0 or less: the length is not known, no percent is shown.
-    Progress(int64_t total_frames, int sample_rate);
-    ~Progress();
-    Progress(const Progress &) = delete;
-    Progress &operator=(const Progress &) = delete;
+    progress_bar(int64_t total_frames, int sample_rate);
+    ~progress_bar();
+    progress_bar(const progress_bar &) = delete;
+    progress_bar &operator=(const progress_bar &) = delete;
 
     void update(int64_t frames_done);
 

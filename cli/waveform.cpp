@@ -12,11 +12,11 @@ constexpr std::size_t max_bins = 4096;
 
 } // namespace
 
-WaveformRecorder::WaveformRecorder(int32_t zoom_frames) : zoom_frames_(zoom_frames) {
+waveform_recorder::waveform_recorder(int32_t zoom_frames) : zoom_frames_(zoom_frames) {
     for (auto &window : window_) window.reserve(2 * static_cast<std::size_t>(zoom_frames));
 }
 
-void WaveformRecorder::add(const int16_t *input, const int16_t *output, int32_t frames) {
+void waveform_recorder::add(const int16_t *input, const int16_t *output, int32_t frames) {
     for (int32_t i = 0; i < frames; ++i) {
         const int16_t *in = input + 2 * i;
         const int16_t *out = output + 2 * i;
@@ -29,11 +29,11 @@ void WaveformRecorder::add(const int16_t *input, const int16_t *output, int32_t 
     }
 }
 
-void WaveformRecorder::finish() {
+void waveform_recorder::finish() {
     if (best_change_ < 0 && !window_[0].empty()) close_window();
 }
 
-void WaveformRecorder::add_to_envelopes(const int16_t *input, const int16_t *output) {
+void waveform_recorder::add_to_envelopes(const int16_t *input, const int16_t *output) {
     std::size_t bin = static_cast<std::size_t>(frames_ / frames_per_bin_);
     if (bin == max_bins) {
         halve_bins();
@@ -41,7 +41,7 @@ void WaveformRecorder::add_to_envelopes(const int16_t *input, const int16_t *out
     }
     const int16_t samples[4] = {input[0], input[1], output[0], output[1]};
     for (std::size_t k = 0; k < envelopes_.size(); ++k) {
-        Envelope &envelope = envelopes_[k];
+        min_max_envelope &envelope = envelopes_[k];
         if (bin == envelope.low.size()) {
             envelope.low.push_back(samples[k]);
             envelope.high.push_back(samples[k]);
@@ -52,8 +52,8 @@ void WaveformRecorder::add_to_envelopes(const int16_t *input, const int16_t *out
     }
 }
 
-void WaveformRecorder::halve_bins() {
-    for (Envelope &envelope : envelopes_) {
+void waveform_recorder::halve_bins() {
+    for (min_max_envelope &envelope : envelopes_) {
         for (std::size_t i = 0; i < max_bins / 2; ++i) {
             envelope.low[i] = std::min(envelope.low[2 * i], envelope.low[2 * i + 1]);
             envelope.high[i] = std::max(envelope.high[2 * i], envelope.high[2 * i + 1]);
@@ -64,7 +64,7 @@ void WaveformRecorder::halve_bins() {
     frames_per_bin_ *= 2;
 }
 
-void WaveformRecorder::close_window() {
+void waveform_recorder::close_window() {
     if (window_change_ > best_change_) {
         best_change_ = window_change_;
         zoom_start_ = window_start_;

@@ -10,16 +10,16 @@
 
 namespace quenvale {
 
-struct Envelope {
+struct min_max_envelope {
     std::vector<int16_t> low;   // per bin, the smallest sample
     std::vector<int16_t> high;  // per bin, the largest sample
 };
 
-enum class Signal { input = 0, output = 1 };
+enum class recorded_signal { input = 0, output = 1 };
 
-class WaveformRecorder {
+class waveform_recorder {
 public:
-    explicit WaveformRecorder(int32_t zoom_frames);
+    explicit waveform_recorder(int32_t zoom_frames);
 
     // One block of interleaved stereo, before and after the effect.
     void add(const int16_t *input, const int16_t *output, int32_t frames);
@@ -28,13 +28,13 @@ public:
 
     int64_t frames() const { return frames_; }
     int64_t frames_per_bin() const { return frames_per_bin_; }
-    const Envelope &envelope(Signal signal, int channel) const {
+    const min_max_envelope &envelope(recorded_signal signal, int channel) const {
         return envelopes_[static_cast<std::size_t>(signal) * 2 + static_cast<std::size_t>(channel)];
     }
 
     // The zoomed stretch: where it starts, and its interleaved stereo samples.
     int64_t zoom_start() const { return zoom_start_; }
-    const std::vector<int16_t> &zoom(Signal signal) const { return zoom_[static_cast<std::size_t>(signal)]; }
+    const std::vector<int16_t> &zoom(recorded_signal signal) const { return zoom_[static_cast<std::size_t>(signal)]; }
 
 private:
     void add_to_envelopes(const int16_t *input, const int16_t *output);
@@ -43,7 +43,7 @@ private:
 
     int64_t frames_ = 0;
     int64_t frames_per_bin_ = 1;
-    std::array<Envelope, 4> envelopes_;
+    std::array<min_max_envelope, 4> envelopes_;
 
     int32_t zoom_frames_;
     int64_t zoom_start_ = 0;

@@ -50,7 +50,7 @@ int32_t fit_frames(int32_t frames, std::size_t capacity, bool processed, uint8_t
     return limit == 0 ? 0 : static_cast<int32_t>(1 + (static_cast<std::size_t>(frames) - 1) % limit);
 }
 
-bool same(const Guarded<int16_t> &actual, const std::vector<int16_t> &expected) {
+bool same(const guarded_buffer<int16_t> &actual, const std::vector<int16_t> &expected) {
     return std::equal(actual.data(), actual.data() + actual.size(), expected.begin(), expected.end());
 }
 
@@ -114,7 +114,7 @@ private:
         const bool processed = force != 0 || (bits == 16 && channels == 2 && mute == 0);
         const int32_t frames = fit_frames(in.i32(), capacity_, processed, channels, bits);
         const auto aux = static_cast<int32_t>(in.u32());
-        Guarded<int16_t> block(block_elements(processed, frames, channels, bits));
+        guarded_buffer<int16_t> block(block_elements(processed, frames, channels, bits));
         in.samples(block.data(), block.size());
         std::vector<int16_t> model_block = block.contents();
 
@@ -166,10 +166,10 @@ private:
     }
 
     const std::size_t capacity_;
-    Guarded<int16_t> params_{PLUGIN_PARAM_COUNT};
-    Guarded<int16_t> left_{PLUGIN_LINE_LENGTH};
-    Guarded<int16_t> right_{PLUGIN_LINE_LENGTH};
-    Guarded<plugin_record> record_{1};
+    guarded_buffer<int16_t> params_{PLUGIN_PARAM_COUNT};
+    guarded_buffer<int16_t> left_{PLUGIN_LINE_LENGTH};
+    guarded_buffer<int16_t> right_{PLUGIN_LINE_LENGTH};
+    guarded_buffer<plugin_record> record_{1};
     plugin_record expected_record_{};
 
     std::vector<int16_t> model_params_, model_left_, model_right_;

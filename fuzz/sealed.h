@@ -30,8 +30,8 @@ private:
         std::size_t bytes;
     };
 
-    template <typename T> void add(Guarded<T> &buffer) {
-        constexpr std::size_t bytes = Guarded<T>::guard * sizeof(T);
+    template <typename T> void add(guarded_buffer<T> &buffer) {
+        constexpr std::size_t bytes = guarded_buffer<T>::guard * sizeof(T);
         const auto *first = reinterpret_cast<const unsigned char *>(buffer.data());
         zones_[count_++] = {first - bytes, bytes};
         zones_[count_++] = {first + buffer.size() * sizeof(T), bytes};

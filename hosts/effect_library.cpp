@@ -3,14 +3,14 @@
 
 namespace quenvale {
 
-EffectLibrary::EffectLibrary(const std::string &path)
+effect_library::effect_library(const std::string &path)
     : module_(path),
       init(module_.function<plugin_init_fn>("plugin_init")),
       minmax(module_.function<plugin_minmax_fn>("plugin_minmax")),
       cleanup(module_.function<plugin_cleanup_fn>("plugin_cleanup")),
       render(module_.function<plugin_render_fn>("plugin_render")) {}
 
-parameter_ranges EffectLibrary::ranges() const {
+parameter_ranges effect_library::ranges() const {
     parameter_ranges ranges{};
     minmax(ranges.minimum.data(), ranges.maximum.data());
     return ranges;

@@ -19,11 +19,11 @@ struct parameter_ranges {
     parameter_values maximum;
 };
 
-class EffectLibrary {
+class effect_library {
 public:
     // Loads `path` and resolves the four entry points; throws
     // std::runtime_error naming the file and what failed.
-    explicit EffectLibrary(const std::string &path);
+    explicit effect_library(const std::string &path);
 
     // What plugin_minmax reports.
     parameter_ranges ranges() const;
@@ -32,7 +32,7 @@ public:
     void *symbol(const char *name) const { return module_.symbol(name); }
 
 private:
-    SharedLibrary module_; // first: open before the entry points are resolved
+    shared_library module_; // first: open before the entry points are resolved
 
 public:
     const plugin_init_fn init;

@@ -35,11 +35,11 @@ std::string loader_error(const std::string &path) {
 
 } // namespace
 
-SharedLibrary::SharedLibrary(const std::string &path) : path_(path), handle_(open_module(path)) {
+shared_library::shared_library(const std::string &path) : path_(path), handle_(open_module(path)) {
     if (handle_ == nullptr) throw std::runtime_error("cannot load " + path + ": " + loader_error(path));
 }
 
-SharedLibrary::~SharedLibrary() {
+shared_library::~shared_library() {
 #if defined(_WIN32)
     FreeLibrary(reinterpret_cast<HMODULE>(handle_));
 #else
@@ -47,7 +47,7 @@ SharedLibrary::~SharedLibrary() {
 #endif
 }
 
-void *SharedLibrary::symbol(const char *name) const {
+void *shared_library::symbol(const char *name) const {
 #if defined(_WIN32)
     return reinterpret_cast<void *>(GetProcAddress(reinterpret_cast<HMODULE>(handle_), name));
 #else
@@ -55,7 +55,7 @@ void *SharedLibrary::symbol(const char *name) const {
 #endif
 }
 
-void SharedLibrary::missing(const char *name) const {
+void shared_library::missing(const char *name) const {
     throw std::runtime_error(path_ + ": does not export " + name);
 }
 

@@ -7,13 +7,13 @@
 
 namespace quenvale {
 
-class SharedLibrary {
+class shared_library {
 public:
     // Loads `path`; throws std::runtime_error naming the file and the loader's reason.
-    explicit SharedLibrary(const std::string &path);
-    ~SharedLibrary();
-    SharedLibrary(const SharedLibrary &) = delete;
-    SharedLibrary &operator=(const SharedLibrary &) = delete;
+    explicit shared_library(const std::string &path);
+    ~shared_library();
+    shared_library(const shared_library &) = delete;
+    shared_library &operator=(const shared_library &) = delete;
 
     // Address of an exported symbol, or nullptr when the module has none.
     void *symbol(const char *name) const;

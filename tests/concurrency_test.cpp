@@ -38,13 +38,13 @@ std::size_t block_elements(const block_format &format, int32_t frames) {
 // One record and the pseudo-random calls made on it. Two tracks with the same
 // seed make the same calls, whichever thread runs them and whatever runs
 // alongside; `log` keeps every block as the render left it.
-class Track {
+class record_track {
 public:
-    explicit Track(unsigned seed) : rng_(seed) {
+    explicit record_track(unsigned seed) : rng_(seed) {
         host_.set(random_params());
         // A record that starts from arbitrary memory with a valid position.
         if (seed % 2 == 1)
-            for (Guarded<int16_t> *line : {&host_.left, &host_.right}) {
+            for (guarded_buffer<int16_t> *line : {&host_.left, &host_.right}) {
                 for (std::size_t i = 1; i < line->size(); ++i) (*line)[i] = sample();
                 (*line)[0] = static_cast<int16_t>(std::uniform_int_distribution<int>(0, PLUGIN_RING_SIZE - 1)(rng_));
             }
@@ -61,14 +61,14 @@ public:
         }
     }
 
-    const Host &host() const { return host_; }
+    const test_host &host() const { return host_; }
     const std::vector<int16_t> &log() const { return log_; }
 
 private:
     void render() {
         const block_format &format = formats[std::uniform_int_distribution<std::size_t>(0, std::size(formats) - 1)(rng_)];
         const int32_t frames = std::uniform_int_distribution<int32_t>(-2, 600)(rng_);
-        Guarded<int16_t> block(block_elements(format, frames));
+        guarded_buffer<int16_t> block(block_elements(format, frames));
         for (std::size_t i = 0; i < block.size(); ++i) block[i] = sample();
         host_.set_flags(format.mute, format.force);
         host_.render(block, frames, format.channels, format.bits);
@@ -76,7 +76,7 @@ private:
         log_.insert(log_.end(), rendered.begin(), rendered.end());
     }
 
-    Params random_params() {
+    host_params random_params() {
         const auto in = [this](int lo, int hi) {
             return static_cast<int16_t>(std::uniform_int_distribution<int>(lo, hi)(rng_));
         };
@@ -86,13 +86,14 @@ private:
     int16_t sample() { return static_cast<int16_t>(std::uniform_int_distribution<int>(-32768, 32767)(rng_)); }
 
     std::mt19937 rng_;
-    Host host_;
+    test_host host_;
     std::vector<int16_t> log_;
 };
 
-std::vector<std::unique_ptr<Track>> make_tracks() {
-    std::vector<std::unique_ptr<Track>> tracks;
-    for (unsigned i = 0; i < thread_count * records_per_thread; ++i) tracks.push_back(std::make_unique<Track>(700 + i));
+std::vector<std::unique_ptr<record_track>> make_tracks() {
+    std::vector<std::unique_ptr<record_track>> tracks;
+    for (unsigned i = 0; i < thread_count * records_per_thread; ++i)
+        tracks.push_back(std::make_unique<record_track>(700 + i));
     return tracks;
 }
 
@@ -114,8 +115,8 @@ TEST(Concurrency, ManyRecordsOnManyThreadsMatchRenderingThemOneByOne) {
     for (auto &thread : threads) thread.join();
 
     for (std::size_t i = 0; i < concurrent.size(); ++i) {
-        const Host &expected = one_by_one[i]->host();
-        const Host &actual = concurrent[i]->host();
+        const test_host &expected = one_by_one[i]->host();
+        const test_host &actual = concurrent[i]->host();
         EXPECT_EQ(concurrent[i]->log(), one_by_one[i]->log()) << "blocks of record " << i;
         EXPECT_EQ(actual.left.contents(), expected.left.contents()) << "left line of record " << i;
         EXPECT_EQ(actual.right.contents(), expected.right.contents()) << "right line of record " << i;

@@ -21,7 +21,7 @@ sample_block constant_block(int frames, int16_t value) { return sample_block(sta
 
 TEST(DelayLine, SixthFrameReadsWhatTheFirstWrote) {
     // Gain 2: a frame is replaced only once it reads back a 1000 written earlier.
-    Host host({.delay = 5, .threshold_gain = 2, .replacement_level = 10, .feedback = 0, .offset = 50});
+    test_host host({.delay = 5, .threshold_gain = 2, .replacement_level = 10, .feedback = 0, .offset = 50});
     const sample_block out = host.render(constant_block(7, 1000));
     EXPECT_EQ(out, (sample_block{1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 5120, 5120, 5120, 5120}));
     for (int slot = 5; slot < 12; ++slot) EXPECT_EQ(host.left_slot(slot), 1000) << slot;
@@ -30,7 +30,7 @@ TEST(DelayLine, SixthFrameReadsWhatTheFirstWrote) {
 }
 
 TEST(DelayLine, LastSlotIsUsedAndPositionsWrap) {
-    Host host({.delay = 90, .threshold_gain = 2, .replacement_level = 10, .feedback = 0, .offset = 50});
+    test_host host({.delay = 90, .threshold_gain = 2, .replacement_level = 10, .feedback = 0, .offset = 50});
     host.left[0] = 2999;
     host.right[0] = 2999;
     host.left[3000] = 600; // ring slot 2999
@@ -43,7 +43,7 @@ TEST(DelayLine, LastSlotIsUsedAndPositionsWrap) {
 }
 
 TEST(DelayLine, ReadAndWritePositionsWrapWithinABlock) {
-    Host host({.delay = 90, .threshold_gain = 0, .replacement_level = 0, .feedback = 0, .offset = 50});
+    test_host host({.delay = 90, .threshold_gain = 0, .replacement_level = 0, .feedback = 0, .offset = 50});
     host.left[0] = 2995;
     host.right[0] = 2995;
     sample_block in;
@@ -59,13 +59,13 @@ TEST(DelayLine, ReadAndWritePositionsWrapWithinABlock) {
 
 TEST(DelayLine, EmptyOrNegativeBlocksChangeNothing) {
     for (int32_t frames : {0, -1, -2147483647 - 1}) {
-        Host host({.delay = 33, .threshold_gain = 7, .replacement_level = 10, .feedback = 99, .offset = 0});
+        test_host host({.delay = 33, .threshold_gain = 7, .replacement_level = 10, .feedback = 99, .offset = 0});
         host.left[0] = 1234;
         host.right[0] = 2999;
         for (int slot = 0; slot < PLUGIN_RING_SIZE; ++slot) host.left_slot(slot) = static_cast<int16_t>(slot);
         const auto left_before = host.left.contents();
         const auto right_before = host.right.contents();
-        Guarded<int16_t> block(4, 777);
+        guarded_buffer<int16_t> block(4, 777);
         host.render(block, frames, 2, 16);
         EXPECT_EQ(block.contents(), sample_block(4, 777)) << frames;
         EXPECT_EQ(host.left.contents(), left_before) << frames;
@@ -77,8 +77,9 @@ TEST(DelayLine, EmptyOrNegativeBlocksChangeNothing) {
 TEST(DelayLine, TwoBlocksEqualOne) {
     std::mt19937 rng(7);
     for (int16_t delay : {1, 7, 10, 90}) {
-        const Params params{.delay = delay, .threshold_gain = 3, .replacement_level = 40, .feedback = 100, .offset = 20};
-        Host whole(params), split(params);
+        const host_params params{
+            .delay = delay, .threshold_gain = 3, .replacement_level = 40, .feedback = 100, .offset = 20};
+        test_host whole(params), split(params);
         fill_lines(whole, rng);
         split.left.assign(whole.left.contents());
         split.right.assign(whole.right.contents());
@@ -96,7 +97,7 @@ TEST(DelayLine, TwoBlocksEqualOne) {
 }
 
 TEST(DelayLine, DelayChangeMovesOnlyTheWritePosition) {
-    Host host({.delay = 10, .threshold_gain = 0, .replacement_level = 0, .feedback = 0, .offset = 50});
+    test_host host({.delay = 10, .threshold_gain = 0, .replacement_level = 0, .feedback = 0, .offset = 50});
     host.render(constant_block(5, 1));   // reads 0..4, writes slots 10..14
     host.set({.delay = 3, .threshold_gain = 0, .replacement_level = 0, .feedback = 0, .offset = 50});
     host.render(constant_block(2, 2));   // reads 5..6, writes slots 8..9
@@ -119,10 +120,11 @@ class Clamping : public testing::TestWithParam<clamp_case> {};
 TEST_P(Clamping, BehavesLikeTheNearestValidValue) {
     const clamp_case &c = GetParam();
     std::mt19937 rng(static_cast<unsigned>(c.delay * 31 + c.position));
-    const Params given{.delay = c.delay, .threshold_gain = 5, .replacement_level = 70, .feedback = 90, .offset = 10};
-    Params valid = given;
+    const host_params given{
+        .delay = c.delay, .threshold_gain = 5, .replacement_level = 70, .feedback = 90, .offset = 10};
+    host_params valid = given;
     valid.delay = c.clamped_delay;
-    Host host(given), expected(valid);
+    test_host host(given), expected(valid);
     fill_lines(host, rng);
     expected.left.assign(host.left.contents());
     expected.right.assign(host.right.contents());
@@ -156,10 +158,10 @@ TEST(DelayLine, MatchesTheReferenceModel) {
     for (int round = 0; round < 50; ++round) {
         std::uniform_int_distribution<int> delay(1, 90), gain(0, 100), level(0, 100), feedback(0, 127),
             offset(0, 100), frames(0, 700);
-        const Params params{static_cast<int16_t>(delay(rng)), static_cast<int16_t>(gain(rng)),
-                            static_cast<int16_t>(level(rng)), static_cast<int16_t>(feedback(rng)),
-                            static_cast<int16_t>(offset(rng))};
-        Host host(params);
+        const host_params params{static_cast<int16_t>(delay(rng)), static_cast<int16_t>(gain(rng)),
+                                 static_cast<int16_t>(level(rng)), static_cast<int16_t>(feedback(rng)),
+                                 static_cast<int16_t>(offset(rng))};
+        test_host host(params);
         fill_lines(host, rng);
         std::vector<int16_t> left = host.left.contents(), right = host.right.contents();
         const int16_t values[] = {params.delay, params.threshold_gain, params.replacement_level, params.feedback,

@@ -41,12 +41,12 @@ int16_t uniform(std::mt19937 &rng, int lo, int hi) {
 
 int16_t in_range(std::mt19937 &rng, int index) { return uniform(rng, ranges().min[index], ranges().max[index]); }
 
-Params random_params(std::mt19937 &rng, int16_t delay) {
+host_params random_params(std::mt19937 &rng, int16_t delay) {
     return {delay, in_range(rng, PLUGIN_PARAM_THRESHOLD_GAIN), in_range(rng, PLUGIN_PARAM_REPLACEMENT_LEVEL),
             in_range(rng, PLUGIN_PARAM_FEEDBACK), in_range(rng, PLUGIN_PARAM_OFFSET)};
 }
 
-Params random_params(std::mt19937 &rng) { return random_params(rng, in_range(rng, PLUGIN_PARAM_DELAY)); }
+host_params random_params(std::mt19937 &rng) { return random_params(rng, in_range(rng, PLUGIN_PARAM_DELAY)); }
 
 // Audio of several characters: loud noise decides replacements almost at
 // random, quiet material against small gains makes each decision hang on the
@@ -104,7 +104,7 @@ public:
     }
 
     // Parameters for the following blocks, as the host writes them.
-    void set(const Params &p) {
+    void set(const host_params &p) {
         host_.set(p);
         params_ = {p.delay, p.threshold_gain, p.replacement_level, p.feedback, p.offset};
     }
@@ -127,7 +127,7 @@ public:
     }
 
 private:
-    Host host_;
+    test_host host_;
     std::array<int16_t, PLUGIN_PARAM_COUNT> params_{};
     sample_block left_, right_;
     plugin_record record_{};
@@ -167,7 +167,7 @@ std::vector<int16_t> boundary_delays() {
     return delays;
 }
 
-std::string describe(const Params &p, std::size_t frames) {
+std::string describe(const host_params &p, std::size_t frames) {
     return "delay " + std::to_string(p.delay) + " gain " + std::to_string(p.threshold_gain) + " level " +
            std::to_string(p.replacement_level) + " feedback " + std::to_string(p.feedback) + " offset " +
            std::to_string(p.offset) + ", " + std::to_string(frames) + " frames";
@@ -179,7 +179,7 @@ TEST(Differential, EveryDelayAndBlockLength) {
     for (int delay = ranges().min[PLUGIN_PARAM_DELAY]; delay <= ranges().max[PLUGIN_PARAM_DELAY]; ++delay) {
         for (const int frames : lengths) {
             twin_renders twins(rng);
-            const Params p = random_params(rng, static_cast<int16_t>(delay));
+            const host_params p = random_params(rng, static_cast<int16_t>(delay));
             twins.set(p);
             ASSERT_TRUE(twins.render(signal(rng, 2 * static_cast<std::size_t>(frames)))) << describe(p, frames);
         }
@@ -190,7 +190,7 @@ TEST(Differential, BlockSequencesWithParameterChanges) {
     std::mt19937 rng(99);
     for (int sequence = 0; sequence < 150; ++sequence) {
         twin_renders twins(rng);
-        Params p = random_params(rng);
+        host_params p = random_params(rng);
         const int blocks = uniform(rng, 2, 8);
         for (int block = 0; block < blocks; ++block) {
             // Sometimes only the other parameters change, sometimes the delay too.
@@ -208,7 +208,7 @@ TEST(Differential, ValuesOutsideTheirRanges) {
     for (int round = 0; round < 300; ++round) {
         twin_renders twins(rng);
         const auto anything = [&rng] { return uniform(rng, -32768, 32767); };
-        const Params p{anything(), anything(), anything(), anything(), anything()};
+        const host_params p{anything(), anything(), anything(), anything(), anything()};
         twins.set(p);
         twins.set_positions(anything(), anything());
         const std::size_t frames = uniform(rng, 0, 400);
@@ -220,7 +220,7 @@ TEST(Differential, LongBlocksWrapTheRingsManyTimes) {
     std::mt19937 rng(31);
     for (const int16_t delay : boundary_delays()) {
         twin_renders twins(rng);
-        const Params p = random_params(rng, delay);
+        const host_params p = random_params(rng, delay);
         twins.set(p);
         ASSERT_TRUE(twins.render(signal(rng, 2 * 20011))) << describe(p, 20011);
     }
@@ -233,7 +233,7 @@ TEST(Differential, OneLineSharedByBothChannels) {
         sample_block library_line = noise(rng, PLUGIN_LINE_LENGTH);
         library_line[0] = random_position(rng);
         sample_block model_line = library_line;
-        const Params p = random_params(rng, delay);
+        const host_params p = random_params(rng, delay);
         const std::array<int16_t, PLUGIN_PARAM_COUNT> params{p.delay, p.threshold_gain, p.replacement_level,
                                                              p.feedback, p.offset};
         plugin_record library{}, model{};

@@ -10,7 +10,7 @@
 namespace {
 
 TEST(Minmax, WritesExactlyTheTenRangeValues) {
-    Guarded<int16_t> mins(PLUGIN_PARAM_COUNT, 999), maxs(PLUGIN_PARAM_COUNT, 999);
+    guarded_buffer<int16_t> mins(PLUGIN_PARAM_COUNT, 999), maxs(PLUGIN_PARAM_COUNT, 999);
     plugin().minmax(mins.data(), maxs.data());
     EXPECT_EQ(mins.contents(), (std::vector<int16_t>{1, 0, 0, 0, 0}));
     EXPECT_EQ(maxs.contents(), (std::vector<int16_t>{90, 100, 100, 127, 100}));
@@ -28,7 +28,7 @@ TEST(Minmax, NamedIndicesMatchTheArrayOrder) {
 }
 
 TEST(Cleanup, ZeroesBothWholeLinesAndNothingElse) {
-    Host host;
+    test_host host;
     for (std::size_t i = 0; i < PLUGIN_LINE_LENGTH; ++i) {
         host.left[i] = static_cast<int16_t>(i * 7 + 1);
         host.right[i] = static_cast<int16_t>(-static_cast<int>(i) - 1);
@@ -44,9 +44,9 @@ TEST(Cleanup, ZeroesBothWholeLinesAndNothingElse) {
 }
 
 TEST(Cleanup, ResetsTheEffectToAFreshStart) {
-    const Params params{.delay = 3, .threshold_gain = 4, .replacement_level = 30, .feedback = 80, .offset = 40};
+    const host_params params{.delay = 3, .threshold_gain = 4, .replacement_level = 30, .feedback = 80, .offset = 40};
     const std::vector<int16_t> in = {500, -500, 1200, 900, -40, 3, 7000, -7000, 1, 2, 3, 4};
-    Host used(params), fresh(params);
+    test_host used(params), fresh(params);
     used.render(in);
     used.render(in);
     plugin().cleanup(nullptr, &used.record[0]);
@@ -54,7 +54,7 @@ TEST(Cleanup, ResetsTheEffectToAFreshStart) {
 }
 
 TEST(Init, ChangesNothingAndReturnsZero) {
-    Host host({.delay = 12, .threshold_gain = 3, .replacement_level = 4, .feedback = 5, .offset = 6});
+    test_host host({.delay = 12, .threshold_gain = 3, .replacement_level = 4, .feedback = 5, .offset = 6});
     for (std::size_t i = 0; i < PLUGIN_LINE_LENGTH; ++i) host.left[i] = host.right[i] = static_cast<int16_t>(i);
     const auto left = host.left.contents(), right = host.right.contents(), params = host.params.contents();
 

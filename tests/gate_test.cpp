@@ -44,7 +44,7 @@ constexpr int32_t position = 17;
 TEST_P(Gate, ProcessesOrSilencesExactlyTheRightElements) {
     const gate_case &c = GetParam();
     // Offset 51 adds 300 to every processed sample and nothing else changes it.
-    Host host({.delay = 4, .threshold_gain = 0, .replacement_level = 0, .feedback = 0, .offset = 51});
+    test_host host({.delay = 4, .threshold_gain = 0, .replacement_level = 0, .feedback = 0, .offset = 51});
     host.set_flags(c.mute, c.force);
     host.left[0] = position;
     host.right[0] = position;
@@ -55,7 +55,7 @@ TEST_P(Gate, ProcessesOrSilencesExactlyTheRightElements) {
     const int64_t silenced = int64_t{c.format.bits} * c.frames * c.format.channels / 16;
     const int64_t touched = processed ? int64_t{std::max(c.frames, 0)} * 2 : std::max<int64_t>(silenced, 0);
     const std::size_t slack = 37;
-    Guarded<int16_t> block(static_cast<std::size_t>(touched) + slack, filler);
+    guarded_buffer<int16_t> block(static_cast<std::size_t>(touched) + slack, filler);
 
     host.render(block, c.frames, c.format.channels, c.format.bits);
 
@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Render, Gate, testing::ValuesIn(gate_cases()), name);
 TEST(Gate, SilenceCountTruncatesTowardZero) {
     // 8-bit mono, 6 frames: 48 bits are three 16-bit elements; 5 frames: 40 bits, two.
     for (const auto &[frames, zeroed] : {std::pair{6, 3}, std::pair{5, 2}, std::pair{1, 0}, std::pair{-7, 0}}) {
-        Host host;
-        Guarded<int16_t> block(8, filler);
+        test_host host;
+        guarded_buffer<int16_t> block(8, filler);
         host.render(block, frames, 1, 8);
         const auto contents = block.contents();
         EXPECT_EQ(std::count(contents.begin(), contents.end(), 0), zeroed) << frames << " frames";
@@ -101,13 +101,13 @@ TEST(Gate, SilenceCountTruncatesTowardZero) {
 
 TEST(Gate, SilenceNeedsNoParametersOrLines) {
     // The silence path reads neither: null addresses must not be touched.
-    Host host;
+    test_host host;
     plugin_record record = host.record[0];
     record.params = nullptr;
     record.left_line = nullptr;
     record.right_line = nullptr;
     record.mute = 1;
-    Guarded<int16_t> block(8, filler);
+    guarded_buffer<int16_t> block(8, filler);
     plugin().render(&record, block.data(), 4, 0, 2, 16);
     EXPECT_EQ(block.contents(), std::vector<int16_t>(8, 0));
 }

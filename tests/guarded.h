@@ -8,11 +8,11 @@
 #include <cstring>
 #include <vector>
 
-template <typename T> class Guarded {
+template <typename T> class guarded_buffer {
 public:
     static constexpr std::size_t guard = 64;
 
-    explicit Guarded(std::size_t size, T fill = T{}) : size_(size), storage_((size + 2 * guard) * sizeof(T)) {
+    explicit guarded_buffer(std::size_t size, T fill = T{}) : size_(size), storage_((size + 2 * guard) * sizeof(T)) {
         std::fill(storage_.begin(), storage_.end(), pattern);
         std::fill_n(data(), size_, fill);
     }

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-Host::Host(const Params &params) {
+test_host::test_host(const host_params &params) {
     plugin_record &r = record[0];
     std::memset(r.host, 0x3C, sizeof r.host);
     r.mute = 0;
@@ -17,7 +17,7 @@ Host::Host(const Params &params) {
     set(params);
 }
 
-void Host::set(const Params &p) {
+void test_host::set(const host_params &p) {
     params[PLUGIN_PARAM_DELAY] = p.delay;
     params[PLUGIN_PARAM_THRESHOLD_GAIN] = p.threshold_gain;
     params[PLUGIN_PARAM_REPLACEMENT_LEVEL] = p.replacement_level;
@@ -25,25 +25,25 @@ void Host::set(const Params &p) {
     params[PLUGIN_PARAM_OFFSET] = p.offset;
 }
 
-void Host::set_flags(uint8_t mute, uint8_t force) {
+void test_host::set_flags(uint8_t mute, uint8_t force) {
     record[0].mute = mute;
     record[0].force = force;
     expected_record_ = record[0];
 }
 
-std::vector<int16_t> Host::render(const std::vector<int16_t> &block) {
-    Guarded<int16_t> guarded(block.size());
+std::vector<int16_t> test_host::render(const std::vector<int16_t> &block) {
+    guarded_buffer<int16_t> guarded(block.size());
     guarded.assign(block);
     render(guarded, static_cast<int32_t>(block.size() / 2), 2, 16);
     return guarded.contents();
 }
 
-void Host::render(Guarded<int16_t> &block, int32_t frames, uint8_t channels, uint8_t bits) {
+void test_host::render(guarded_buffer<int16_t> &block, int32_t frames, uint8_t channels, uint8_t bits) {
     plugin().render(&record[0], block.data(), frames, 0x7EADBEEF, channels, bits);
     EXPECT_TRUE(block.intact()) << "render wrote outside the block";
 }
 
-bool Host::intact() const {
+bool test_host::intact() const {
     return params.intact() && left.intact() && right.intact() && record.intact() &&
            std::memcmp(&record[0], &expected_record_, sizeof expected_record_) == 0;
 }

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-struct Params {
+struct host_params {
     int16_t delay = 1;
     int16_t threshold_gain = 0;
     int16_t replacement_level = 0;
@@ -18,11 +18,11 @@ struct Params {
     int16_t offset = 50;
 };
 
-class Host {
+class test_host {
 public:
-    explicit Host(const Params &params = {});
+    explicit test_host(const host_params &params = {});
 
-    void set(const Params &params);
+    void set(const host_params &params);
     void set_flags(uint8_t mute, uint8_t force);
 
     // Element `slot + 1` of a line: ring slot `slot` (0..2999).
@@ -32,15 +32,15 @@ public:
     // Renders `block` as stereo 16-bit frames; returns the rewritten samples.
     std::vector<int16_t> render(const std::vector<int16_t> &block);
     // Renders a guarded block of any size with explicit format arguments.
-    void render(Guarded<int16_t> &block, int32_t frames, uint8_t channels, uint8_t bits);
+    void render(guarded_buffer<int16_t> &block, int32_t frames, uint8_t channels, uint8_t bits);
 
     // True when no guard zone was touched and the record itself is unchanged.
     bool intact() const;
 
-    Guarded<int16_t> params{PLUGIN_PARAM_COUNT};
-    Guarded<int16_t> left{PLUGIN_LINE_LENGTH};
-    Guarded<int16_t> right{PLUGIN_LINE_LENGTH};
-    Guarded<plugin_record> record{1};
+    guarded_buffer<int16_t> params{PLUGIN_PARAM_COUNT};
+    guarded_buffer<int16_t> left{PLUGIN_LINE_LENGTH};
+    guarded_buffer<int16_t> right{PLUGIN_LINE_LENGTH};
+    guarded_buffer<plugin_record> record{1};
 
 private:
     plugin_record expected_record_{};

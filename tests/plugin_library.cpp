@@ -13,7 +13,7 @@ const char *library_path() {
 
 } // namespace
 
-const quenvale::EffectLibrary &plugin() {
-    static const quenvale::EffectLibrary library(library_path());
+const quenvale::effect_library &plugin() {
+    static const quenvale::effect_library library(library_path());
     return library;
 }

@@ -30,7 +30,7 @@ double rms(const std::vector<int16_t> &a, const std::vector<int16_t> &b) {
 
 std::vector<int16_t> rendered(const preset_info &preset, const std::vector<int16_t> &material) {
     const auto &v = preset.values;
-    Host host(Params{v[0], v[1], v[2], v[3], v[4]});
+    test_host host(host_params{v[0], v[1], v[2], v[3], v[4]});
     return host.render(material);
 }
 

@@ -8,7 +8,7 @@ std::vector<int16_t> noise(std::mt19937 &rng, std::size_t n) {
     return block;
 }
 
-void fill_lines(Host &host, std::mt19937 &rng) {
+void fill_lines(test_host &host, std::mt19937 &rng) {
     host.left.assign(noise(rng, PLUGIN_LINE_LENGTH));
     host.right.assign(noise(rng, PLUGIN_LINE_LENGTH));
     std::uniform_int_distribution<int> position(0, PLUGIN_RING_SIZE - 1);

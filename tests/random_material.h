@@ -13,4 +13,4 @@
 std::vector<int16_t> noise(std::mt19937 &rng, std::size_t n);
 
 // Both lines of `host` filled with noise, each with its own random read position.
-void fill_lines(Host &host, std::mt19937 &rng);
+void fill_lines(test_host &host, std::mt19937 &rng);

@@ -12,7 +12,7 @@ namespace {
 using sample_block = std::vector<int16_t>;
 
 TEST(Render, WorkedExample) {
-    Host host({.delay = 1, .threshold_gain = 2, .replacement_level = 10, .feedback = 64, .offset = 60});
+    test_host host({.delay = 1, .threshold_gain = 2, .replacement_level = 10, .feedback = 64, .offset = 60});
     host.left_slot(0) = 600;
     host.right_slot(0) = -300;
 
@@ -29,7 +29,7 @@ TEST(Render, WorkedExample) {
 // One frame through fresh lines whose slot 0 holds the delayed samples.
 struct frame_case {
     const char *name;
-    Params params;
+    host_params params;
     int16_t delayed_left, delayed_right;
     int16_t in_left, in_right;
     int16_t out_left, out_right;
@@ -42,7 +42,7 @@ class OneFrame : public testing::TestWithParam<frame_case> {};
 
 TEST_P(OneFrame, OutputAndLineInput) {
     const frame_case &c = GetParam();
-    Host host(c.params);
+    test_host host(c.params);
     host.left_slot(0) = c.delayed_left;
     host.right_slot(0) = c.delayed_right;
     const int write = c.params.delay;
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Render, OneFrame, testing::Values(
 // clang-format on
 
 TEST(Render, ZeroGainPassesInputThrough) {
-    Host host({.delay = 3, .threshold_gain = 0, .replacement_level = 10, .feedback = 0, .offset = 50});
+    test_host host({.delay = 3, .threshold_gain = 0, .replacement_level = 10, .feedback = 0, .offset = 50});
     sample_block in;
     for (int i = 0; i < 200; ++i) in.push_back(static_cast<int16_t>(i * 331 - 32768));
     EXPECT_EQ(host.render(in), in);
@@ -97,7 +97,7 @@ TEST(Render, ZeroGainPassesInputThrough) {
 
 TEST(Render, ParameterChangesTakeEffectFromTheNextBlock) {
     // A block rendered with different parameters sees them only from its start.
-    Host host({.delay = 2, .threshold_gain = 2, .replacement_level = 10, .feedback = 64, .offset = 50});
+    test_host host({.delay = 2, .threshold_gain = 2, .replacement_level = 10, .feedback = 64, .offset = 50});
     const sample_block first = host.render({1000, 1000, 1000, 1000, 1000, 1000});
     host.set({.delay = 2, .threshold_gain = 0, .replacement_level = 0, .feedback = 0, .offset = 51});
     const sample_block second = host.render({1000, 1000});

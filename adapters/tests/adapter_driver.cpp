@@ -12,19 +12,19 @@ namespace {
 
 constexpr uint32_t control_count = 5;
 
-const quenvale::SharedLibrary &ladspa_module() {
-    static const quenvale::SharedLibrary module(QUENVALE_LADSPA_PATH);
+const quenvale::shared_library &ladspa_module() {
+    static const quenvale::shared_library module(QUENVALE_LADSPA_PATH);
     return module;
 }
 
-const quenvale::SharedLibrary &lv2_module() {
-    static const quenvale::SharedLibrary module(QUENVALE_LV2_BUNDLE "/quenvale.so");
+const quenvale::shared_library &lv2_module() {
+    static const quenvale::shared_library module(QUENVALE_LV2_BUNDLE "/quenvale.so");
     return module;
 }
 
-class LadspaInstance : public AdapterInstance {
+class ladspa_driver : public adapter_driver {
 public:
-    LadspaInstance() : descriptor_(ladspa_descriptor_under_test()) {
+    ladspa_driver() : descriptor_(ladspa_descriptor_under_test()) {
         handle_ = descriptor_.instantiate(&descriptor_, 48000);
         if (handle_ == nullptr) throw std::runtime_error("LADSPA instantiate failed");
         for (uint32_t i = 0; i < control_count; ++i) {
@@ -33,9 +33,9 @@ public:
         }
         descriptor_.activate(handle_);
     }
-    ~LadspaInstance() override { descriptor_.cleanup(handle_); }
+    ~ladspa_driver() override { descriptor_.cleanup(handle_); }
 
-    void run(const StereoBuffers &buffers, uint32_t frames) override {
+    void run(const stereo_buffers &buffers, uint32_t frames) override {
         // LADSPA ports are not const, even for inputs: the host owns them.
         descriptor_.connect_port(handle_, control_count + 0, const_cast<float *>(buffers.in_left));
         descriptor_.connect_port(handle_, control_count + 1, const_cast<float *>(buffers.in_right));
@@ -52,7 +52,7 @@ private:
 
 } // namespace
 
-const char *format_name(Format format) { return format == Format::ladspa ? "LADSPA" : "LV2"; }
+const char *format_name(plugin_format format) { return format == plugin_format::ladspa ? "LADSPA" : "LV2"; }
 
 float ladspa_default_value(const LADSPA_PortRangeHint &hint) {
     const float min = hint.LowerBound;
@@ -91,7 +91,7 @@ const LV2_Descriptor &lv2_descriptor_under_test() {
     return *descriptor;
 }
 
-Lv2Instance::Lv2Instance() : descriptor_(&lv2_descriptor_under_test()) {
+lv2_driver::lv2_driver() : descriptor_(&lv2_descriptor_under_test()) {
     const LV2_Feature *const no_features[] = {nullptr};
     handle_ = descriptor_->instantiate(descriptor_, 48000.0, QUENVALE_LV2_BUNDLE "/", no_features);
     if (handle_ == nullptr) throw std::runtime_error("LV2 instantiate failed");
@@ -103,24 +103,24 @@ Lv2Instance::Lv2Instance() : descriptor_(&lv2_descriptor_under_test()) {
     reactivate();
 }
 
-Lv2Instance::~Lv2Instance() {
+lv2_driver::~lv2_driver() {
     deactivate();
     descriptor_->cleanup(handle_);
 }
 
-void Lv2Instance::deactivate() {
+void lv2_driver::deactivate() {
     if (active_ && descriptor_->deactivate != nullptr) descriptor_->deactivate(handle_);
     active_ = false;
 }
 
 // LV2 activates only from inactive.
-void Lv2Instance::reactivate() {
+void lv2_driver::reactivate() {
     deactivate();
     descriptor_->activate(handle_);
     active_ = true;
 }
 
-void Lv2Instance::run(const StereoBuffers &buffers, uint32_t frames) {
+void lv2_driver::run(const stereo_buffers &buffers, uint32_t frames) {
     descriptor_->connect_port(handle_, control_count + 1, const_cast<float *>(buffers.in_left));
     descriptor_->connect_port(handle_, control_count + 2, const_cast<float *>(buffers.in_right));
     descriptor_->connect_port(handle_, control_count + 3, buffers.out_left);
@@ -128,7 +128,7 @@ void Lv2Instance::run(const StereoBuffers &buffers, uint32_t frames) {
     descriptor_->run(handle_, frames);
 }
 
-std::unique_ptr<AdapterInstance> make_adapter(Format format) {
-    if (format == Format::ladspa) return std::make_unique<LadspaInstance>();
-    return std::make_unique<Lv2Instance>();
+std::unique_ptr<adapter_driver> make_adapter(plugin_format format) {
+    if (format == plugin_format::ladspa) return std::make_unique<ladspa_driver>();
+    return std::make_unique<lv2_driver>();
 }

@@ -12,7 +12,7 @@
 #include <memory>
 #include <ostream>
 
-struct StereoBuffers {
+struct stereo_buffers {
     const float *in_left;
     const float *in_right;
     float *out_left;
@@ -20,13 +20,13 @@ struct StereoBuffers {
 };
 
 // One plug-in instance of either format.
-class AdapterInstance {
+class adapter_driver {
 public:
-    virtual ~AdapterInstance() = default;
+    virtual ~adapter_driver() = default;
     // Sets the value the control port of parameter `param` (0..4) holds.
     void set_control(int param, float value) { controls_[static_cast<std::size_t>(param)] = value; }
     // Connects the four audio ports to `buffers` and runs `frames` frames.
-    virtual void run(const StereoBuffers &buffers, uint32_t frames) = 0;
+    virtual void run(const stereo_buffers &buffers, uint32_t frames) = 0;
     // Activates again, which empties the delay lines.
     virtual void reactivate() = 0;
 
@@ -34,24 +34,24 @@ protected:
     std::array<float, 5> controls_{};
 };
 
-enum class Format { ladspa, lv2 };
-const char *format_name(Format format);
-inline std::ostream &operator<<(std::ostream &out, Format format) { return out << format_name(format); }
+enum class plugin_format { ladspa, lv2 };
+const char *format_name(plugin_format format);
+inline std::ostream &operator<<(std::ostream &out, plugin_format format) { return out << format_name(format); }
 
 // A fresh, activated instance of the built adapter, its controls at their
 // defaults (the LADSPA instance at the nearest default the format can express).
-std::unique_ptr<AdapterInstance> make_adapter(Format format);
+std::unique_ptr<adapter_driver> make_adapter(plugin_format format);
 
 // The default a LADSPA host derives from a port's hints, rounded as for an
 // integer port; throws if the port names none.
 float ladspa_default_value(const LADSPA_PortRangeHint &hint);
 
 // The LV2 instance, whose `enabled` port the bypass tests set.
-class Lv2Instance : public AdapterInstance {
+class lv2_driver : public adapter_driver {
 public:
-    Lv2Instance();
-    ~Lv2Instance() override;
-    void run(const StereoBuffers &buffers, uint32_t frames) override;
+    lv2_driver();
+    ~lv2_driver() override;
+    void run(const stereo_buffers &buffers, uint32_t frames) override;
     void reactivate() override;
     void set_enabled(float value) { enabled_ = value; }
 

@@ -10,23 +10,24 @@
 #include <cmath>
 #include <cstring>
 
-ParamValues default_params() {
-    ParamValues values{};
+param_values default_params() {
+    param_values values{};
     for (std::size_t i = 0; i < PLUGIN_PARAM_COUNT; ++i) values[i] = quenvale::parameter_table[i].default_value;
     return values;
 }
 
-std::vector<int16_t> core_render(const ParamValues &p, const std::vector<int16_t> &samples) {
-    Host host({.delay = p[0], .threshold_gain = p[1], .replacement_level = p[2], .feedback = p[3], .offset = p[4]});
+std::vector<int16_t> core_render(const param_values &p, const std::vector<int16_t> &samples) {
+    test_host host(
+        {.delay = p[0], .threshold_gain = p[1], .replacement_level = p[2], .feedback = p[3], .offset = p[4]});
     return host.render(samples);
 }
 
-void set_controls(AdapterInstance &adapter, const ParamValues &params) {
+void set_controls(adapter_driver &adapter, const param_values &params) {
     for (std::size_t i = 0; i < PLUGIN_PARAM_COUNT; ++i) adapter.set_control(static_cast<int>(i), params[i]);
 }
 
-StereoFloats to_floats(const std::vector<int16_t> &samples) {
-    StereoFloats floats;
+stereo_floats to_floats(const std::vector<int16_t> &samples) {
+    stereo_floats floats;
     for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {
         floats.left.push_back(static_cast<float>(samples[i]) / 32768.0f);
         floats.right.push_back(static_cast<float>(samples[i + 1]) / 32768.0f);
@@ -48,7 +49,7 @@ int16_t exact_sample(float value) {
 
 } // namespace
 
-std::vector<int16_t> to_interleaved(const StereoFloats &floats) {
+std::vector<int16_t> to_interleaved(const stereo_floats &floats) {
     std::vector<int16_t> samples;
     for (std::size_t i = 0; i < floats.left.size(); ++i) {
         samples.push_back(exact_sample(floats.left[i]));
@@ -57,9 +58,9 @@ std::vector<int16_t> to_interleaved(const StereoFloats &floats) {
     return samples;
 }
 
-StereoFloats run_in_calls(AdapterInstance &adapter, const StereoFloats &input, const std::vector<uint32_t> &calls) {
+stereo_floats run_in_calls(adapter_driver &adapter, const stereo_floats &input, const std::vector<uint32_t> &calls) {
     const std::size_t frames = input.left.size();
-    Guarded<float> in_left(frames), in_right(frames), out_left(frames), out_right(frames);
+    guarded_buffer<float> in_left(frames), in_right(frames), out_left(frames), out_right(frames);
     in_left.assign(input.left);
     in_right.assign(input.right);
     std::size_t done = 0;
@@ -77,6 +78,6 @@ StereoFloats run_in_calls(AdapterInstance &adapter, const StereoFloats &input, c
     return {out_left.contents(), out_right.contents()};
 }
 
-StereoFloats run_once(AdapterInstance &adapter, const StereoFloats &input) {
+stereo_floats run_once(adapter_driver &adapter, const stereo_floats &input) {
     return run_in_calls(adapter, input, {static_cast<uint32_t>(input.left.size())});
 }

@@ -14,18 +14,18 @@
 
 namespace {
 
-const ParamValues defaults = default_params();
+const param_values defaults = default_params();
 
-class Adapter : public testing::TestWithParam<Format> {
+class Adapter : public testing::TestWithParam<plugin_format> {
 protected:
-    std::unique_ptr<AdapterInstance> adapter = make_adapter(GetParam());
+    std::unique_ptr<adapter_driver> adapter = make_adapter(GetParam());
 };
 
 // More frames than the adapter converts at once, and not a multiple of it.
 constexpr std::size_t long_block = 1500;
 
 TEST_P(Adapter, MatchesTheCoreRenderSampleForSample) {
-    const ParamValues cases[] = {
+    const param_values cases[] = {
         defaults,
         {1, 0, 0, 0, 0},
         {90, 100, 100, 127, 100},
@@ -33,7 +33,7 @@ TEST_P(Adapter, MatchesTheCoreRenderSampleForSample) {
         {45, 3, 64, 96, 0},
     };
     const std::vector<int16_t> samples = stereo_signal(long_block, 7);
-    for (const ParamValues &params : cases) {
+    for (const param_values &params : cases) {
         adapter->reactivate();
         set_controls(*adapter, params);
         EXPECT_EQ(to_interleaved(run_once(*adapter, to_floats(samples))), core_render(params, samples))
@@ -43,10 +43,10 @@ TEST_P(Adapter, MatchesTheCoreRenderSampleForSample) {
 
 TEST_P(Adapter, InPlaceBuffersGiveTheSameOutput) {
     const std::vector<int16_t> samples = stereo_signal(long_block, 11);
-    const StereoFloats separate = run_once(*adapter, to_floats(samples));
+    const stereo_floats separate = run_once(*adapter, to_floats(samples));
 
     adapter->reactivate();
-    StereoFloats shared = to_floats(samples);
+    stereo_floats shared = to_floats(samples);
     adapter->run({shared.left.data(), shared.right.data(), shared.left.data(), shared.right.data()},
                  static_cast<uint32_t>(long_block));
     EXPECT_EQ(shared.left, separate.left);
@@ -59,10 +59,10 @@ TEST_P(Adapter, AnySplitIntoCallsGivesTheSameOutput) {
     };
     const std::vector<int16_t> samples = stereo_signal(long_block, 5);
     set_controls(*adapter, {3, 2, 8, 100, 50});
-    const StereoFloats whole = run_once(*adapter, to_floats(samples));
+    const stereo_floats whole = run_once(*adapter, to_floats(samples));
     for (const auto &calls : splits) {
         adapter->reactivate();
-        const StereoFloats split = run_in_calls(*adapter, to_floats(samples), calls);
+        const stereo_floats split = run_in_calls(*adapter, to_floats(samples), calls);
         EXPECT_EQ(split.left, whole.left) << "split starting " << calls[0];
         EXPECT_EQ(split.right, whole.right) << "split starting " << calls[0];
     }
@@ -70,9 +70,9 @@ TEST_P(Adapter, AnySplitIntoCallsGivesTheSameOutput) {
 
 TEST_P(Adapter, ActivationEmptiesTheDelayLines) {
     const std::vector<int16_t> samples = stereo_signal(300, 9);
-    const StereoFloats first = run_once(*adapter, to_floats(samples));
+    const stereo_floats first = run_once(*adapter, to_floats(samples));
     adapter->reactivate();
-    const StereoFloats again = run_once(*adapter, to_floats(samples));
+    const stereo_floats again = run_once(*adapter, to_floats(samples));
     EXPECT_EQ(again.left, first.left);
     EXPECT_EQ(again.right, first.right);
 }
@@ -82,31 +82,31 @@ TEST_P(Adapter, ControlChangesTakeEffectFromTheNextCall) {
     set_controls(*adapter, {1, 0, 0, 0, 50});
     run_once(*adapter, to_floats(samples));
     set_controls(*adapter, {1, 0, 0, 0, 0});
-    const StereoFloats silence = run_once(*adapter, to_floats(std::vector<int16_t>(400, 0)));
+    const stereo_floats silence = run_once(*adapter, to_floats(std::vector<int16_t>(400, 0)));
     EXPECT_EQ(to_interleaved(silence), std::vector<int16_t>(400, -15000));
 }
 
 // A control value as the host sends it, and the parameter it must become.
-struct ControlCase {
+struct control_case {
     const char *name;
     int param;
     float value;
     int16_t expected;
 };
 
-void PrintTo(const ControlCase &c, std::ostream *out) {
+void PrintTo(const control_case &c, std::ostream *out) {
     *out << c.name << ": " << c.value << " -> " << c.expected;
 }
 
-class AdapterControl : public testing::TestWithParam<std::tuple<Format, ControlCase>> {};
+class AdapterControl : public testing::TestWithParam<std::tuple<plugin_format, control_case>> {};
 
 TEST_P(AdapterControl, IsRoundedAndClampedIntoItsRange) {
     const auto &[format, control] = GetParam();
-    const std::unique_ptr<AdapterInstance> adapter = make_adapter(format);
-    ParamValues base = {5, 3, 9, 64, 52};
+    const std::unique_ptr<adapter_driver> adapter = make_adapter(format);
+    param_values base = {5, 3, 9, 64, 52};
     set_controls(*adapter, base);
     adapter->set_control(control.param, control.value);
-    ParamValues expected = base;
+    param_values expected = base;
     expected[static_cast<std::size_t>(control.param)] = control.expected;
 
     const std::vector<int16_t> samples = stereo_signal(600, 13);
@@ -117,7 +117,7 @@ TEST_P(AdapterControl, IsRoundedAndClampedIntoItsRange) {
 constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
-const ControlCase control_cases[] = {
+const control_case control_cases[] = {
     {"delay_rounds_half_up", PLUGIN_PARAM_DELAY, 2.5f, 3},
     {"delay_rounds_down", PLUGIN_PARAM_DELAY, 7.49f, 7},
     {"delay_below_range", PLUGIN_PARAM_DELAY, -40.0f, 1},
@@ -140,12 +140,12 @@ const ControlCase control_cases[] = {
 };
 
 // Host floats as the core must see them: round(x * 32768), clamped, NaN 0.
-struct SampleCase {
+struct sample_case {
     float value;
     int16_t expected;
 };
 
-const SampleCase sample_cases[] = {
+const sample_case sample_cases[] = {
     {nan, 0},
     {-nan, 0},
     {inf, 32767},
@@ -169,18 +169,18 @@ const SampleCase sample_cases[] = {
     {0.25f, 8192},
 };
 
-class AdapterHostileAudio : public testing::TestWithParam<std::tuple<Format, ParamValues>> {};
+class AdapterHostileAudio : public testing::TestWithParam<std::tuple<plugin_format, param_values>> {};
 
 // Every case at every position of the frame, with a plain signal around it.
 TEST_P(AdapterHostileAudio, BecomesTheClampedSamplesAndGivesFiniteOutput) {
     const auto &[format, params] = GetParam();
-    const std::unique_ptr<AdapterInstance> adapter = make_adapter(format);
+    const std::unique_ptr<adapter_driver> adapter = make_adapter(format);
     set_controls(*adapter, params);
 
     std::vector<int16_t> expected_input = stereo_signal(400, 17);
-    StereoFloats input = to_floats(expected_input);
+    stereo_floats input = to_floats(expected_input);
     std::size_t frame = 3;
-    for (const SampleCase &c : sample_cases) {
+    for (const sample_case &c : sample_cases) {
         input.left[frame] = c.value;
         input.right[frame + 1] = c.value;
         expected_input[2 * frame] = c.expected;
@@ -188,7 +188,7 @@ TEST_P(AdapterHostileAudio, BecomesTheClampedSamplesAndGivesFiniteOutput) {
         frame += 7;
     }
 
-    const StereoFloats output = run_once(*adapter, input);
+    const stereo_floats output = run_once(*adapter, input);
     for (std::size_t i = 0; i < output.left.size(); ++i) {
         ASSERT_TRUE(std::isfinite(output.left[i]) && std::isfinite(output.right[i])) << "frame " << i;
         ASSERT_TRUE(output.left[i] >= -1.0f && output.left[i] < 1.0f) << "frame " << i;
@@ -197,9 +197,9 @@ TEST_P(AdapterHostileAudio, BecomesTheClampedSamplesAndGivesFiniteOutput) {
     EXPECT_EQ(to_interleaved(output), core_render(params, expected_input));
 }
 
-const Format formats[] = {Format::ladspa, Format::lv2};
+const plugin_format formats[] = {plugin_format::ladspa, plugin_format::lv2};
 
-std::string format_label(Format format) { return format_name(format); }
+std::string format_label(plugin_format format) { return format_name(format); }
 
 INSTANTIATE_TEST_SUITE_P(Both, Adapter, testing::ValuesIn(formats),
                          [](const auto &info) { return format_label(info.param); });
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Both, AdapterControl, testing::Combine(testing::ValuesI
                              return format_label(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
-const ParamValues hostile_params[] = {{1, 100, 100, 127, 100}, {90, 0, 0, 0, 0}, {20, 2, 8, 32, 50}};
+const param_values hostile_params[] = {{1, 100, 100, 127, 100}, {90, 0, 0, 0, 0}, {20, 2, 8, 32, 50}};
 
 INSTANTIATE_TEST_SUITE_P(Both, AdapterHostileAudio,
                          testing::Combine(testing::ValuesIn(formats), testing::ValuesIn(hostile_params)),

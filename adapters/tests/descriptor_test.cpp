@@ -12,10 +12,10 @@
 
 namespace {
 
-struct CoreRanges {
+struct core_ranges {
     int16_t mins[PLUGIN_PARAM_COUNT];
     int16_t maxs[PLUGIN_PARAM_COUNT];
-    CoreRanges() { plugin().minmax(mins, maxs); }
+    core_ranges() { plugin().minmax(mins, maxs); }
 };
 
 // Every value a LADSPA default can name within these bounds.
@@ -58,7 +58,7 @@ TEST(LadspaDescriptor, PortsAreTheFiveControlsThenStereoInAndOut) {
 
 TEST(LadspaDescriptor, ControlsAreIntegersBoundedByTheCoreRanges) {
     const LADSPA_Descriptor &d = ladspa_descriptor_under_test();
-    const CoreRanges core;
+    const core_ranges core;
     for (std::size_t i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
         const LADSPA_PortRangeHint &hint = d.PortRangeHints[i];
         EXPECT_TRUE(LADSPA_IS_HINT_INTEGER(hint.HintDescriptor)) << i;
@@ -73,7 +73,7 @@ TEST(LadspaDescriptor, ControlsAreIntegersBoundedByTheCoreRanges) {
 // nearest the shared default, and the exact one wherever the format allows.
 TEST(LadspaDescriptor, DefaultsAreTheNearestTheFormatCanName) {
     const LADSPA_Descriptor &d = ladspa_descriptor_under_test();
-    const CoreRanges core;
+    const core_ranges core;
     for (std::size_t i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
         const LADSPA_PortRangeHint &hint = d.PortRangeHints[i];
         ASSERT_TRUE(LADSPA_IS_HINT_HAS_DEFAULT(hint.HintDescriptor)) << i;

@@ -16,7 +16,7 @@ namespace {
 
 using quenvale::to_float;
 
-const ParamValues params = {4, 2, 8, 100, 55};
+const param_values params = {4, 2, 8, 100, 55};
 
 std::vector<int16_t> concat(const std::vector<int16_t> &a, const std::vector<int16_t> &b) {
     std::vector<int16_t> joined = a;
@@ -29,41 +29,42 @@ bool same_bits(const std::vector<float> &a, const std::vector<float> &b) {
 }
 
 TEST(Lv2Bypass, PassesTheInputThroughUnchanged) {
-    Lv2Instance adapter;
+    lv2_driver adapter;
     set_controls(adapter, params);
     adapter.set_enabled(0.0f);
-    StereoFloats input = to_floats(stereo_signal(700, 21));
+    stereo_floats input = to_floats(stereo_signal(700, 21));
     // Not even a NaN's payload or a value beyond full scale is touched.
     input.left[10] = std::numeric_limits<float>::quiet_NaN();
     input.right[11] = -3.5f;
     input.left[12] = std::numeric_limits<float>::denorm_min();
 
-    const StereoFloats output = run_once(adapter, input);
+    const stereo_floats output = run_once(adapter, input);
     EXPECT_TRUE(same_bits(output.left, input.left));
     EXPECT_TRUE(same_bits(output.right, input.right));
 }
 
 TEST(Lv2Bypass, WorksInPlace) {
-    Lv2Instance adapter;
+    lv2_driver adapter;
     adapter.set_enabled(0.0f);
-    const StereoFloats input = to_floats(stereo_signal(300, 4));
-    StereoFloats shared = input;
+    const stereo_floats input = to_floats(stereo_signal(300, 4));
+    stereo_floats shared = input;
     adapter.run({shared.left.data(), shared.right.data(), shared.left.data(), shared.right.data()}, 300);
     EXPECT_TRUE(same_bits(shared.left, input.left));
     EXPECT_TRUE(same_bits(shared.right, input.right));
 }
 
 // One stretch of input played with `enabled` at one value.
-struct Stretch {
+struct input_stretch {
     std::vector<int16_t> samples;
     bool enabled;
 };
 
 // Plays the stretches one after another through one instance, each in calls
 // of at most `call_frames` frames.
-std::vector<StereoFloats> play(Lv2Instance &adapter, const std::vector<Stretch> &stretches, uint32_t call_frames) {
-    std::vector<StereoFloats> outputs;
-    for (const Stretch &stretch : stretches) {
+std::vector<stereo_floats> play(lv2_driver &adapter, const std::vector<input_stretch> &stretches,
+                                uint32_t call_frames) {
+    std::vector<stereo_floats> outputs;
+    for (const input_stretch &stretch : stretches) {
         adapter.set_enabled(stretch.enabled ? 1.0f : 0.0f);
         std::vector<uint32_t> calls;
         for (std::size_t left = stretch.samples.size() / 2; left > 0; left -= calls.back())
@@ -78,7 +79,7 @@ std::vector<int16_t> frames_from(const std::vector<int16_t> &samples, std::size_
             samples.begin() + static_cast<std::ptrdiff_t>(2 * (first + count))};
 }
 
-StereoFloats frames_from(const StereoFloats &floats, std::size_t first) {
+stereo_floats frames_from(const stereo_floats &floats, std::size_t first) {
     const auto from = static_cast<std::ptrdiff_t>(first);
     return {{floats.left.begin() + from, floats.left.end()}, {floats.right.begin() + from, floats.right.end()}};
 }
@@ -91,17 +92,17 @@ class Lv2Crossfade : public testing::TestWithParam<uint32_t> {};
 // The effect runs through the fade out and then leaves the lines alone, so
 // after the fade in it goes on as if the bypassed rest had never been there.
 TEST_P(Lv2Crossfade, OutsideTheFadesIsTheEffectOrTheInput) {
-    Lv2Instance adapter;
+    lv2_driver adapter;
     set_controls(adapter, params);
     const std::vector<int16_t> before = stereo_signal(333, 1);
     const std::vector<int16_t> bypassed = stereo_signal(500, 2);
     const std::vector<int16_t> after = stereo_signal(444, 3);
-    const std::vector<StereoFloats> out =
+    const std::vector<stereo_floats> out =
         play(adapter, {{before, true}, {bypassed, false}, {after, true}}, GetParam());
 
     EXPECT_EQ(to_interleaved(out[0]), core_render(params, before)) << "no fade at the start";
-    const StereoFloats dry = frames_from(to_floats(bypassed), fade);
-    const StereoFloats passed = frames_from(out[1], fade);
+    const stereo_floats dry = frames_from(to_floats(bypassed), fade);
+    const stereo_floats passed = frames_from(out[1], fade);
     EXPECT_TRUE(same_bits(passed.left, dry.left) && same_bits(passed.right, dry.right));
 
     const std::vector<int16_t> effect_input = concat(concat(before, frames_from(bypassed, 0, fade)), after);
@@ -113,18 +114,18 @@ TEST_P(Lv2Crossfade, OutsideTheFadesIsTheEffectOrTheInput) {
 // switch would jump by the whole offset, the crossfade moves by no more than
 // the signal itself does plus a 1/fade share of the offset per frame.
 TEST_P(Lv2Crossfade, BoundsTheStepBetweenNeighbouringSamples) {
-    const ParamValues shift = {20, 0, 8, 32, 60}; // gain 0: nothing is replaced
+    const param_values shift = {20, 0, 8, 32, 60}; // gain 0: nothing is replaced
     const float offset = (60 * 300 - 15000) / 32768.0f;
-    Lv2Instance adapter;
+    lv2_driver adapter;
     set_controls(adapter, shift);
     std::vector<int16_t> sine(2 * 1800);
     for (std::size_t i = 0; i < sine.size(); ++i)
         sine[i] = static_cast<int16_t>(std::lround(16000 * std::sin(0.0157 * static_cast<double>(i / 2))));
-    const std::vector<Stretch> stretches = {
+    const std::vector<input_stretch> stretches = {
         {frames_from(sine, 0, 600), true}, {frames_from(sine, 600, 600), false}, {frames_from(sine, 1200, 600), true}};
 
     std::vector<float> left;
-    for (const StereoFloats &out : play(adapter, stretches, GetParam()))
+    for (const stereo_floats &out : play(adapter, stretches, GetParam()))
         left.insert(left.end(), out.left.begin(), out.left.end());
     float largest_input_step = 0.0f, largest_step = 0.0f;
     for (std::size_t i = 1; i < left.size(); ++i) {
@@ -141,32 +142,32 @@ INSTANTIATE_TEST_SUITE_P(CallSizes, Lv2Crossfade, testing::Values(1u, 37u, 256u,
 
 // Activation starts where `enabled` stands, without a fade.
 TEST(Lv2Bypass, NoFadeAfterActivation) {
-    Lv2Instance adapter;
+    lv2_driver adapter;
     set_controls(adapter, params);
     const std::vector<int16_t> samples = stereo_signal(300, 5);
     run_once(adapter, to_floats(samples));
     adapter.set_enabled(0.0f);
     adapter.reactivate();
-    const StereoFloats input = to_floats(samples);
-    const StereoFloats output = run_once(adapter, input);
+    const stereo_floats input = to_floats(samples);
+    const stereo_floats output = run_once(adapter, input);
     EXPECT_TRUE(same_bits(output.left, input.left) && same_bits(output.right, input.right));
     adapter.set_enabled(1.0f);
     adapter.reactivate();
     EXPECT_EQ(to_interleaved(run_once(adapter, input)), core_render(params, samples));
 }
 
-struct EnabledCase {
+struct enabled_case {
     float value;
     bool processes;
 };
 
-void PrintTo(const EnabledCase &c, std::ostream *out) { *out << "enabled " << c.value; }
+void PrintTo(const enabled_case &c, std::ostream *out) { *out << "enabled " << c.value; }
 
-class Lv2Enabled : public testing::TestWithParam<EnabledCase> {};
+class Lv2Enabled : public testing::TestWithParam<enabled_case> {};
 
 // Above zero is on, as for a toggle. NaN states nothing, so the default, on, holds.
 TEST_P(Lv2Enabled, ProcessesOnlyWhenOn) {
-    Lv2Instance adapter;
+    lv2_driver adapter;
     set_controls(adapter, params);
     adapter.set_enabled(GetParam().value);
     const std::vector<int16_t> samples = stereo_signal(200, 8);
@@ -175,11 +176,11 @@ TEST_P(Lv2Enabled, ProcessesOnlyWhenOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, Lv2Enabled,
-                         testing::Values(EnabledCase{1.0f, true}, EnabledCase{0.0f, false}, EnabledCase{-0.0f, false},
-                                         EnabledCase{0.5f, true}, EnabledCase{-1.0f, false},
-                                         EnabledCase{1e-40f, true}, EnabledCase{1e30f, true},
-                                         EnabledCase{-std::numeric_limits<float>::infinity(), false},
-                                         EnabledCase{std::numeric_limits<float>::quiet_NaN(), true}),
+                         testing::Values(enabled_case{1.0f, true}, enabled_case{0.0f, false},
+                                         enabled_case{-0.0f, false}, enabled_case{0.5f, true},
+                                         enabled_case{-1.0f, false}, enabled_case{1e-40f, true}, enabled_case{1e30f, true},
+                                         enabled_case{-std::numeric_limits<float>::infinity(), false},
+                                         enabled_case{std::numeric_limits<float>::quiet_NaN(), true}),
                          [](const auto &info) {
                              return std::to_string(info.index) + (info.param.processes ? "_processes" : "_bypasses");
                          });

@@ -23,7 +23,7 @@ template <typename real> int16_t rule(real x) {
 
 // Runs float bit patterns through the block loop as the adapters call it, a
 // block at a time, and counts the ones that break the rule.
-class PatternChecker {
+class pattern_checker {
 public:
     void add(uint32_t bits) {
         pending_.push_back(std::bit_cast<float>(bits));
@@ -61,7 +61,7 @@ private:
 // clamps, so there a spread of patterns across the whole space stands in,
 // NaNs and infinities among them.
 TEST(SampleConversion, FloatsThroughTheBlockLoop) {
-    PatternChecker checker;
+    pattern_checker checker;
     for (const uint32_t sign : {0u, 0x80000000u})
         for (uint32_t magnitude = 0x37800000u; magnitude <= 0x3F800400u; ++magnitude) checker.add(sign | magnitude);
     for (uint64_t bits = 0; bits < (uint64_t{1} << 32); bits += 65521) checker.add(static_cast<uint32_t>(bits));

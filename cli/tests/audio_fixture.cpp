@@ -69,8 +69,8 @@ void write_audio_float(const std::string &path, const std::vector<float> &sample
     write_samples(path, samples, channels, sample_rate, format);
 }
 
-Audio read_audio(const std::string &path) {
-    Audio audio;
+decoded_audio read_audio(const std::string &path) {
+    decoded_audio audio;
     SNDFILE *file = sf_open(path.c_str(), SFM_READ, &audio.info);
     if (file == nullptr) throw std::runtime_error(path + ": " + sf_strerror(nullptr));
     audio.samples.resize(static_cast<std::size_t>(audio.info.frames * audio.info.channels));
@@ -91,13 +91,13 @@ void write_bytes(const std::string &path, const std::string &bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-ScratchFolder::ScratchFolder() {
+scratch_folder::scratch_folder() {
     char name[] = "/tmp/quenvale-cli-test-XXXXXX";
     if (mkdtemp(name) == nullptr) throw std::runtime_error("cannot create a scratch folder");
     root_ = name;
 }
 
-ScratchFolder::~ScratchFolder() {
+scratch_folder::~scratch_folder() {
     std::error_code ignored;
     std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ignored);
     for (const auto &entry : std::filesystem::recursive_directory_iterator(root_, ignored))
@@ -106,7 +106,7 @@ ScratchFolder::~ScratchFolder() {
     std::filesystem::remove_all(root_, ignored);
 }
 
-std::map<std::string, std::string> ScratchFolder::snapshot() const {
+std::map<std::string, std::string> scratch_folder::snapshot() const {
     std::map<std::string, std::string> files;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(root_)) {
         const std::string name = entry.path().lexically_relative(root_).string();  // links by their own name

@@ -28,21 +28,21 @@ void write_audio_float(const std::string &path, const std::vector<float> &sample
 void write_audio_double(const std::string &path, const std::vector<double> &samples, int channels, int sample_rate,
                         int format);
 
-struct Audio {
+struct decoded_audio {
     SF_INFO info{};
     std::vector<int16_t> samples;  // as libsndfile converts them to 16 bits
 };
-Audio read_audio(const std::string &path);
+decoded_audio read_audio(const std::string &path);
 
 std::string read_bytes(const std::string &path);
 void write_bytes(const std::string &path, const std::string &bytes);
 
-class ScratchFolder {
+class scratch_folder {
 public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder &) = delete;
-    ScratchFolder &operator=(const ScratchFolder &) = delete;
+    scratch_folder();
+    ~scratch_folder();
+    scratch_folder(const scratch_folder &) = delete;
+    scratch_folder &operator=(const scratch_folder &) = delete;
 
     std::string path(const std::string &name) const { return root_ + "/" + name; }
     const std::string &root() const { return root_; }

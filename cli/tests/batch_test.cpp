@@ -53,7 +53,7 @@ bool ends_soon(int pid) {
 std::string single_run(const std::string &input, const std::string &output, const std::vector<std::string> &options) {
     std::vector<std::string> arguments = options;
     arguments.insert(arguments.end(), {input, output});
-    const CommandResult result = run_quenvale(arguments);
+    const command_result result = run_quenvale(arguments);
     EXPECT_EQ(result.exit_code, 0) << result.err;
     return read_bytes(output);
 }
@@ -61,7 +61,7 @@ std::string single_run(const std::string &input, const std::string &output, cons
 // Named for the ThreadSanitizer stage, which runs the tests named so: there
 // the command itself is built with it, and a race in a batch fails the run.
 TEST(BatchConcurrency, EachOutputIsTheBytesOfARunOfItsOwn) {
-    ScratchFolder folder;
+    scratch_folder folder;
     struct input_case {
         const char *name;
         int format;
@@ -84,7 +84,7 @@ TEST(BatchConcurrency, EachOutputIsTheBytesOfARunOfItsOwn) {
         write_audio(folder.path(c.name), test_signal(20000, c.channels, seed++), c.channels, rate, c.format);
         arguments.push_back(folder.path(c.name));
     }
-    const CommandResult result = run_quenvale(arguments);
+    const command_result result = run_quenvale(arguments);
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.err, "");
 
@@ -97,13 +97,13 @@ TEST(BatchConcurrency, EachOutputIsTheBytesOfARunOfItsOwn) {
 }
 
 TEST(Batch, AFileThatFailsIsReportedAndTheOthersComplete) {
-    ScratchFolder folder;
+    scratch_folder folder;
     write_audio(folder.path("first.wav"), test_signal(5000, 2), 2, rate, wav16);
     write_bytes(folder.path("broken.wav"), "RIFF, but nothing after it");
     write_audio(folder.path("last.wav"), test_signal(5000, 2, 3), 2, rate, wav16);
-    const CommandResult result = run_quenvale({"-j", "1", "--output-dir", folder.path("out"), folder.path("first.wav"),
-                                               folder.path("missing.wav"), folder.path("broken.wav"),
-                                               folder.path("last.wav")});
+    const command_result result =
+        run_quenvale({"-j", "1", "--output-dir", folder.path("out"), folder.path("first.wav"),
+                      folder.path("missing.wav"), folder.path("broken.wav"), folder.path("last.wav")});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.err.find("missing.wav"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("broken.wav"), std::string::npos) << result.err;
@@ -131,7 +131,7 @@ TEST(Batch, WrongBatchesAreRefusedBeforeAnythingIsWritten) {
         {{"--jobs", "2", "@/a/take.wav", "@/out.wav"}, "--jobs goes with --output-dir"},
     };
     for (const refusal &c : cases) {
-        ScratchFolder folder;
+        scratch_folder folder;
         std::filesystem::create_directories(folder.path("a"));
         std::filesystem::create_directories(folder.path("b"));
         write_audio(folder.path("a/take.wav"), test_signal(2000, 2), 2, rate, wav16);
@@ -145,7 +145,7 @@ TEST(Batch, WrongBatchesAreRefusedBeforeAnythingIsWritten) {
             arguments.push_back(argument);
             shown += argument.substr(argument.rfind('/') + 1) + " ";
         }
-        const CommandResult result = run_quenvale(arguments);
+        const command_result result = run_quenvale(arguments);
         EXPECT_EQ(result.exit_code, 2) << shown << result.err;
         EXPECT_NE(result.err.find(c.says), std::string::npos) << shown << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << shown << result.err;
@@ -157,7 +157,7 @@ TEST(Batch, WrongBatchesAreRefusedBeforeAnythingIsWritten) {
 // One input is a FIFO that the test holds open and empty: the other files
 // are finished by the other worker while the first still waits for it.
 TEST(BatchConcurrency, WorkersRunSideBySide) {
-    ScratchFolder folder;
+    scratch_folder folder;
     ASSERT_EQ(mkfifo(folder.path("waiting.wav").c_str(), 0600), 0);
     // Read-write, so that opening does not wait for the command to open it too.
     const int fifo = open(folder.path("waiting.wav").c_str(), O_RDWR | O_CLOEXEC);
@@ -173,7 +173,7 @@ TEST(BatchConcurrency, WorkersRunSideBySide) {
         others.push_back(folder.path("out/" + name));
     }
     bool others_first = false, waited = false;
-    const CommandResult result = run_quenvale(arguments, {}, [&](int pid) {
+    const command_result result = run_quenvale(arguments, {}, [&](int pid) {
         others_first = appear(others);
         waited = still_running(pid);
         // Now the stream: a whole WAV file, then the end.
@@ -189,7 +189,7 @@ TEST(BatchConcurrency, WorkersRunSideBySide) {
 
 // An interrupt keeps the outputs already finished and writes no other.
 TEST(Batch, AnInterruptKeepsTheFinishedOutputsOnly) {
-    ScratchFolder folder;
+    scratch_folder folder;
     write_audio(folder.path("done.wav"), test_signal(3000, 2), 2, rate, wav16);
     ASSERT_EQ(mkfifo(folder.path("stuck.wav").c_str(), 0600), 0);
     const int fifo = open(folder.path("stuck.wav").c_str(), O_RDWR | O_CLOEXEC);
@@ -198,7 +198,7 @@ TEST(Batch, AnInterruptKeepsTheFinishedOutputsOnly) {
     const std::string half = read_bytes(folder.path("done.wav")).substr(0, 4000);
     ASSERT_EQ(write(fifo, half.data(), half.size()), static_cast<ssize_t>(half.size()));
     write_audio(folder.path("never.wav"), test_signal(3000, 2, 4), 2, rate, wav16);
-    const CommandResult result =
+    const command_result result =
         run_quenvale({"--jobs", "1", "--output-dir", folder.path("out"), folder.path("done.wav"),
                       folder.path("stuck.wav"), folder.path("never.wav")},
                      {}, [&](int pid) {

@@ -49,7 +49,8 @@ const std::string &library_path() {
     return path;
 }
 
-CommandResult run_shell(const std::string &script, const std::string &folder, const std::function<void()> &before_exec) {
+command_result run_shell(const std::string &script, const std::string &folder,
+                         const std::function<void()> &before_exec) {
     return run_quenvale({"-c", script}, [&] {
         setenv("QUENVALE", cli_path().c_str(), 1);
         if (chdir(folder.c_str()) != 0) _exit(126);
@@ -57,8 +58,8 @@ CommandResult run_shell(const std::string &script, const std::string &folder, co
     }, {}, "/bin/sh");
 }
 
-CommandResult run_quenvale(const std::vector<std::string> &arguments, const std::function<void()> &before_exec,
-                           const std::function<void(int pid)> &while_running, const std::string &executable) {
+command_result run_quenvale(const std::vector<std::string> &arguments, const std::function<void()> &before_exec,
+                            const std::function<void(int pid)> &while_running, const std::string &executable) {
     std::string out_path, err_path;
     const int out = capture_file(out_path);
     const int err = capture_file(err_path);
@@ -84,7 +85,7 @@ CommandResult run_quenvale(const std::vector<std::string> &arguments, const std:
     rusage usage{};
     wait4(pid, &status, 0, &usage);
 
-    CommandResult result;
+    command_result result;
     result.max_resident_kib = usage.ru_maxrss;
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

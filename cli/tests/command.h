@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct CommandResult {
+struct command_result {
     int exit_code = -1;  // -1 when it ended by a signal
     int signal = 0;      // the signal that ended it, or 0
     std::string out;
@@ -24,11 +24,10 @@ const std::string &library_path();
 // Runs the command line `quenvale <arguments>`. `before_exec` runs in the child
 // (e.g. to set a resource limit); `while_running` runs in the parent with the
 // child's pid before it is waited for.
-CommandResult run_quenvale(const std::vector<std::string> &arguments,
-                           const std::function<void()> &before_exec = {},
-                           const std::function<void(int pid)> &while_running = {},
-                           const std::string &executable = cli_path());
+command_result run_quenvale(const std::vector<std::string> &arguments, const std::function<void()> &before_exec = {},
+                            const std::function<void(int pid)> &while_running = {},
+                            const std::string &executable = cli_path());
 
 // Runs `script` with sh -c in `folder`, with $QUENVALE naming the executable.
-CommandResult run_shell(const std::string &script, const std::string &folder,
-                        const std::function<void()> &before_exec = {});
+command_result run_shell(const std::string &script, const std::string &folder,
+                         const std::function<void()> &before_exec = {});

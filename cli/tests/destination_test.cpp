@@ -23,7 +23,7 @@ constexpr int rate = 44100;
 constexpr int wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 const std::vector<int16_t> signal_in = test_signal(30000, 2);
 
-void arrange(const ScratchFolder &folder) { write_audio(folder.path("in.wav"), signal_in, 2, rate, wav16); }
+void arrange(const scratch_folder &folder) { write_audio(folder.path("in.wav"), signal_in, 2, rate, wav16); }
 
 struct stat status_of(const std::string &path) {
     struct stat status {};
@@ -32,11 +32,11 @@ struct stat status_of(const std::string &path) {
 }
 
 TEST(Destination, FifoReceivesTheStreamInPlace) {
-    ScratchFolder folder;
+    scratch_folder folder;
     arrange(folder);
     ASSERT_EQ(mkfifo(folder.path("out.fifo").c_str(), 0600), 0);
     auto reader = std::async(std::launch::async, [&] { return read_bytes(folder.path("out.fifo")); });
-    const CommandResult result = run_quenvale({folder.path("in.wav"), folder.path("out.fifo")});
+    const command_result result = run_quenvale({folder.path("in.wav"), folder.path("out.fifo")});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     write_bytes(folder.path("got.wav"), reader.get());
     EXPECT_TRUE(S_ISFIFO(status_of(folder.path("out.fifo")).st_mode));
@@ -44,9 +44,9 @@ TEST(Destination, FifoReceivesTheStreamInPlace) {
 }
 
 TEST(Destination, ProcessSubstitutionReceivesTheStream) {
-    ScratchFolder folder;
+    scratch_folder folder;
     arrange(folder);
-    const CommandResult result =
+    const command_result result =
         run_quenvale({"-c", "\"$QUENVALE\" in.wav >(cat > got.wav) && wait $!"}, [&] {
             setenv("QUENVALE", cli_path().c_str(), 1);
             if (chdir(folder.root().c_str()) != 0) _exit(126);
@@ -59,34 +59,34 @@ TEST(Destination, ProcessSubstitutionReceivesTheStream) {
 // devices, and a block device that is refused without being opened.
 TEST(Destination, DevicesAreWrittenThroughOrRefusedNeverReplaced) {
     if (geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
-    ScratchFolder folder;
+    scratch_folder folder;
     arrange(folder);
     ASSERT_EQ(mknod(folder.path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
     ASSERT_EQ(mknod(folder.path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
 
-    const CommandResult to_null = run_quenvale({folder.path("in.wav"), folder.path("null")});
+    const command_result to_null = run_quenvale({folder.path("in.wav"), folder.path("null")});
     EXPECT_EQ(to_null.exit_code, 0) << to_null.err;
     EXPECT_TRUE(S_ISCHR(status_of(folder.path("null")).st_mode));
 
-    const CommandResult to_full = run_quenvale({folder.path("in.wav"), folder.path("full")});
+    const command_result to_full = run_quenvale({folder.path("in.wav"), folder.path("full")});
     EXPECT_EQ(to_full.exit_code, 1);
     EXPECT_EQ(to_full.err.rfind("quenvale: " + folder.path("full") + ": cannot write: No space left on device", 0), 0u)
         << to_full.err;
     EXPECT_TRUE(S_ISCHR(status_of(folder.path("full")).st_mode));
 
     // A stream that could not be written whole takes the picture with it.
-    const CommandResult with_plot =
+    const command_result with_plot =
         run_quenvale({"--plot", folder.path("full.png"), folder.path("in.wav"), folder.path("full")});
     EXPECT_EQ(with_plot.exit_code, 1);
     EXPECT_FALSE(std::filesystem::exists(folder.path("full.png")));
 
     ASSERT_EQ(mknod(folder.path("disk").c_str(), S_IFBLK | 0600, makedev(7, 0)), 0);
-    const CommandResult to_disk = run_quenvale({folder.path("in.wav"), folder.path("disk")});
+    const command_result to_disk = run_quenvale({folder.path("in.wav"), folder.path("disk")});
     EXPECT_EQ(to_disk.exit_code, 1);
     EXPECT_EQ(to_disk.err, "quenvale: " + folder.path("disk") + ": is a block device; not writing there\n");
     EXPECT_TRUE(S_ISBLK(status_of(folder.path("disk")).st_mode));
 
-    const CommandResult params = run_quenvale({"--params"}, [&] {
+    const command_result params = run_quenvale({"--params"}, [&] {
         const int full = open(folder.path("full").c_str(), O_WRONLY);
         dup2(full, STDOUT_FILENO);
     });
@@ -96,12 +96,12 @@ TEST(Destination, DevicesAreWrittenThroughOrRefusedNeverReplaced) {
 
 // The file the link points to is replaced in its own folder; the link stays.
 TEST(Destination, SymbolicLinkIsFollowed) {
-    ScratchFolder folder;
+    scratch_folder folder;
     arrange(folder);
     std::filesystem::create_directory(folder.path("takes"));
     write_audio(folder.path("takes/old.wav"), test_signal(10, 2, 7), 2, rate, wav16);
     std::filesystem::create_symlink("takes/old.wav", folder.path("link.wav"));
-    const CommandResult result = run_quenvale({folder.path("in.wav"), folder.path("link.wav")});
+    const command_result result = run_quenvale({folder.path("in.wav"), folder.path("link.wav")});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_TRUE(S_ISLNK(status_of(folder.path("link.wav")).st_mode));
     EXPECT_EQ(read_audio(folder.path("takes/old.wav")).samples, library_render(signal_in));
@@ -110,35 +110,35 @@ TEST(Destination, SymbolicLinkIsFollowed) {
     EXPECT_EQ(names, "in.wav link.wav takes takes/old.wav ");
 }
 
-struct Refused {
+struct refused_case {
     const char *name;
     const char *says;
-    std::function<void(const ScratchFolder &)> make_out;  // makes "out"
+    std::function<void(const scratch_folder &)> make_out;  // makes "out"
 };
 
-void PrintTo(const Refused &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const refused_case &c, std::ostream *out) { *out << c.name; }
 
-class RefusedDestination : public ::testing::TestWithParam<Refused> {};
+class RefusedDestination : public ::testing::TestWithParam<refused_case> {};
 
 TEST_P(RefusedDestination, ExitsOneAndChangesNothing) {
-    ScratchFolder folder;
+    scratch_folder folder;
     arrange(folder);
     GetParam().make_out(folder);
     const auto before = folder.snapshot();
-    const CommandResult result = run_quenvale({folder.path("in.wav"), folder.path("out")});
+    const command_result result = run_quenvale({folder.path("in.wav"), folder.path("out")});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err.rfind("quenvale: " + folder.path("out") + ": " + GetParam().says, 0), 0u) << result.err;
     EXPECT_EQ(folder.snapshot(), before);
 }
 
-const Refused refused[] = {
+const refused_case refused[] = {
     {"dangling_link", "is a dangling symbolic link",
-     [](const ScratchFolder &f) { std::filesystem::create_symlink("nowhere.wav", f.path("out")); }},
-    {"link_to_a_folder", "is a folder", [](const ScratchFolder &f) {
+     [](const scratch_folder &f) { std::filesystem::create_symlink("nowhere.wav", f.path("out")); }},
+    {"link_to_a_folder", "is a folder", [](const scratch_folder &f) {
          std::filesystem::create_directory(f.path("box"));
          std::filesystem::create_symlink("box", f.path("out"));
      }},
-    {"socket", "is a socket", [](const ScratchFolder &f) {
+    {"socket", "is a socket", [](const scratch_folder &f) {
          const int server = socket(AF_UNIX, SOCK_STREAM, 0);
          sockaddr_un address{};
          address.sun_family = AF_UNIX;
@@ -152,15 +152,16 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RefusedDestination, ::testing::ValuesIn(refused)
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ReplacedFile, KeepsPermissionBitsWithoutSetuidAndSetgid) {
-    struct Mode {
+    struct mode_case {
         mode_t before, after;
     };
-    for (const Mode mode : {Mode{04755, 0755}, Mode{02750, 0750}, Mode{06777, 0777}, Mode{0600, 0600}, Mode{01644, 01644}}) {
-        ScratchFolder folder;
+    for (const mode_case mode : {mode_case{04755, 0755}, mode_case{02750, 0750}, mode_case{06777, 0777},
+                                 mode_case{0600, 0600}, mode_case{01644, 01644}}) {
+        scratch_folder folder;
         arrange(folder);
         write_audio(folder.path("out.wav"), test_signal(10, 2, 7), 2, rate, wav16);
         ASSERT_EQ(chmod(folder.path("out.wav").c_str(), mode.before), 0);
-        const CommandResult result = run_quenvale({folder.path("in.wav"), folder.path("out.wav")});
+        const command_result result = run_quenvale({folder.path("in.wav"), folder.path("out.wav")});
         ASSERT_EQ(result.exit_code, 0) << result.err;
         EXPECT_EQ(status_of(folder.path("out.wav")).st_mode & 07777, mode.after) << std::oct << mode.before;
     }
@@ -168,11 +169,11 @@ TEST(ReplacedFile, KeepsPermissionBitsWithoutSetuidAndSetgid) {
 
 TEST(ReplacedFile, KeepsItsOwnerAndGroupWhenRootReplacesIt) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can hand a file to another user";
-    ScratchFolder folder;
+    scratch_folder folder;
     arrange(folder);
     write_audio(folder.path("out.wav"), test_signal(10, 2, 7), 2, rate, wav16);
     ASSERT_EQ(chown(folder.path("out.wav").c_str(), 65534, 65534), 0);
-    const CommandResult result = run_quenvale({folder.path("in.wav"), folder.path("out.wav")});
+    const command_result result = run_quenvale({folder.path("in.wav"), folder.path("out.wav")});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(status_of(folder.path("out.wav")).st_uid, 65534u);
     EXPECT_EQ(status_of(folder.path("out.wav")).st_gid, 65534u);
@@ -180,11 +181,11 @@ TEST(ReplacedFile, KeepsItsOwnerAndGroupWhenRootReplacesIt) {
 
 // The hidden name is short whatever OUTPUT's length.
 TEST(ReplacedFile, NameAtTheFileSystemsLimit) {
-    ScratchFolder folder;
+    scratch_folder folder;
     arrange(folder);
     const std::string name = std::string(static_cast<std::size_t>(pathconf(folder.root().c_str(), _PC_NAME_MAX)) - 4, 'n') + ".wav";
     for (int run = 0; run < 2; ++run) {  // a new file, then its replacement
-        const CommandResult result = run_quenvale({folder.path("in.wav"), folder.path(name)});
+        const command_result result = run_quenvale({folder.path("in.wav"), folder.path(name)});
         ASSERT_EQ(result.exit_code, 0) << result.err;
     }
     EXPECT_EQ(read_audio(folder.path(name)).samples, library_render(signal_in));

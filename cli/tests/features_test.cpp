@@ -30,10 +30,10 @@ void expect_png(const std::string &path) {
 }
 
 TEST(Plot, WritesAPictureBesideTheAudio) {
-    ScratchFolder folder;
+    scratch_folder folder;
     const std::vector<int16_t> input = test_signal(30000, 2);
     write_audio(folder.path("in.wav"), input, 2, 48000, wav16);
-    const CommandResult result =
+    const command_result result =
         run_quenvale({"--plot", folder.path("in.png"), folder.path("in.wav"), folder.path("out.wav")});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.err, "");
@@ -49,9 +49,9 @@ TEST(Plot, NothingOnStderrWithoutFontconfigsConfiguration) {
     for (const char *candidate : {"unshare --mount", "unshare --user --map-root-user --mount"})
         if (unshare.empty() && run_shell(std::string(candidate) + " true", "/").exit_code == 0) unshare = candidate;
     if (unshare.empty()) GTEST_SKIP() << "no private mount namespace can be made here";
-    ScratchFolder folder;
+    scratch_folder folder;
     write_audio(folder.path("in.wav"), test_signal(3000, 2), 2, 48000, wav16);
-    const CommandResult result = run_shell(
+    const command_result result = run_shell(
         unshare + " sh -c 'mount -t tmpfs none /etc/fonts && exec \"$QUENVALE\" --plot in.png in.wav out.wav'",
         folder.root());
     ASSERT_EQ(result.exit_code, 0) << result.err;
@@ -60,35 +60,35 @@ TEST(Plot, NothingOnStderrWithoutFontconfigsConfiguration) {
 }
 
 TEST(Plot, HandlesAFileShorterThanTheCloseUp) {
-    ScratchFolder folder;
+    scratch_folder folder;
     write_audio(folder.path("in.wav"), test_signal(3, 1), 1, 8000, wav16);
-    const CommandResult result =
+    const command_result result =
         run_quenvale({"--plot", folder.path("in.png"), folder.path("in.wav"), folder.path("out.wav")});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     expect_png(folder.path("in.png"));
 }
 
 TEST(Demo, WritesItsThreeFilesTheSameEveryTime) {
-    ScratchFolder folder;
-    const CommandResult first = run_quenvale({"--demo", folder.path("first")});
+    scratch_folder folder;
+    const command_result first = run_quenvale({"--demo", folder.path("first")});
     ASSERT_EQ(first.exit_code, 0) << first.err;
     for (const char *name : {"demo-in.wav", "demo-out.wav", "demo.png"})
         EXPECT_NE(first.out.find(folder.path("first/") + name), std::string::npos) << first.out;
 
-    const Audio input = read_audio(folder.path("first/demo-in.wav"));
+    const decoded_audio input = read_audio(folder.path("first/demo-in.wav"));
     EXPECT_EQ(input.info.channels, 2);
     EXPECT_GE(input.info.frames, 2 * input.info.samplerate);
     EXPECT_EQ(read_audio(folder.path("first/demo-out.wav")).samples, library_render(input.samples));
     expect_png(folder.path("first/demo.png"));
 
-    const CommandResult second = run_quenvale({"--demo", folder.path("second")});
+    const command_result second = run_quenvale({"--demo", folder.path("second")});
     ASSERT_EQ(second.exit_code, 0) << second.err;
     for (const char *name : {"demo-in.wav", "demo-out.wav"})
         EXPECT_EQ(read_bytes(folder.path("second/") + name), read_bytes(folder.path("first/") + name)) << name;
 }
 
 TEST(SelfDescription, ParamsListsTheLibrarysRangesAndTheDefaults) {
-    const CommandResult result = run_quenvale({"--params"});
+    const command_result result = run_quenvale({"--params"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     int16_t mins[PLUGIN_PARAM_COUNT], maxs[PLUGIN_PARAM_COUNT];
     plugin().minmax(mins, maxs);
@@ -107,13 +107,13 @@ TEST(SelfDescription, ParamsListsTheLibrarysRangesAndTheDefaults) {
 }
 
 TEST(SelfDescription, VersionIsTheProjects) {
-    const CommandResult result = run_quenvale({"--version"});
+    const command_result result = run_quenvale({"--version"});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.out, "quenvale " PROJECT_VERSION "\n");
 }
 
 TEST(SelfDescription, HelpShowsTheDefaults) {
-    const CommandResult result = run_quenvale({"--help"});
+    const command_result result = run_quenvale({"--help"});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_NE(result.out.find("--offset INT=50"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("--block"), std::string::npos) << result.out;
@@ -125,13 +125,13 @@ TEST(SelfDescription, HelpShowsTheDefaults) {
 // the file-size limit, which stderr's capture stays below. SIGXFSZ is
 // ignored, as the command does itself.
 TEST(SelfDescription, WriteErrorsOnStandardOutputAreReported) {
-    ScratchFolder folder;
+    scratch_folder folder;
     write_audio(folder.path("in.wav"), test_signal(3000, 2), 2, 44100, wav16);
     write_bytes(folder.path("stdout"), std::string(1000, 'x'));
     const std::vector<std::vector<std::string>> commands = {
         {"--params"}, {"--help"}, {"--version"}, {folder.path("in.wav"), "-"}};
     for (const std::vector<std::string> &arguments : commands) {
-        const CommandResult result = run_quenvale(arguments, [&] {
+        const command_result result = run_quenvale(arguments, [&] {
             std::signal(SIGXFSZ, SIG_IGN);
             const int file = open(folder.path("stdout").c_str(), O_WRONLY | O_APPEND);
             dup2(file, STDOUT_FILENO);
@@ -149,12 +149,12 @@ TEST(SelfDescription, WriteErrorsOnStandardOutputAreReported) {
 // A limit that the audio fits under and the picture does not: neither is
 // replaced, and the message says so.
 TEST(BothOrNeither, PictureThatCannotBeWrittenKeepsTheOutputAsItWas) {
-    ScratchFolder folder;
+    scratch_folder folder;
     write_audio(folder.path("in.wav"), test_signal(3000, 2), 2, 44100, wav16);
     write_audio(folder.path("out.wav"), test_signal(100, 2, 7), 2, 44100, wav16);
     write_bytes(folder.path("in.png"), "an older picture");
     const auto before = folder.snapshot();
-    const CommandResult result =
+    const command_result result =
         run_quenvale({"--plot", folder.path("in.png"), folder.path("in.wav"), folder.path("out.wav")}, [] {
             const rlimit limit{40000, 40000};
             setrlimit(RLIMIT_FSIZE, &limit);
@@ -167,14 +167,14 @@ TEST(BothOrNeither, PictureThatCannotBeWrittenKeepsTheOutputAsItWas) {
 
 // Limits under which the first file, or only the largest, cannot be written.
 TEST(BothOrNeither, DemoThatFailsPartWayKeepsAllThreeFilesAsTheyWere) {
-    ScratchFolder good, folder;
+    scratch_folder good, folder;
     ASSERT_EQ(run_quenvale({"--demo", good.root()}).exit_code, 0);
     std::size_t largest = 0;
     for (const auto &[name, bytes] : good.snapshot()) largest = std::max(largest, bytes.size());
     for (const char *name : {"demo-in.wav", "demo-out.wav", "demo.png"}) write_bytes(folder.path(name), name);
     const auto before = folder.snapshot();
     for (const rlim_t limit_bytes : {rlim_t{100000}, rlim_t{largest - 1}}) {
-        const CommandResult result = run_quenvale({"--demo", folder.root()}, [=] {
+        const command_result result = run_quenvale({"--demo", folder.root()}, [=] {
             const rlimit limit{limit_bytes, limit_bytes};
             setrlimit(RLIMIT_FSIZE, &limit);
         });

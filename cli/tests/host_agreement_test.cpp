@@ -28,17 +28,17 @@ std::vector<int32_t> read_scaled(const std::string &path) {
     return samples;
 }
 
-struct HostCase {
+struct host_case {
     const char *name;
     const char *script; // in.wav to host.wav, 32-bit float, parameters 20 2 8 32 50
 };
 
-void PrintTo(const HostCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const host_case &c, std::ostream *out) { *out << c.name; }
 
-class HostAgreement : public ::testing::TestWithParam<HostCase> {};
+class HostAgreement : public ::testing::TestWithParam<host_case> {};
 
 TEST_P(HostAgreement, SameFloatFileSameSamples) {
-    ScratchFolder folder;
+    scratch_folder folder;
     // A busy signal, exact halves of a step, and values beyond full scale.
     std::vector<float> input;
     for (const int16_t sample : test_signal(20000, 2)) input.push_back(static_cast<float>(sample) / 32768.0f);
@@ -46,22 +46,22 @@ TEST_P(HostAgreement, SameFloatFileSameSamples) {
     for (std::size_t i = 0; i < input.size(); i += 53) input[i] = specials[(i / 53) % std::size(specials)];
     write_audio_float(folder.path("in.wav"), input, 2, rate, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
 
-    const CommandResult ours = run_quenvale({"--delay", "20", "--threshold-gain", "2", "--replacement-level", "8",
-                                             "--feedback", "32", "--offset", "50", folder.path("in.wav"),
-                                             folder.path("ours.wav")});
+    const command_result ours =
+        run_quenvale({"--delay", "20", "--threshold-gain", "2", "--replacement-level", "8", "--feedback", "32",
+                      "--offset", "50", folder.path("in.wav"), folder.path("ours.wav")});
     ASSERT_EQ(ours.exit_code, 0) << ours.err;
-    const CommandResult host = run_shell(GetParam().script, folder.root(), [] {
+    const command_result host = run_shell(GetParam().script, folder.root(), [] {
         setenv("LADSPA_PATH", QUENVALE_LADSPA_DIR, 1);
         setenv("LV2_PATH", QUENVALE_LV2_DIR, 1);
     });
     ASSERT_EQ(host.exit_code, 0) << host.err;
 
-    const Audio command = read_audio(folder.path("ours.wav"));
+    const decoded_audio command = read_audio(folder.path("ours.wav"));
     const std::vector<int32_t> expected(command.samples.begin(), command.samples.end());
     EXPECT_EQ(read_scaled(folder.path("host.wav")), expected);
 }
 
-const HostCase host_cases[] = {
+const host_case host_cases[] = {
     {"ladspa_in_sox", "sox -D in.wav -e floating-point -b 32 host.wav ladspa quenvale-ladspa.so quenvale 20 2 8 32 50"},
     {"lv2_in_lv2apply", "lv2apply -i in.wav -o host.wav -c delay 20 -c threshold_gain 2 -c replacement_level 8 "
                         "-c feedback 32 -c offset 50 urn:quenvale:quenvale"},

@@ -17,18 +17,18 @@ constexpr int rate = 44100;
 constexpr int wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 constexpr int frames = 3000;
 
-struct CutCase {
+struct cut_case {
     const char *name;
     int format;
 };
 
-void PrintTo(const CutCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const cut_case &c, std::ostream *out) { *out << c.name; }
 
-class CutShort : public ::testing::TestWithParam<CutCase> {};
+class CutShort : public ::testing::TestWithParam<cut_case> {};
 
 // The last fifth of the samples is gone; the header still declares all of them.
 TEST_P(CutShort, IsRefusedWithBothSizes) {
-    ScratchFolder folder;
+    scratch_folder folder;
     const std::string path = folder.path(std::string("cut.") + GetParam().name);
     write_audio(path, test_signal(frames, 2), 2, rate, GetParam().format);
     std::string bytes = read_bytes(path);
@@ -40,7 +40,7 @@ TEST_P(CutShort, IsRefusedWithBothSizes) {
     write_audio(folder.path("out.wav"), test_signal(10, 2, 7), 2, rate, wav16);
     const auto before = folder.snapshot();
 
-    const CommandResult result = run_quenvale({path, folder.path("out.wav")});
+    const command_result result = run_quenvale({path, folder.path("out.wav")});
     EXPECT_EQ(result.exit_code, 1) << result.err;
     const std::string declared = std::to_string(4 * frames), held = std::to_string(4 * frames - 4 * frames / 5);
     EXPECT_EQ(result.err, "quenvale: " + path + ": is truncated: its header declares " + declared +
@@ -51,7 +51,7 @@ TEST_P(CutShort, IsRefusedWithBothSizes) {
 // Little-endian samples throughout, so that the end of the data can be found
 // by its bytes; big-endian formats are asked for in little-endian where they
 // allow it (AIFC "sowt").
-const CutCase cut_cases[] = {
+const cut_case cut_cases[] = {
     {"wav", wav16},
     {"rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16},
     {"w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16},
@@ -72,7 +72,7 @@ void append_chunk(std::string &bytes, const char *tag, const std::string &body) 
 // Big-endian AIFF, and a WAV whose data chunk comes after many unknown ones,
 // further than libsndfile's log reports.
 TEST(CutShort, AiffAndAWavWithManyChunksBeforeTheData) {
-    ScratchFolder folder;
+    scratch_folder folder;
     write_audio(folder.path("cut.aiff"), test_signal(frames, 2), 2, rate, SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
     std::string aiff = read_bytes(folder.path("cut.aiff"));
     aiff.resize(aiff.size() - 400);
@@ -89,14 +89,14 @@ TEST(CutShort, AiffAndAWavWithManyChunksBeforeTheData) {
     std::string many;
     append_chunk(many, "RIFF", body);
     write_bytes(folder.path("chunks.wav"), many);
-    const CommandResult whole = run_quenvale({folder.path("chunks.wav"), folder.path("out.wav")});
+    const command_result whole = run_quenvale({folder.path("chunks.wav"), folder.path("out.wav")});
     EXPECT_EQ(whole.exit_code, 0) << whole.err;
     EXPECT_EQ(read_audio(folder.path("out.wav")).samples, library_render(test_signal(frames, 2)));
     many.resize(many.size() - 1000);
     write_bytes(folder.path("chunks.wav"), many);
 
     for (const char *name : {"cut.aiff", "chunks.wav"}) {
-        const CommandResult result = run_quenvale({folder.path(name), folder.path("out.wav")});
+        const command_result result = run_quenvale({folder.path(name), folder.path("out.wav")});
         EXPECT_EQ(result.exit_code, 1) << name;
         EXPECT_NE(result.err.find("is truncated: its header declares"), std::string::npos) << result.err;
     }
@@ -106,13 +106,13 @@ TEST(CutShort, AiffAndAWavWithManyChunksBeforeTheData) {
 // output shows the conversion alone.
 const std::vector<std::string> transparent = {"--threshold-gain", "0", "--feedback", "0", "--offset", "50"};
 
-struct Conversion {
+struct conversion_case {
     double value;
     int16_t sample;
 };
 
 constexpr double step = 1.0 / 32768;
-const Conversion conversions[] = {
+const conversion_case conversions[] = {
     {0.5 * step, 1},         {-0.5 * step, -1},     {2.5 * step, 3},        {-2.5 * step, -3},
     {0.49 * step, 0},        {1.5 * step, 2},       {-1.5 * step, -2},      {1000 * step, 1000},
     {1.0, 32767},            {-1.0, -32768},        {32767 * step, 32767},  {1.7, 32767},
@@ -121,11 +121,11 @@ const Conversion conversions[] = {
 };
 
 TEST(FloatInput, FloatAndDoubleFilesTakeTheOneScale) {
-    ScratchFolder folder;
+    scratch_folder folder;
     std::vector<float> floats;
     std::vector<double> doubles;
     std::vector<int16_t> expected;
-    for (const Conversion &c : conversions) {
+    for (const conversion_case &c : conversions) {
         floats.insert(floats.end(), 2, static_cast<float>(c.value));
         doubles.insert(doubles.end(), 2, c.value);
         expected.insert(expected.end(), 2, c.sample);
@@ -135,14 +135,14 @@ TEST(FloatInput, FloatAndDoubleFilesTakeTheOneScale) {
     for (const char *name : {"float.wav", "double.wav"}) {
         std::vector<std::string> arguments = transparent;
         arguments.insert(arguments.end(), {folder.path(name), folder.path("out.wav")});
-        const CommandResult result = run_quenvale(arguments);
+        const command_result result = run_quenvale(arguments);
         ASSERT_EQ(result.exit_code, 0) << result.err;
         EXPECT_EQ(read_audio(folder.path("out.wav")).samples, expected) << name;
     }
 }
 
 TEST(FloatInput, SixteenBitFileAndItsFloatCopyRenderAlike) {
-    ScratchFolder folder;
+    scratch_folder folder;
     const std::vector<int16_t> samples = test_signal(20000, 2);
     std::vector<float> copy;
     for (const int16_t sample : samples) copy.push_back(static_cast<float>(sample) / 32768.0f);

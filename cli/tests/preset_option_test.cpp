@@ -14,31 +14,34 @@ namespace {
 
 constexpr int wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 
-Params params_of(const std::array<int16_t, PLUGIN_PARAM_COUNT> &v) { return Params{v[0], v[1], v[2], v[3], v[4]}; }
+host_params params_of(const std::array<int16_t, PLUGIN_PARAM_COUNT> &v) {
+    return host_params{v[0], v[1], v[2], v[3], v[4]};
+}
 
 TEST(Presets, EachPresetRendersItsValuesAndExplicitOptionsOverrideIt) {
-    ScratchFolder folder;
+    scratch_folder folder;
     const std::vector<int16_t> input = test_signal(6000, 2);
     write_audio(folder.path("in.wav"), input, 2, 48000, wav16);
     for (const quenvale::preset_info &preset : quenvale::preset_table) {
-        const CommandResult plain = run_quenvale({"-p", preset.name, folder.path("in.wav"), folder.path("out.wav")});
+        const command_result plain = run_quenvale({"-p", preset.name, folder.path("in.wav"), folder.path("out.wav")});
         ASSERT_EQ(plain.exit_code, 0) << preset.name << plain.err;
         EXPECT_EQ(read_audio(folder.path("out.wav")).samples, library_render(input, params_of(preset.values)))
             << preset.name;
 
         // Before or after --preset, an option given wins.
-        Params changed = params_of(preset.values);
+        host_params changed = params_of(preset.values);
         changed.delay = static_cast<int16_t>(preset.values[0] == 7 ? 8 : 7);
         changed.offset = 40;
-        const CommandResult overridden = run_quenvale({"--delay", std::to_string(changed.delay), "--preset", preset.name,
-                                                       "--offset", "40", folder.path("in.wav"), folder.path("out.wav")});
+        const command_result overridden =
+            run_quenvale({"--delay", std::to_string(changed.delay), "--preset", preset.name, "--offset", "40",
+                          folder.path("in.wav"), folder.path("out.wav")});
         ASSERT_EQ(overridden.exit_code, 0) << preset.name << overridden.err;
         EXPECT_EQ(read_audio(folder.path("out.wav")).samples, library_render(input, changed)) << preset.name;
     }
 }
 
 TEST(Presets, ListingShowsEveryPresetWithItsValues) {
-    const CommandResult result = run_quenvale({"--presets"});
+    const command_result result = run_quenvale({"--presets"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     for (const quenvale::preset_info &preset : quenvale::preset_table) {
         const std::size_t at = result.out.find(std::string("\n") + preset.name + " ");
@@ -53,13 +56,13 @@ TEST(Presets, ListingShowsEveryPresetWithItsValues) {
 }
 
 TEST(ShortOptions, MeanWhatTheLongOnesMean) {
-    ScratchFolder folder;
+    scratch_folder folder;
     write_audio(folder.path("in.wav"), test_signal(4000, 2), 2, 44100, wav16);
-    const CommandResult longs = run_quenvale({"--delay", "33", "--threshold-gain", "5", "--replacement-level", "70",
-                                              "--feedback", "99", "--preset", "glitch", folder.path("in.wav"),
-                                              folder.path("long.wav")});
-    const CommandResult shorts = run_quenvale({"-d", "33", "-g", "5", "-r", "70", "-f", "99", "-p", "glitch",
-                                               folder.path("in.wav"), folder.path("short.wav")});
+    const command_result longs =
+        run_quenvale({"--delay", "33", "--threshold-gain", "5", "--replacement-level", "70", "--feedback", "99",
+                      "--preset", "glitch", folder.path("in.wav"), folder.path("long.wav")});
+    const command_result shorts = run_quenvale({"-d", "33", "-g", "5", "-r", "70", "-f", "99", "-p", "glitch",
+                                                folder.path("in.wav"), folder.path("short.wav")});
     ASSERT_EQ(longs.exit_code, 0) << longs.err;
     ASSERT_EQ(shorts.exit_code, 0) << shorts.err;
     EXPECT_EQ(read_bytes(folder.path("short.wav")), read_bytes(folder.path("long.wav")));
@@ -83,13 +86,13 @@ TEST(CommandLineErrors, PointAtWhatWasTypedWrong) {
         {{}, {"INPUT and OUTPUT are both needed"}},
     };
     for (const mistake &c : cases) {
-        ScratchFolder folder;
+        scratch_folder folder;
         write_audio(folder.path("in.wav"), test_signal(1000, 2), 2, 44100, wav16);
         std::vector<std::string> arguments;
         for (std::string argument : c.arguments)
             arguments.push_back(argument[0] == '@' ? folder.root() + argument.substr(1) : argument);
         const auto before = folder.snapshot();
-        const CommandResult result = run_quenvale(arguments);
+        const command_result result = run_quenvale(arguments);
         EXPECT_EQ(result.exit_code, 2) << result.err;
         for (const char *text : c.says) EXPECT_NE(result.err.find(text), std::string::npos) << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;

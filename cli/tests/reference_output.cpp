@@ -3,15 +3,15 @@
 
 #include "parameter_table.h"
 
-Params default_params() {
+host_params default_params() {
     const auto &table = quenvale::parameter_table;
-    return Params{table[PLUGIN_PARAM_DELAY].default_value, table[PLUGIN_PARAM_THRESHOLD_GAIN].default_value,
-                  table[PLUGIN_PARAM_REPLACEMENT_LEVEL].default_value, table[PLUGIN_PARAM_FEEDBACK].default_value,
-                  table[PLUGIN_PARAM_OFFSET].default_value};
+    return host_params{table[PLUGIN_PARAM_DELAY].default_value, table[PLUGIN_PARAM_THRESHOLD_GAIN].default_value,
+                       table[PLUGIN_PARAM_REPLACEMENT_LEVEL].default_value, table[PLUGIN_PARAM_FEEDBACK].default_value,
+                       table[PLUGIN_PARAM_OFFSET].default_value};
 }
 
-std::vector<int16_t> library_render(const std::vector<int16_t> &stereo, const Params &params) {
-    Host host(params);
+std::vector<int16_t> library_render(const std::vector<int16_t> &stereo, const host_params &params) {
+    test_host host(params);
     return host.render(stereo);
 }
 

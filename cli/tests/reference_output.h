@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-Params default_params();
+host_params default_params();
 
-std::vector<int16_t> library_render(const std::vector<int16_t> &stereo, const Params &params = default_params());
+std::vector<int16_t> library_render(const std::vector<int16_t> &stereo, const host_params &params = default_params());
 
 // Mono samples as the command feeds them to the effect: each in both channels.
 std::vector<int16_t> duplicated(const std::vector<int16_t> &mono);

@@ -21,7 +21,7 @@ constexpr int frames = 5000;  // several default blocks and a ragged last one
 constexpr int rate = 22050;
 constexpr int wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 
-std::vector<std::string> parameter_arguments(const Params &p) {
+std::vector<std::string> parameter_arguments(const host_params &p) {
     return {"--delay", std::to_string(p.delay), "--threshold-gain", std::to_string(p.threshold_gain),
             "--replacement-level", std::to_string(p.replacement_level), "--feedback", std::to_string(p.feedback),
             "--offset", std::to_string(p.offset)};
@@ -29,31 +29,31 @@ std::vector<std::string> parameter_arguments(const Params &p) {
 
 // Runs quenvale and expects silent success.
 void expect_success(const std::vector<std::string> &arguments) {
-    const CommandResult result = run_quenvale(arguments);
+    const command_result result = run_quenvale(arguments);
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, "");
 }
 
-void expect_stereo_16(const Audio &audio, int sample_rate) {
+void expect_stereo_16(const decoded_audio &audio, int sample_rate) {
     EXPECT_EQ(audio.info.channels, 2);
     EXPECT_EQ(audio.info.samplerate, sample_rate);
     EXPECT_EQ(audio.info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16);
 }
 
-struct RenderCase {
+struct render_case {
     const char *name;
-    Params params;
+    host_params params;
     std::vector<std::string> block;  // extra arguments
 };
 
-void PrintTo(const RenderCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const render_case &c, std::ostream *out) { *out << c.name; }
 
-class RenderThroughCli : public ::testing::TestWithParam<RenderCase> {};
+class RenderThroughCli : public ::testing::TestWithParam<render_case> {};
 
 TEST_P(RenderThroughCli, OutputIsTheLibrarysRender) {
-    const RenderCase &c = GetParam();
-    ScratchFolder folder;
+    const render_case &c = GetParam();
+    scratch_folder folder;
     const std::vector<int16_t> input = test_signal(frames, 2);
     write_audio(folder.path("in.wav"), input, 2, rate, wav16);
 
@@ -62,50 +62,50 @@ TEST_P(RenderThroughCli, OutputIsTheLibrarysRender) {
     arguments.insert(arguments.end(), {folder.path("in.wav"), folder.path("out.wav")});
     expect_success(arguments);
 
-    const Audio output = read_audio(folder.path("out.wav"));
+    const decoded_audio output = read_audio(folder.path("out.wav"));
     expect_stereo_16(output, rate);
     EXPECT_EQ(output.samples, library_render(input, c.params));
     EXPECT_EQ(folder.snapshot().size(), 2u) << "a temporary file was left behind";
 }
 
-const RenderCase render_cases[] = {
+const render_case render_cases[] = {
     {"defaults", default_params(), {}},
     {"block_of_one_frame", default_params(), {"--block", "1"}},
     {"block_of_seven_frames", default_params(), {"--block", "7"}},
     {"block_larger_than_the_file", default_params(), {"--block", "65536"}},
-    {"long_delay_heavy_feedback", Params{90, 3, 40, 127, 50}, {"--block", "89"}},
-    {"wrapping_levels_and_offset", Params{1, 100, 100, 64, 100}, {"--block", "333"}},
-    {"smallest_values", Params{1, 0, 0, 0, 0}, {}},
+    {"long_delay_heavy_feedback", host_params{90, 3, 40, 127, 50}, {"--block", "89"}},
+    {"wrapping_levels_and_offset", host_params{1, 100, 100, 64, 100}, {"--block", "333"}},
+    {"smallest_values", host_params{1, 0, 0, 0, 0}, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderThroughCli, ::testing::ValuesIn(render_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RenderThroughCliInput, MonoIsDuplicatedIntoBothChannels) {
-    ScratchFolder folder;
+    scratch_folder folder;
     const std::vector<int16_t> mono = test_signal(frames, 1);
     write_audio(folder.path("mono.wav"), mono, 1, rate, wav16);
     expect_success({folder.path("mono.wav"), folder.path("out.wav")});
-    const Audio output = read_audio(folder.path("out.wav"));
+    const decoded_audio output = read_audio(folder.path("out.wav"));
     expect_stereo_16(output, rate);
     EXPECT_EQ(output.samples, library_render(duplicated(mono)));
 }
 
 TEST(RenderThroughCliInput, TwentyFourBitIsReadThroughLibsndfilesConversion) {
-    ScratchFolder folder;
+    scratch_folder folder;
     const std::string input = folder.path("in24.wav");
     std::vector<int32_t> wide(2 * frames);
     for (std::size_t i = 0; i < wide.size(); ++i)  // every 24 bits in use, so any conversion but libsndfile's shows
         wide[i] = static_cast<int32_t>(static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF00u);
     write_audio_int(input, wide, 2, 96000, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
     expect_success({input, folder.path("out.wav")});
-    const Audio output = read_audio(folder.path("out.wav"));
+    const decoded_audio output = read_audio(folder.path("out.wav"));
     expect_stereo_16(output, 96000);
     EXPECT_EQ(output.samples, library_render(read_audio(input).samples));
 }
 
 TEST(RenderThroughCliInput, FloatIsScaledFromFullScaleAndClipped) {
-    ScratchFolder folder;
+    scratch_folder folder;
     const std::string input = folder.path("float.wav");
     std::vector<int16_t> expected = test_signal(frames, 2);
     std::vector<float> floats;
@@ -120,7 +120,7 @@ TEST(RenderThroughCliInput, FloatIsScaledFromFullScaleAndClipped) {
 }
 
 TEST(RenderThroughCliInput, SameFileAsInputAndOutputIsReplacedByItsRender) {
-    ScratchFolder folder;
+    scratch_folder folder;
     const std::vector<int16_t> input = test_signal(frames, 2);
     write_audio(folder.path("song.wav"), input, 2, rate, wav16);
     expect_success({"--block", "100", folder.path("song.wav"), folder.path("song.wav")});
@@ -129,35 +129,35 @@ TEST(RenderThroughCliInput, SameFileAsInputAndOutputIsReplacedByItsRender) {
 }
 
 TEST(RenderThroughCliOutput, ReplacedFileKeepsItsPermissions) {
-    ScratchFolder folder;
+    scratch_folder folder;
     write_audio(folder.path("in.wav"), test_signal(100, 2), 2, rate, wav16);
     write_audio(folder.path("out.wav"), test_signal(10, 2), 2, rate, wav16);
     std::filesystem::permissions(folder.path("out.wav"), std::filesystem::perms(0640));
     expect_success({folder.path("in.wav"), folder.path("out.wav")});
     EXPECT_EQ(std::filesystem::status(folder.path("out.wav")).permissions(), std::filesystem::perms(0640));
     // A new file gets what the umask allows, not the temporary file's private 0600.
-    const CommandResult result = run_quenvale({folder.path("in.wav"), folder.path("new.wav")}, [] { umask(022); });
+    const command_result result = run_quenvale({folder.path("in.wav"), folder.path("new.wav")}, [] { umask(022); });
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(std::filesystem::status(folder.path("new.wav")).permissions(), std::filesystem::perms(0644));
 }
 
-struct FormatCase {
+struct format_case {
     const char *output_name;
     int major_format;
     bool lossless;
 };
 
-void PrintTo(const FormatCase &c, std::ostream *out) { *out << c.output_name; }
+void PrintTo(const format_case &c, std::ostream *out) { *out << c.output_name; }
 
-class OutputFormat : public ::testing::TestWithParam<FormatCase> {};
+class OutputFormat : public ::testing::TestWithParam<format_case> {};
 
 TEST_P(OutputFormat, FollowsTheExtension) {
-    const FormatCase &c = GetParam();
-    ScratchFolder folder;
+    const format_case &c = GetParam();
+    scratch_folder folder;
     const std::vector<int16_t> input = test_signal(frames, 2);
     write_audio(folder.path("in.aiff"), input, 2, rate, SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
     expect_success({folder.path("in.aiff"), folder.path(c.output_name)});
-    const Audio output = read_audio(folder.path(c.output_name));
+    const decoded_audio output = read_audio(folder.path(c.output_name));
     EXPECT_EQ(output.info.format & SF_FORMAT_TYPEMASK, c.major_format);
     EXPECT_EQ(output.info.channels, 2);
     EXPECT_EQ(output.info.samplerate, rate);
@@ -166,10 +166,10 @@ TEST_P(OutputFormat, FollowsTheExtension) {
     }
 }
 
-const FormatCase format_cases[] = {
-    {"out.wav", SF_FORMAT_WAV, true},     {"out.FLAC", SF_FORMAT_FLAC, true},
-    {"out.aif", SF_FORMAT_AIFF, true},    {"out.au", SF_FORMAT_AU, true},
-    {"out.ogg", SF_FORMAT_OGG, false},    {"out.unknown-kind", SF_FORMAT_WAV, true},
+const format_case format_cases[] = {
+    {"out.wav", SF_FORMAT_WAV, true},      {"out.FLAC", SF_FORMAT_FLAC, true},
+    {"out.aif", SF_FORMAT_AIFF, true},     {"out.au", SF_FORMAT_AU, true},
+    {"out.ogg", SF_FORMAT_OGG, false},     {"out.unknown-kind", SF_FORMAT_WAV, true},
     {"no-extension", SF_FORMAT_WAV, true},
 };
 

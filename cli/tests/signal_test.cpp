@@ -41,13 +41,13 @@ bool holds_unnamed_file(int pid, const std::string &folder) {
     return false;
 }
 
-struct Arranged {
+struct arranged {
     std::string head;  // the first part of in.wav
     std::string rest;
 };
 
 // An existing out.wav that must survive, and a FIFO live.wav to feed.
-Arranged arrange(const ScratchFolder &folder) {
+arranged arrange(const scratch_folder &folder) {
     write_audio(folder.path("out.wav"), test_signal(1000, 2, 7), 2, rate, wav16);
     EXPECT_EQ(mkfifo(folder.path("live.wav").c_str(), 0600), 0);
     write_audio(folder.path("whole.wav"), test_signal(20000, 2), 2, rate, wav16);
@@ -57,7 +57,7 @@ Arranged arrange(const ScratchFolder &folder) {
 }
 
 // Feeds the head, waits until the new OUTPUT exists, then calls `act`.
-std::function<void(int)> feed_then(const ScratchFolder &folder, const Arranged &input, bool &saw_output,
+std::function<void(int)> feed_then(const scratch_folder &folder, const arranged &input, bool &saw_output,
                                    const std::function<void(int, FILE *)> &act) {
     return [&folder, &input, &saw_output, act](int pid) {
         FILE *writer = std::fopen(folder.path("live.wav").c_str(), "wb");
@@ -81,14 +81,14 @@ class Interrupt : public ::testing::TestWithParam<int> {};
 
 TEST_P(Interrupt, EndsTheRunByTheSignalAndLeavesNoTrace) {
     const int signal_number = GetParam();
-    ScratchFolder folder;
+    scratch_folder folder;
     if (!has_unnamed_files(folder.root())) GTEST_SKIP() << folder.root() << " has no unnamed files (O_TMPFILE)";
-    const Arranged input = arrange(folder);
+    const arranged input = arrange(folder);
     const auto before = folder.snapshot();
     bool saw_output = false;
-    const CommandResult result = run_quenvale({folder.path("live.wav"), folder.path("out.wav")}, no_core_files,
-                                              feed_then(folder, input, saw_output,
-                                                        [&](int pid, FILE *) { kill(pid, signal_number); }));
+    const command_result result =
+        run_quenvale({folder.path("live.wav"), folder.path("out.wav")}, no_core_files,
+                     feed_then(folder, input, saw_output, [&](int pid, FILE *) { kill(pid, signal_number); }));
     EXPECT_TRUE(saw_output);
     EXPECT_EQ(result.signal, signal_number) << result.err;
     if (signal_number == SIGKILL) EXPECT_EQ(result.err, "");
@@ -101,10 +101,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupt, ::testing::Values(SIGINT, SIGTERM, 
 
 // As nohup leaves it: SIGHUP ignored from the start stays ignored.
 TEST(Interrupt, IgnoredHangupStaysIgnored) {
-    ScratchFolder folder;
-    const Arranged input = arrange(folder);
+    scratch_folder folder;
+    const arranged input = arrange(folder);
     bool saw_output = false;
-    const CommandResult result = run_quenvale(
+    const command_result result = run_quenvale(
         {folder.path("live.wav"), folder.path("out.wav")}, [] { std::signal(SIGHUP, SIG_IGN); },
         feed_then(folder, input, saw_output, [&](int pid, FILE *writer) {
             kill(pid, SIGHUP);

@@ -46,18 +46,18 @@ void write_wav_with_sizes(const std::string &path, const std::vector<int16_t> &s
     write_bytes(path, bytes);
 }
 
-struct PipeCase {
+struct pipe_case {
     const char *name;
     const char *script; // reads in.wav, leaves its result in out.wav (16-bit)
 };
 
-void PrintTo(const PipeCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const pipe_case &c, std::ostream *out) { *out << c.name; }
 
-class Pipeline : public ::testing::TestWithParam<PipeCase> {};
+class Pipeline : public ::testing::TestWithParam<pipe_case> {};
 
 // Every case must match the file-to-file run sample for sample.
 TEST_P(Pipeline, MatchesTheFileToFileRun) {
-    ScratchFolder folder;
+    scratch_folder folder;
     const std::vector<int16_t> input = test_signal(frames, 2);
     write_audio(folder.path("in.wav"), input, 2, rate, wav16);
     write_audio(folder.path("in.flac"), input, 2, rate, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
@@ -66,13 +66,13 @@ TEST_P(Pipeline, MatchesTheFileToFileRun) {
     write_rf64_with_sizes(folder.path("sizes-0.rf64"), input, 0);
     write_rf64_with_sizes(folder.path("sizes-all-ones.rf64"), input, ~uint64_t{0});
 
-    const CommandResult result = run_shell(std::string("set -e; ") + GetParam().script, folder.root());
+    const command_result result = run_shell(std::string("set -e; ") + GetParam().script, folder.root());
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(read_audio(folder.path("out.wav")).samples, library_render(input));
 }
 
-const PipeCase pipe_cases[] = {
+const pipe_case pipe_cases[] = {
     {"sox_flac_through_both_ends",
      "sox in.flac -t wav - | $QUENVALE - - | sox -t wav - out.flac; sox out.flac -b 16 out.wav"},
     {"ffmpeg_writes_the_input", "ffmpeg -v error -i in.wav -f wav - | $QUENVALE - out.wav"},
@@ -101,10 +101,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, Pipeline, ::testing::ValuesIn(pipe_cases),
 // through this command itself. Standard output redirected to a file gets the
 // right sizes, appended to one the stream's.
 TEST(StandardOutput, StreamReadsBackToItsEnd) {
-    ScratchFolder folder;
+    scratch_folder folder;
     const std::vector<int16_t> input = test_signal(frames, 2);
     write_audio(folder.path("in.wav"), input, 2, rate, wav16);
-    const CommandResult result = run_shell(
+    const command_result result = run_shell(
         "$QUENVALE in.wav - | cat > stream.wav && $QUENVALE in.wav - > file.wav && $QUENVALE in.wav - >> appended.wav",
         folder.root());
     ASSERT_EQ(result.exit_code, 0) << result.err;
@@ -119,8 +119,8 @@ TEST(StandardOutput, StreamReadsBackToItsEnd) {
     for (const char *name : {"stream.wav", "file.wav", "appended.wav"})
         EXPECT_EQ(read_audio(folder.path(name)).samples, library_render(input)) << name;
     // These parameters leave every sample as it is.
-    const CommandResult again = run_quenvale({"--threshold-gain", "0", "--feedback", "0", "--offset", "50",
-                                              folder.path("stream.wav"), folder.path("again.wav")});
+    const command_result again = run_quenvale({"--threshold-gain", "0", "--feedback", "0", "--offset", "50",
+                                               folder.path("stream.wav"), folder.path("again.wav")});
     ASSERT_EQ(again.exit_code, 0) << again.err;
     EXPECT_EQ(read_audio(folder.path("again.wav")).samples, library_render(input));
 }
@@ -128,14 +128,14 @@ TEST(StandardOutput, StreamReadsBackToItsEnd) {
 // A stream of 1 s and one of 3 minutes (31 MB) through standard input and
 // output: the command's memory stays the same.
 TEST(StandardOutput, MemoryDoesNotGrowWithTheLength) {
-    ScratchFolder folder;
+    scratch_folder folder;
     long peak_kib[2] = {};
     for (const int seconds : {1, 180}) {
         // The peak is the largest of the pipeline's processes, sox's and wc's
         // being small and fixed.
-        const CommandResult result = run_shell(
-            "sox -n -r 44100 -c 2 -b 16 -t wav - synth " + std::to_string(seconds) + " sine 440 | $QUENVALE - - | wc -c",
-            folder.root());
+        const command_result result = run_shell("sox -n -r 44100 -c 2 -b 16 -t wav - synth " + std::to_string(seconds) +
+                                                    " sine 440 | $QUENVALE - - | wc -c",
+                                                folder.root());
         ASSERT_EQ(result.exit_code, 0) << result.err;
         EXPECT_EQ(std::stoll(result.out), 44 + int64_t{4} * 44100 * seconds);
         peak_kib[seconds > 1] = result.max_resident_kib;
@@ -147,12 +147,12 @@ TEST(StandardOutput, MemoryDoesNotGrowWithTheLength) {
 // filter does, with nothing on stderr and nothing left in the folder.
 TEST(StandardOutput, ReaderThatGoesAwayEndsTheRunQuietly) {
     for (const bool pipe_signal_ignored : {false, true}) {
-        ScratchFolder folder;
+        scratch_folder folder;
         write_audio(folder.path("in.wav"), test_signal(200000, 2), 2, rate, wav16);
         const auto before = folder.snapshot();
-        const CommandResult result = run_shell(
-            "$QUENVALE in.wav - 2> err.txt | head -c 100 > /dev/null; cat err.txt; rm err.txt", folder.root(),
-            [&] { std::signal(SIGPIPE, pipe_signal_ignored ? SIG_IGN : SIG_DFL); });
+        const command_result result =
+            run_shell("$QUENVALE in.wav - 2> err.txt | head -c 100 > /dev/null; cat err.txt; rm err.txt", folder.root(),
+                      [&] { std::signal(SIGPIPE, pipe_signal_ignored ? SIG_IGN : SIG_DFL); });
         EXPECT_EQ(result.exit_code, 0) << result.err;
         EXPECT_EQ(result.out, "") << "ignored SIGPIPE: " << pipe_signal_ignored;
         EXPECT_EQ(folder.snapshot(), before);

@@ -109,24 +109,24 @@ class RawRecord : public testing::TestWithParam<raw_record_case> {};
 
 TEST_P(RawRecord, DllReadsTheFieldsAtTheirOffsets) {
     const raw_record_case c = GetParam();
-    const Params params{.delay = 3, .threshold_gain = 2, .replacement_level = 20, .feedback = 90, .offset = 58};
+    const host_params params{.delay = 3, .threshold_gain = 2, .replacement_level = 20, .feedback = 90, .offset = 58};
     const std::vector<int16_t> in = {1200, -900, 300, 4000, -25, 7, 16000, -16000, 11, -11};
 
-    Host expected(params);
+    test_host expected(params);
     expected.left_slot(0) = 700;
     expected.right_slot(0) = -2100;
-    Host actual(params);
+    test_host actual(params);
     actual.left_slot(0) = 700;
     actual.right_slot(0) = -2100;
 
-    Guarded<uint8_t> raw(sizeof(plugin_record), 0x3C);
+    guarded_buffer<uint8_t> raw(sizeof(plugin_record), 0x3C);
     raw[14] = c.mute;
     raw[15] = c.force;
     const std::array<uint32_t, 3> addresses = {word(actual.params.data()), word(actual.left.data()),
                                                word(actual.right.data())};
     std::memcpy(&raw[16], addresses.data(), sizeof addresses);
 
-    Guarded<int16_t> block(in.size());
+    guarded_buffer<int16_t> block(in.size());
     block.assign(in);
     const auto render = reinterpret_cast<plugin_render_fn>(by_ordinal(4));
     render(reinterpret_cast<plugin_record *>(raw.data()), block.data(), static_cast<int32_t>(in.size() / 2), 0, 2,
@@ -159,12 +159,12 @@ protected:
 };
 
 TEST_P(CdeclCall, Render) {
-    const Params params{.delay = 7, .threshold_gain = 3, .replacement_level = 40, .feedback = 100, .offset = 45};
+    const host_params params{.delay = 7, .threshold_gain = 3, .replacement_level = 40, .feedback = 100, .offset = 45};
     std::vector<int16_t> in(2 * 300);
     for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<int16_t>((i * 7919) % 20000 - 10000);
-    Host expected(params), actual(params);
+    test_host expected(params), actual(params);
 
-    Guarded<int16_t> block(in.size());
+    guarded_buffer<int16_t> block(in.size());
     block.assign(in);
     const std::vector<uint32_t> arguments = {word(&actual.record[0]), word(block.data()), 300, 0x7EADBEEF, 2, 16};
     EXPECT_EQ(call(4, arguments), 0u);
@@ -176,7 +176,7 @@ TEST_P(CdeclCall, Render) {
 }
 
 TEST_P(CdeclCall, Minmax) {
-    Guarded<int16_t> mins(PLUGIN_PARAM_COUNT), maxs(PLUGIN_PARAM_COUNT);
+    guarded_buffer<int16_t> mins(PLUGIN_PARAM_COUNT), maxs(PLUGIN_PARAM_COUNT);
     EXPECT_EQ(call(3, {word(mins.data()), word(maxs.data())}), 0u);
     int16_t expected_mins[PLUGIN_PARAM_COUNT], expected_maxs[PLUGIN_PARAM_COUNT];
     plugin().minmax(expected_mins, expected_maxs);
@@ -186,7 +186,7 @@ TEST_P(CdeclCall, Minmax) {
 }
 
 TEST_P(CdeclCall, CleanupAndInit) {
-    Host host;
+    test_host host;
     for (std::size_t i = 0; i < PLUGIN_LINE_LENGTH; ++i) host.left[i] = host.right[i] = static_cast<int16_t>(i + 1);
     uint32_t result = 0xFFFFFFFF;
     EXPECT_EQ(call(1, {0, word(&host.record[0])}, &result), 0u);

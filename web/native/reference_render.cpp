@@ -27,7 +27,7 @@
 
 namespace {
 
-using quenvale::EffectLibrary;
+using quenvale::effect_library;
 
 class binary_file {
 public:
@@ -68,7 +68,7 @@ private:
     std::FILE *file_;
 };
 
-void render_jobs(const EffectLibrary &library, binary_file &in, binary_file &out) {
+void render_jobs(const effect_library &library, binary_file &in, binary_file &out) {
     const auto cases = in.read<uint32_t>();
     for (uint32_t c = 0; c < cases; ++c) {
         std::vector<int16_t> left(PLUGIN_LINE_LENGTH), right(PLUGIN_LINE_LENGTH);
@@ -131,7 +131,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     try {
-        const EffectLibrary library(argv[1]);
+        const effect_library library(argv[1]);
         binary_file out(argv[argc - 1], "wb");
         if (command == "ranges") {
             const quenvale::parameter_ranges ranges = library.ranges();

@@ -52,7 +52,7 @@ workload read_workload(const char *path) {
 // Every pass renders the block the pass before left, as a host rendering a
 // stream does. Batches double until one takes a twentieth of a second; the
 // fastest of five such batches counts.
-double ns_per_frame(const quenvale::EffectLibrary &library, workload w) {
+double ns_per_frame(const quenvale::effect_library &library, workload w) {
     plugin_record record{};
     record.params = w.params;
     record.left_line = w.left.data();
@@ -77,7 +77,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     try {
-        const quenvale::EffectLibrary library(argv[1]);
+        const quenvale::effect_library library(argv[1]);
         const workload w = read_workload(argv[2]);
         for (int i = 3; i < argc; ++i) {
             workload at_delay = w;
