@@ -80,15 +80,11 @@ struct float_block {
     }
 };
 
-void lv2(benchmark::State &state) {
-    const auto frames = static_cast<uint32_t>(state.range(1));
-    const auto entry = reinterpret_cast<LV2_Descriptor_Function>(symbol(QUENVALE_LV2_OBJECT, "lv2_descriptor"));
-    const LV2_Descriptor *descriptor = entry(0);
-    const LV2_Feature *const no_features[] = {nullptr};
-    LV2_Handle handle = descriptor->instantiate(descriptor, 48000.0, QUENVALE_LV2_BUNDLE "/", no_features);
-    std::vector<float> controls;
-    for (const int16_t value : params_at(static_cast<int>(state.range(0)))) controls.push_back(value);
-    controls.push_back(1.0f); // enabled
+// Connects the controls and one stereo block, in place, then times run():
+// the LV2 and LADSPA descriptors name these members alike.
+template <typename descriptor_type, typename handle_type>
+void time_run(benchmark::State &state, const descriptor_type *descriptor, handle_type handle,
+              std::vector<float> &controls, uint32_t frames) {
     for (uint32_t i = 0; i < controls.size(); ++i) descriptor->connect_port(handle, i, &controls[i]);
     float_block block(frames);
     const auto ports = static_cast<uint32_t>(controls.size());
@@ -105,28 +101,25 @@ void lv2(benchmark::State &state) {
     per_frame(state, frames);
 }
 
+void lv2(benchmark::State &state) {
+    const auto entry = reinterpret_cast<LV2_Descriptor_Function>(symbol(QUENVALE_LV2_OBJECT, "lv2_descriptor"));
+    const LV2_Descriptor *descriptor = entry(0);
+    const LV2_Feature *const no_features[] = {nullptr};
+    LV2_Handle handle = descriptor->instantiate(descriptor, 48000.0, QUENVALE_LV2_BUNDLE "/", no_features);
+    std::vector<float> controls;
+    for (const int16_t value : params_at(static_cast<int>(state.range(0)))) controls.push_back(value);
+    controls.push_back(1.0f); // enabled
+    time_run(state, descriptor, handle, controls, static_cast<uint32_t>(state.range(1)));
+}
+
 void ladspa(benchmark::State &state) {
-    const auto frames = static_cast<uint32_t>(state.range(1));
     const auto entry =
         reinterpret_cast<LADSPA_Descriptor_Function>(symbol(QUENVALE_LADSPA_OBJECT, "ladspa_descriptor"));
     const LADSPA_Descriptor *descriptor = entry(0);
     LADSPA_Handle handle = descriptor->instantiate(descriptor, 48000);
     std::vector<float> controls;
     for (const int16_t value : params_at(static_cast<int>(state.range(0)))) controls.push_back(value);
-    for (unsigned long i = 0; i < controls.size(); ++i) descriptor->connect_port(handle, i, &controls[i]);
-    float_block block(frames);
-    const unsigned long ports = controls.size();
-    descriptor->connect_port(handle, ports, block.left.data());
-    descriptor->connect_port(handle, ports + 1, block.right.data());
-    descriptor->connect_port(handle, ports + 2, block.left.data());
-    descriptor->connect_port(handle, ports + 3, block.right.data());
-    descriptor->activate(handle);
-    for (auto _ : state) {
-        descriptor->run(handle, frames);
-        benchmark::DoNotOptimize(block.left.data());
-    }
-    descriptor->cleanup(handle);
-    per_frame(state, frames);
+    time_run(state, descriptor, handle, controls, static_cast<uint32_t>(state.range(1)));
 }
 
 // Each block size and delay times the three side by side, so that what else
