@@ -17,10 +17,11 @@ const playButton = $('play');
 const downloadButton = $('download');
 const bypassBox = $('bypass');
 const overview = $('overview');
+const presetChooser = $('preset');
 
 const app = {
   module: null,       // the compiled WebAssembly.Module, shared by every context
-  table: null,        // the hosts' parameter table (names, defaults)
+  table: null,        // the hosts' parameter and preset tables (names, defaults, presets)
   sliders: [],
   material: null,     // { name, rate, buffer: AudioBuffer }
   output: null,       // Int16Array, interleaved stereo: the latest offline render
@@ -77,11 +78,40 @@ function buildControls(effect) {
     output.textContent = slider.value;
     slider.addEventListener('input', () => {
       output.textContent = slider.value;
+      showPreset();
       parametersChanged();
     });
     app.sliders.push(slider);
     container.append(row);
   });
+}
+
+function buildPresetChooser() {
+  for (const preset of app.table.presets) {
+    presetChooser.append(Object.assign(document.createElement('option'), { value: preset.name, textContent: preset.label }));
+  }
+  showPreset();
+}
+
+// The chooser names the preset that the sliders match, or "Custom" once they
+// match none.
+function showPreset() {
+  const values = parameters();
+  const preset = app.table.presets.find((p) => p.values.every((value, index) => value === values[index]));
+  presetChooser.value = preset?.name ?? '';
+  $('preset-description').textContent = preset
+    ? preset.description.charAt(0).toUpperCase() + preset.description.slice(1) + '.'
+    : 'Your own settings: no preset has these values.';
+}
+
+// Moves the sliders as if someone had dragged them there.
+function setParameters(values) {
+  values.forEach((value, index) => {
+    app.sliders[index].value = value;
+    app.sliders[index].nextElementSibling.textContent = app.sliders[index].value;
+  });
+  showPreset();
+  parametersChanged();
 }
 
 function parametersChanged() {
@@ -90,12 +120,11 @@ function parametersChanged() {
   app.renderTimer = setTimeout(renderOffline, RERENDER_DELAY_MS);
 }
 
-$('defaults').addEventListener('click', () => {
-  app.table.parameters.forEach((info, index) => {
-    app.sliders[index].value = info.default;
-    app.sliders[index].nextElementSibling.textContent = info.default;
-  });
-  parametersChanged();
+$('defaults').addEventListener('click', () => setParameters(app.table.parameters.map((info) => info.default)));
+
+presetChooser.addEventListener('change', () => {
+  const preset = app.table.presets.find((p) => p.name === presetChooser.value);
+  if (preset) setParameters(preset.values);
 });
 
 bypassBox.addEventListener('change', () => app.live?.node.port.postMessage({ bypass: bypassBox.checked }));
@@ -301,6 +330,7 @@ app.ready = (async () => {
     app.table = table;
     // The ranges come from the module itself.
     buildControls(await Quenvale.create(module, { maxFrames: 1 }));
+    buildPresetChooser();
     say('Open an audio file, drop one here, or use the demo material.');
   } catch (error) {
     say(`The effect could not be loaded: ${error.message || error}`, true);

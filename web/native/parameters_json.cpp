@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Writes the hosts' parameter table as JSON for the web page, so that the
-// page starts from the same names and defaults as every other host of ours.
+// Writes the hosts' parameter and preset tables as JSON for the web page, so
+// that the page offers the same names, defaults and presets as every other
+// host of ours.
 // Ranges are left out on purpose: the page asks the module's plugin_minmax.
 #include "parameter_table.h"
+#include "preset_table.h"
 
 #include <cstdio>
 #include <string>
@@ -40,6 +42,15 @@ int main(int argc, char **argv) {
         json += "  {\"symbol\": " + json_string(p.symbol) + ", \"label\": " + json_string(p.label) +
                 ", \"meaning\": " + json_string(p.meaning) + ", \"default\": " + std::to_string(p.default_value) +
                 "}" + (i + 1 < quenvale::parameter_table.size() ? ",\n" : "\n");
+    }
+    json += "], \"presets\": [\n";
+    for (std::size_t i = 0; i < quenvale::preset_table.size(); ++i) {
+        const quenvale::preset_info &preset = quenvale::preset_table[i];
+        std::string values;
+        for (const int16_t value : preset.values) values += (values.empty() ? "" : ", ") + std::to_string(value);
+        json += "  {\"name\": " + json_string(preset.name) + ", \"label\": " + json_string(preset.label) +
+                ", \"description\": " + json_string(preset.description) + ", \"values\": [" + values + "]}" +
+                (i + 1 < quenvale::preset_table.size() ? ",\n" : "\n");
     }
     json += "]}\n";
     std::FILE *file = std::fopen(argv[1], "wb");

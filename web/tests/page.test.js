@@ -16,7 +16,7 @@ import { native, repository, temporaryFolder } from './native.js';
 
 const TIME_LIMIT_MS = 240000;
 const folder = temporaryFolder('quenvale-page-');
-const table = JSON.parse(readFileSync(join(native.files, 'parameters.json'), 'utf8')).parameters;
+const { parameters: table, presets } = JSON.parse(readFileSync(join(native.files, 'parameters.json'), 'utf8'));
 const demoInput = join(native.files, 'demo-in.wav');
 
 let server;
@@ -62,6 +62,21 @@ async function pageSettings() {
   const values = await page.$$eval('#controls input', (inputs) => inputs.map((i) => Number(i.value)));
   return Object.fromEntries(table.map((p, i) => [p.symbol, values[i]]));
 }
+
+// Every node of the page's accessibility tree, in document order.
+async function accessibleNodes() {
+  const nodes = [];
+  const walk = (node) => {
+    nodes.push(node);
+    node.children?.forEach(walk);
+  };
+  walk(await page.accessibility.snapshot());
+  return nodes;
+}
+
+// The preset that `values` are, if any.
+const presetMatching = (values) => presets.find((preset) => preset.values.every((value, i) => value === values[i]));
+const presetChooser = async () => (await accessibleNodes()).find((n) => n.role === 'combobox' && n.name === 'Preset');
 
 const renders = () => page.evaluate(() => window.quenvalePage.renders);
 const waitForRenders = (count) =>
@@ -153,13 +168,7 @@ after(async () => {
 });
 
 test('the page loads without errors and labels five controls and the bypass', async () => {
-  const tree = await page.accessibility.snapshot();
-  const nodes = [];
-  const walk = (node) => {
-    nodes.push(node);
-    node.children?.forEach(walk);
-  };
-  walk(tree);
+  const nodes = await accessibleNodes();
   const sliders = nodes.filter((n) => n.role === 'slider' && n.name !== 'Close-up position');
   assert.deepEqual(sliders.map((n) => n.name), table.map((p) => p.label));
   assert.deepEqual(sliders.map((n) => Number(n.value)), table.map((p) => p.default));
@@ -168,6 +177,22 @@ test('the page loads without errors and labels five controls and the bypass', as
   const ranges = await page.$$eval('#controls input', (inputs) => inputs.map((i) => [Number(i.min), Number(i.max)]));
   assert.deepEqual(ranges, [[1, 90], [0, 100], [0, 100], [0, 127], [0, 100]]);
   assert.deepEqual(problems, []);
+});
+
+test('the page offers every preset that quenvale --presets prints', () => {
+  const [, ...lines] = execFileSync(native.cli, ['--presets'], { encoding: 'utf8' }).trimEnd().split('\n');
+  const printed = lines.map((line) => {
+    const [, name, values, description] = /^(\S+)((?:\s+-?\d+){5})\s+(.*)$/.exec(line);
+    return { name, values: values.trim().split(/\s+/).map(Number), description };
+  });
+  assert.deepEqual(presets.map(({ name, values, description }) => ({ name, values, description })), printed);
+});
+
+test('the preset chooser is labelled, lists every preset and names the one the defaults match', async () => {
+  const chooser = await presetChooser();
+  assert.ok(chooser, 'a combobox named Preset');
+  assert.deepEqual(chooser.children.map((option) => option.name), presets.map((preset) => preset.label));
+  assert.equal(chooser.value, presetMatching(table.map((p) => p.default))?.label ?? 'Custom');
 });
 
 let blankLanes;
@@ -320,6 +345,62 @@ test('a file dropped anywhere on the page is loaded and rendered', async () => {
   await waitForRenders(count + 1);
   assert.match(await page.$eval('#status', (s) => s.textContent), /^dropped\.wav: 2 channels, 44100 Hz, 4\.00 s$/);
   sameSamples(await pageOutput(), nativeRender(await pageSettings()), 'dropped file');
+});
+
+// The chooser's state as a user meets it: its shown value and the
+// description under it.
+async function shownPreset() {
+  const description = await page.$eval('#preset-description', (p) => p.textContent);
+  return { shown: (await presetChooser()).value, description };
+}
+
+test('moved off every preset, the controls show Custom and still render as the command does', async () => {
+  let count = await renders();
+  await page.click('#demo');
+  await waitForRenders(count + 1);
+  count = await renders();
+  await page.focus('#parameter-offset');
+  await page.keyboard.press('End'); // every preset keeps the offset at 50
+  await waitForRenders(count + 1);
+  assert.deepEqual(await shownPreset(), { shown: 'Custom', description: 'Your own settings: no preset has these values.' });
+  sameSamples(await pageOutput(), nativeRender(await pageSettings()), 'offline render at offset 100');
+});
+
+test('each preset chosen by keyboard sets the five controls and renders as quenvale --preset does', async () => {
+  await page.focus('#preset');
+  for (const preset of presets) {
+    const count = await renders();
+    await page.keyboard.press('ArrowDown');
+    await waitForRenders(count + 1);
+    assert.deepEqual(Object.values(await pageSettings()), preset.values, `${preset.name}: the sliders`);
+    const shownValues = await page.$$eval('#controls output', (outputs) => outputs.map((o) => Number(o.textContent)));
+    assert.deepEqual(shownValues, preset.values, `${preset.name}: the values shown beside the sliders`);
+    const { shown, description } = await shownPreset();
+    assert.equal(shown, preset.label);
+    assert.equal(description.toLowerCase(), `${preset.description}.`.toLowerCase());
+    sameSamples(await pageOutput(), nativeRender({ preset: preset.name }), `offline render of preset ${preset.name}`);
+  }
+  assert.deepEqual(problems, []);
+});
+
+test('a slider moved after a preset still works, and moved back names the preset again', async () => {
+  const last = presets.at(-1);
+  assert.equal((await shownPreset()).shown, last.label);
+  for (const [key, shown] of [['ArrowLeft', 'Custom'], ['ArrowRight', last.label]]) {
+    const count = await renders();
+    await page.focus('#parameter-delay');
+    await page.keyboard.press(key);
+    await waitForRenders(count + 1);
+    assert.equal((await shownPreset()).shown, shown, `after ${key}`);
+    sameSamples(await pageOutput(), nativeRender(await pageSettings()), `offline render after ${key}`);
+  }
+  const count = await renders();
+  await page.click('#defaults');
+  await waitForRenders(count + 1);
+  const defaults = table.map((p) => p.default);
+  assert.deepEqual(Object.values(await pageSettings()), defaults);
+  assert.equal((await shownPreset()).shown, presetMatching(defaults)?.label ?? 'Custom');
+  sameSamples(await pageOutput(), nativeRender(), 'offline render after Reset to defaults');
 });
 
 test('scripts/web.sh serves on the port that --port names, and refuses one that is not a number', async () => {
