@@ -9,12 +9,9 @@
 set -eu
 build=$1 work=$2
 fail() { echo "host folders: $1" >&2; exit 1; }
-if [ "${QUENVALE_IN_PRIVATE_USR_LOCAL:-}" != 1 ]; then
-  unshare --mount true 2>/dev/null || { echo "skipped: no private mount namespace here"; exit 77; }
-  rm -rf "$work" && mkdir -p "$work"
-  exec env QUENVALE_IN_PRIVATE_USR_LOCAL=1 unshare --mount --propagation private sh -c \
-    'mount -t tmpfs quenvale-usr-local /usr/local && exec sh "$0" "$@"' "$0" "$@"
-fi
+. "$(dirname "$0")/private_tmpfs.sh"
+[ "${QUENVALE_PRIVATE_TMPFS:-}" = /usr/local ] || { rm -rf "$work" && mkdir -p "$work"; }
+over_private_tmpfs /usr/local "$0" "$@"
 
 cmake --install "$build" --prefix /usr/local >/dev/null
 unset LV2_PATH LADSPA_PATH

@@ -19,11 +19,8 @@ shown=$(echo "$report" | awk '/^\tPresets:/ { on = 1; sub(/^\tPresets: */, "") }
 wanted=$(echo "$table" | cut -d' ' -f7- | sort)
 [ "$shown" = "$wanted" ] || { echo "lv2info shows:" >&2; echo "$shown" >&2; fail "presets differ from the table"; }
 
-if [ "${QUENVALE_IN_PRIVATE_SHM:-}" != 1 ]; then
-  unshare --mount true 2>/dev/null || { echo "jalv part skipped: no private mount namespace here"; exit 77; }
-  exec env QUENVALE_IN_PRIVATE_SHM=1 unshare --mount --propagation private sh -c \
-    'mount -t tmpfs -o size=512m quenvale-shm /dev/shm && exec sh "$0" "$@"' "$0" "$@"
-fi
+. "$(dirname "$0")/../../tests/private_tmpfs.sh"
+over_private_tmpfs /dev/shm "$0" "$@"
 
 JACK_DEFAULT_SERVER=quenvale-presets-$$
 JACK_NO_START_SERVER=1

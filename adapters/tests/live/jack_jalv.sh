@@ -7,7 +7,8 @@
 # at the new value. Usage: jack_jalv.sh TOOL CLI LV2_DIR WORK
 tool=$1 cli=$2
 . "$(dirname "$0")/live_host.sh"
-in_private_shm "$0" "$@"
+# JACK keeps its server registry and semaphores in /dev/shm.
+over_private_tmpfs /dev/shm "$0" "$@"
 export LV2_PATH=$3
 fresh_work "$4"
 for program in jackd jalv gst-launch-1.0 jack_lsp; do

@@ -13,16 +13,7 @@ raw_s16="-t raw -r $rate -e signed-integer -b 16 -c 2"
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# in_private_shm "$0" "$@": runs the check again in a mount namespace of its
-# own with a tmpfs on /dev/shm, where JACK keeps its server registry and
-# semaphores: nothing of a run reaches the machine's /dev/shm, and no run
-# meets what an earlier one left there.
-in_private_shm() {
-  [ "${QUENVALE_IN_PRIVATE_SHM:-}" = 1 ] && return 0
-  unshare --mount true 2>/dev/null || skip "no private mount namespace here for JACK's /dev/shm"
-  exec env QUENVALE_IN_PRIVATE_SHM=1 unshare --mount --propagation private sh -c \
-    'mount -t tmpfs -o size=512m quenvale-shm /dev/shm && exec sh "$0" "$@"' "$@"
-}
+. "$(dirname "$0")/../../../tests/private_tmpfs.sh"
 
 # fresh_work DIR: an empty work folder that is also HOME and the XDG folders,
 # so no host reads or writes the user's own configuration or state. The
