@@ -3,7 +3,7 @@
 // AudioWorklet with bypass, the whole file rendered offline through the same
 // processor for the waveforms and the download. Every audio context runs at
 // the material's own sample rate, so that nothing is resampled.
-import { compileModule, Quenvale, toSample } from './quenvale.js';
+import { compileModule, Quenvale, toFloat, toSample } from './quenvale.js';
 import { drawLanes } from './waveform.js';
 import { decodePcm16Wav, encodeWav, sampleRateOf } from './wav.js';
 
@@ -271,8 +271,8 @@ function lanes() {
   const frames = app.output.length / 2;
   const output = [new Float32Array(frames), new Float32Array(frames)];
   for (let i = 0; i < frames; ++i) {
-    output[0][i] = app.output[2 * i] / 32768;
-    output[1][i] = app.output[2 * i + 1] / 32768;
+    output[0][i] = toFloat(app.output[2 * i]);
+    output[1][i] = toFloat(app.output[2 * i + 1]);
   }
   return [{ label: 'Input', channels: input }, { label: 'Output', channels: output }];
 }

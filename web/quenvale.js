@@ -159,8 +159,8 @@ export class Quenvale {
       }
       this.process(count);
       for (let i = 0; i < count; ++i) {
-        left[start + i] = block[2 * i] / 32768;
-        right[start + i] = block[2 * i + 1] / 32768;
+        left[start + i] = toFloat(block[2 * i]);
+        right[start + i] = toFloat(block[2 * i + 1]);
       }
     }
   }
