@@ -43,9 +43,13 @@ void ratio_table::print_rows(std::FILE *out, Format format) const {
     for (const auto &[key, ns] : fastest_)
         if (std::get<0>(key) == subject::render) cases.insert({std::get<1>(key), std::get<2>(key)});
     for (const auto &[frames, delay] : cases) {
-        row r{frames, delay, ns_per_frame(subject::render, frames, delay),
-              ns_per_frame(subject::frame_by_frame, frames, delay), ns_per_frame(subject::in_place_pass, frames, 0),
-              "-", "-"};
+        row r{frames,
+              delay,
+              ns_per_frame(subject::render, frames, delay),
+              ns_per_frame(subject::frame_by_frame, frames, delay),
+              ns_per_frame(subject::in_place_pass, frames, 0),
+              "-",
+              "-"};
         if (r.loop > 0) {
             const double target = delay >= long_delay ? loop_target_long_delay : loop_target_short_delay;
             std::snprintf(r.loop_ratio, sizeof r.loop_ratio, "%.1fx (>= %.0f: %s)", r.loop / r.render, target,
@@ -53,8 +57,8 @@ void ratio_table::print_rows(std::FILE *out, Format format) const {
         }
         if (r.pass > 0) {
             if (delay >= long_delay && frames == pass_target_frames)
-                std::snprintf(r.pass_ratio, sizeof r.pass_ratio, "%.1fx (<= %.0f: %s)", r.render / r.pass,
-                              pass_target, verdict(r.render / r.pass <= pass_target));
+                std::snprintf(r.pass_ratio, sizeof r.pass_ratio, "%.1fx (<= %.0f: %s)", r.render / r.pass, pass_target,
+                              verdict(r.render / r.pass <= pass_target));
             else
                 std::snprintf(r.pass_ratio, sizeof r.pass_ratio, "%.1fx", r.render / r.pass);
         }
@@ -66,8 +70,8 @@ void ratio_table::print_rows(std::FILE *out, Format format) const {
 void ratio_table::print(std::FILE *out) const {
     std::fprintf(out, "\nns per frame, and ratios within this run (loop = plain frame-by-frame render at -O3,\n"
                       "pass = one in-place pass over the block)\n\n");
-    std::fprintf(out, "%9s %6s %9s %9s %9s   %-24s %-24s\n", "frames", "delay", "render", "loop", "pass",
-                 "loop/render", "render/pass");
+    std::fprintf(out, "%9s %6s %9s %9s %9s   %-24s %-24s\n", "frames", "delay", "render", "loop", "pass", "loop/render",
+                 "render/pass");
     print_rows(out, [](std::FILE *to, const row &r) {
         std::fprintf(to, "%9d %6d %9.3f %9.3f %9.3f   %-24s %-24s\n", r.frames, r.delay, r.render, r.loop, r.pass,
                      r.loop_ratio, r.pass_ratio);

@@ -28,7 +28,8 @@ public:
 
 private:
     struct row;
-    template <typename Format> void print_rows(std::FILE *out, Format format) const;
+    template <typename Format>
+    void print_rows(std::FILE *out, Format format) const;
     double ns_per_frame(subject what, int32_t frames, int32_t delay) const;
 
     std::map<std::tuple<subject, int32_t, int32_t>, double> fastest_;

@@ -7,8 +7,8 @@
 #include <random>
 
 workload::workload(const measurement &m)
-    : what(m), block(2 * static_cast<std::size_t>(m.frames)), left(PLUGIN_LINE_LENGTH), right(PLUGIN_LINE_LENGTH),
-      params{static_cast<int16_t>(m.delay == 0 ? 1 : m.delay), 3, 20, 64, 53} {
+    : what(m), block(2 * static_cast<std::size_t>(m.frames)), left(PLUGIN_LINE_LENGTH),
+      right(PLUGIN_LINE_LENGTH), params{static_cast<int16_t>(m.delay == 0 ? 1 : m.delay), 3, 20, 64, 53} {
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> sample(-32768, 32767);
     for (auto *buffer : {&block, &left, &right})

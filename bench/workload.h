@@ -20,14 +20,14 @@ static_assert(block_frames[0] < quenvale::core::rows_from_frames &&
 // The shortest and longest delay, and the slowest delay of each of the
 // render's paths, from the constants that choose them.
 constexpr int16_t delays[] = {
-    1,                                                // the shortest
-    quenvale::core::windows_below_delay - 1,          // windows: the most chains
-    quenvale::core::short_run_frames,                 // short runs
-    quenvale::core::row_capacity_step + 1,            // rows: the most spare lanes
-    quenvale::core::long_run_frames,                  // long runs, short-path step
-    2 * quenvale::core::row_capacity_step + 1,        // rows of the next capacity
-    3 * quenvale::core::row_capacity_step + 1,        // and of the one after
-    90,                                               // the longest
+    1,                                         // the shortest
+    quenvale::core::windows_below_delay - 1,   // windows: the most chains
+    quenvale::core::short_run_frames,          // short runs
+    quenvale::core::row_capacity_step + 1,     // rows: the most spare lanes
+    quenvale::core::long_run_frames,           // long runs, short-path step
+    2 * quenvale::core::row_capacity_step + 1, // rows of the next capacity
+    3 * quenvale::core::row_capacity_step + 1, // and of the one after
+    90,                                        // the longest
 };
 
 // A block of full-scale white noise and a record with noisy lines at

@@ -18,8 +18,8 @@ class input_audio;
 struct effect_job {
     std::string input;
     std::string output;
-    std::string plot;            // empty: no picture
-    std::optional<int> format;   // libsndfile format; else from OUTPUT's name
+    std::string plot;          // empty: no picture
+    std::optional<int> format; // libsndfile format; else from OUTPUT's name
     int block_frames;
     parameter_values parameters;
     // Set: called with the frames done so far instead of drawing a progress line.

@@ -98,15 +98,19 @@ void atomic_file::prepare() {
     const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
     for (int attempt = 0; !named_ && attempt < 100; ++attempt) {
         temporary_ = hidden_name();
-        if (linkat(AT_FDCWD, self.c_str(), folder_, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0) named_ = true;
-        else if (errno == ENOENT && linkat(descriptor_, "", folder_, temporary_.c_str(), AT_EMPTY_PATH) == 0) named_ = true;
-        else if (errno != EEXIST) throw system_error(path_ + ": cannot write");
+        if (linkat(AT_FDCWD, self.c_str(), folder_, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            named_ = true;
+        else if (errno == ENOENT && linkat(descriptor_, "", folder_, temporary_.c_str(), AT_EMPTY_PATH) == 0)
+            named_ = true;
+        else if (errno != EEXIST)
+            throw system_error(path_ + ": cannot write");
     }
     if (!named_) throw system_error(path_ + ": cannot write", EEXIST);
 }
 
 void atomic_file::publish() {
-    if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) throw system_error(path_ + ": cannot replace");
+    if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
+        throw system_error(path_ + ": cannot replace");
     published_ = true;
     if (can_sync_folder_ && fsync(folder_) != 0) throw system_error(path_ + ": cannot write");
 }
@@ -125,8 +129,9 @@ void commit_together(std::initializer_list<atomic_file *> files) {
             file->publish();
         } catch (const std::runtime_error &error) {
             // Only a rename can fail here; what went before is said as it is.
-            throw std::runtime_error(std::string(error.what()) +
-                                     (replaced.empty() ? "; nothing was written" : "; written all the same:" + replaced));
+            throw std::runtime_error(std::string(error.what()) + (replaced.empty()
+                                                                      ? "; nothing was written"
+                                                                      : "; written all the same:" + replaced));
         }
         replaced += " " + file->path();
     }

@@ -39,8 +39,8 @@ private:
     void release();
 
     std::string path_;
-    std::string name_;       // within the folder
-    std::string temporary_;  // the hidden name, once it has one
+    std::string name_;      // within the folder
+    std::string temporary_; // the hidden name, once it has one
     int folder_ = -1;
     bool can_sync_folder_ = true;
     int descriptor_ = -1;

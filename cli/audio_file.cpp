@@ -23,8 +23,9 @@ bool mark_length_as_unknown(input_bytes &bytes) {
     const std::optional<data_chunk_info> &chunk = bytes.data_chunk();
     if (!chunk || !(chunk->wav_data_size_field || chunk->rf64_data_size_field)) return false;
     if (bytes.seekable() && !chunk->length_unknown) return false;
-    const uint64_t present = bytes.seekable() ? static_cast<uint64_t>(std::max<int64_t>(0, bytes.size() - chunk->data_offset))
-                                              : uint64_t{1} << 62;
+    const uint64_t present = bytes.seekable()
+                                 ? static_cast<uint64_t>(std::max<int64_t>(0, bytes.size() - chunk->data_offset))
+                                 : uint64_t{1} << 62;
     if (chunk->wav_data_size_field) {
         bytes.overwrite(*chunk->wav_data_size_field, std::min<uint64_t>(present, 0xFFFFFFFF), 4);
         bytes.overwrite(*chunk->riff_size_field, 0xFFFFFFFF, 4);
@@ -58,7 +59,7 @@ std::optional<int> named_major_format(const std::string &extension) {
     };
     // Common names that libsndfile's table spells differently.
     static constexpr alias aliases[] = {{"aif", SF_FORMAT_AIFF}, {"aifc", SF_FORMAT_AIFF}, {"ogg", SF_FORMAT_OGG},
-                                        {"opus", SF_FORMAT_OGG}, {"mp3", SF_FORMAT_MPEG}, {"mp2", SF_FORMAT_MPEG}};
+                                        {"opus", SF_FORMAT_OGG}, {"mp3", SF_FORMAT_MPEG},  {"mp2", SF_FORMAT_MPEG}};
     for (const alias &entry : aliases)
         if (extension == entry.name) return entry.major;
     int count = 0;
@@ -128,8 +129,7 @@ sf_count_t input_audio::read_interleaved(int16_t *samples, int32_t frames) {
     const auto count = static_cast<std::size_t>(frames) * static_cast<std::size_t>(info_.channels);
     sf_count_t got = 0;
     switch (sample_type_) {
-    case sample_type::integer:
-        return sf_readf_short(file_, samples, frames);
+    case sample_type::integer: return sf_readf_short(file_, samples, frames);
     case sample_type::single:
         floats_.resize(count);
         got = sf_readf_float(file_, floats_.data(), frames);
@@ -173,7 +173,8 @@ int output_format_for(const std::string &path) {
 
 std::optional<int> output_format_for_type(const std::string &type) {
     std::string name = type;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const std::optional<int> major = named_major_format(name);
     if (!major) return std::nullopt;
     return format_with_codec(*major, name);

@@ -29,7 +29,8 @@ std::string output_extension(const fs::path &input) {
     std::string extension = input.extension().string();
     if (!extension.empty()) extension.erase(0, 1);
     std::string lower = extension;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const bool writable = lower == "wav" || (output_format_for("x." + lower) & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV;
     return writable ? extension : "wav";
 }
@@ -67,15 +68,14 @@ std::vector<std::string> batch_outputs(const batch_job &job) {
     std::map<std::string, std::string> input_for_output;
     for (const std::string &input : job.inputs) {
         const fs::path path(input);
-        const std::string output =
-            (fs::path(job.output_dir) / path.stem())
-                .concat("." + (job.type.empty() ? output_extension(path) : job.type))
-                .lexically_normal()
-                .string();
+        const std::string output = (fs::path(job.output_dir) / path.stem())
+                                       .concat("." + (job.type.empty() ? output_extension(path) : job.type))
+                                       .lexically_normal()
+                                       .string();
         const auto [earlier, is_new] = input_for_output.emplace(output, input);
         if (!is_new)
             throw usage_error(earlier->second + " and " + input + " would both be written to " + output +
-                             "; nothing was written");
+                              "; nothing was written");
         outputs.push_back(output);
     }
     return outputs;
@@ -91,7 +91,12 @@ int run_batch(const effect_library &library, const batch_job &job) {
     std::atomic<std::size_t> failed{0}, finished{0};
     const auto work = [&] {
         for (std::size_t i; !pending_interrupt() && (i = next++) < job.inputs.size();) {
-            effect_job single{job.inputs[i], outputs[i], "", format, job.block_frames, job.parameters,
+            effect_job single{job.inputs[i],
+                              outputs[i],
+                              "",
+                              format,
+                              job.block_frames,
+                              job.parameters,
                               [&progress, i](int64_t frames_done, int sample_rate) {
                                   progress.advance(i, frames_done, sample_rate);
                               }};
@@ -106,7 +111,8 @@ int run_batch(const effect_library &library, const batch_job &job) {
             progress.file_done(i);
         }
     };
-    const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(std::max(1, job.jobs)), job.inputs.size());
+    const std::size_t workers =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(1, job.jobs)), job.inputs.size());
     std::vector<std::thread> threads;
     for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);
     work();

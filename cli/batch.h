@@ -14,7 +14,7 @@ namespace quenvale {
 struct batch_job {
     std::vector<std::string> inputs;
     std::string output_dir;
-    std::string type;                   // the outputs' extension; empty: from each input
+    std::string type; // the outputs' extension; empty: from each input
     int jobs;
     int block_frames;
     parameter_values parameters;

@@ -55,8 +55,8 @@ CLI::Validator integer_syntax() {
         [](std::string &text) {
             // Only what cannot be the start of a number: the rest, with the
             // range in the message, once the library is loaded.
-            const bool number_like = text.empty() || std::isdigit(static_cast<unsigned char>(text[0])) ||
-                                     text[0] == '-' || text[0] == '+';
+            const bool number_like =
+                text.empty() || std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '+';
             return number_like ? std::string() : "\"" + text + "\" is not an integer";
         },
         "");
@@ -78,13 +78,16 @@ CLI::Option *add_batch_and_preset_options(CLI::App &app, command_options &option
 
 void place_files(const CLI::App &app, const std::vector<std::string> &files, command_options &options) {
     if (options.list_parameters || options.list_presets || options.demo_folder) {
-        if (options.output_dir) throw CLI::ValidationError("--output-dir goes with INPUT files, not with --demo, --params or --presets");
+        if (options.output_dir)
+            throw CLI::ValidationError("--output-dir goes with INPUT files, not with --demo, --params or --presets");
         return;
     }
     if (options.output_dir) {
         if (app.count("--plot") > 0)
             throw CLI::ValidationError("--plot draws one file's picture; it does not go with --output-dir");
-        if (files.empty()) throw CLI::ValidationError("--output-dir " + *options.output_dir + ": give the INPUT files to process into it");
+        if (files.empty())
+            throw CLI::ValidationError("--output-dir " + *options.output_dir +
+                                       ": give the INPUT files to process into it");
         if (std::find(files.begin(), files.end(), "") != files.end())
             throw CLI::ValidationError("--output-dir " + *options.output_dir + ": an INPUT is an empty name");
         if (std::find(files.begin(), files.end(), "-") != files.end())
@@ -97,8 +100,8 @@ void place_files(const CLI::App &app, const std::vector<std::string> &files, com
     if (files.empty()) throw CLI::ValidationError("INPUT and OUTPUT are both needed");
     if (files.size() == 1) throw CLI::ValidationError("OUTPUT is missing after INPUT " + files[0]);
     if (files.size() > 2)
-        throw CLI::ValidationError("\"" + files[2] + "\" is one file too many after INPUT " + files[0] + " and OUTPUT " +
-                                   files[1] + "; to process several files give --output-dir DIR");
+        throw CLI::ValidationError("\"" + files[2] + "\" is one file too many after INPUT " + files[0] +
+                                   " and OUTPUT " + files[1] + "; to process several files give --output-dir DIR");
     if (files[0].empty() || files[1].empty())
         throw CLI::ValidationError(std::string("INPUT and OUTPUT are both needed; ") +
                                    (files[0].empty() ? "INPUT" : "OUTPUT") + " is an empty name");

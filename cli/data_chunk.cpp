@@ -68,7 +68,7 @@ std::optional<data_chunk_info> riff_data(const byte_reader &read_at, bool rf64) 
 // Sony Wave64: 16-byte GUIDs, 64-bit sizes that count the chunk's header,
 // chunks aligned to 8 bytes.
 std::optional<data_chunk_info> w64_data(const byte_reader &read_at) {
-    static constexpr unsigned char data_guid[16] = {'d', 'a', 't', 'a', 0xF3, 0xAC, 0xD3, 0x11,
+    static constexpr unsigned char data_guid[16] = {'d',  'a',  't',  'a',  0xF3, 0xAC, 0xD3, 0x11,
                                                     0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
     int64_t offset = 40;
     for (int chunk = 0; chunk < max_chunks; ++chunk) {
@@ -104,7 +104,9 @@ std::optional<data_chunk_info> aiff_data(const byte_reader &read_at) {
 // Sun/NeXT AU: a fixed header with the data's offset and size, either byte order.
 std::optional<data_chunk_info> au_data(const std::array<unsigned char, 12> &start) {
     const bool big = is(start.data(), ".snd");
-    const auto field = [&](int at) { return big ? big_endian(start.data() + at, 4) : little_endian(start.data() + at, 4); };
+    const auto field = [&](int at) {
+        return big ? big_endian(start.data() + at, 4) : little_endian(start.data() + at, 4);
+    };
     const uint64_t size = field(8);
     return data_chunk_info{static_cast<int64_t>(field(4)), size, size == 0xFFFFFFFF, {}, {}, {}};
 }

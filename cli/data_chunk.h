@@ -16,8 +16,8 @@ namespace quenvale {
 using byte_reader = std::function<std::size_t(int64_t offset, unsigned char *bytes, std::size_t size)>;
 
 struct data_chunk_info {
-    int64_t data_offset = 0;       // first byte of the samples
-    uint64_t declared_bytes = 0;   // as the header states it
+    int64_t data_offset = 0;     // first byte of the samples
+    uint64_t declared_bytes = 0; // as the header states it
     // The header does not know the length: 0 or all ones in a WAV or RF64
     // (a stream, or a recorder that stopped before fixing its header), sox's
     // 0x7FFFF000 for a WAV stream, AU's and CAF's own "unknown" marks. The

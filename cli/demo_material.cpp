@@ -9,10 +9,10 @@ namespace quenvale {
 namespace {
 
 constexpr double seconds = 4.0;
-constexpr double note_spacing = 0.5;                      // seconds between plucks
+constexpr double note_spacing = 0.5; // seconds between plucks
 constexpr double note_hz[] = {220.0, 261.63, 329.63, 440.0, 392.0, 329.63, 293.66, 246.94};
-constexpr double pluck_level = 0.55;                      // of full scale
-constexpr double pluck_decay = 4.5;                       // per second
+constexpr double pluck_level = 0.55; // of full scale
+constexpr double pluck_decay = 4.5;  // per second
 constexpr double sweep_level = 0.12;
 constexpr double sweep_low_hz = 60.0, sweep_high_hz = 1200.0;
 
@@ -32,9 +32,7 @@ double sweep(double t) {
     return std::sin(2 * std::numbers::pi * sweep_low_hz * (std::exp(rate * t) - 1) / rate);
 }
 
-int16_t to_sample(double value) {
-    return static_cast<int16_t>(std::lround(std::clamp(value, -1.0, 1.0) * 32767));
-}
+int16_t to_sample(double value) { return static_cast<int16_t>(std::lround(std::clamp(value, -1.0, 1.0) * 32767)); }
 
 } // namespace
 

@@ -41,7 +41,8 @@ void set_up_fonts() {
     namespace fs = std::filesystem;
     for (const char *folder : {"/usr/share/fonts", "/usr/local/share/fonts"}) {
         std::error_code error;
-        for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+             entry.increment(error)) {
             const std::string extension = entry->path().extension().string();
             if (extension == ".ttf" || extension == ".otf" || extension == ".ttc")
                 FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(entry->path().c_str()));

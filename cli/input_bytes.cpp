@@ -101,7 +101,8 @@ std::size_t input_bytes::read_at(int64_t offset, unsigned char *bytes, std::size
 
 void input_bytes::overwrite(int64_t offset, uint64_t value, int width) {
     for (int i = 0; i < width; ++i, value >>= 8)
-        if (offset + i < static_cast<int64_t>(head_.size())) head_[static_cast<std::size_t>(offset + i)] = static_cast<unsigned char>(value);
+        if (offset + i < static_cast<int64_t>(head_.size()))
+            head_[static_cast<std::size_t>(offset + i)] = static_cast<unsigned char>(value);
 }
 
 std::size_t input_bytes::read(unsigned char *bytes, std::size_t size) {
@@ -151,8 +152,8 @@ SF_VIRTUAL_IO input_bytes::callbacks = {
     },
     [](sf_count_t offset, int whence, void *user_data) -> sf_count_t { return self(user_data).seek(offset, whence); },
     [](void *destination, sf_count_t count, void *user_data) -> sf_count_t {
-        return static_cast<sf_count_t>(self(user_data).read(static_cast<unsigned char *>(destination),
-                                                             static_cast<std::size_t>(count)));
+        return static_cast<sf_count_t>(
+            self(user_data).read(static_cast<unsigned char *>(destination), static_cast<std::size_t>(count)));
     },
     [](const void *, sf_count_t, void *) -> sf_count_t { return 0; },
     [](void *user_data) -> sf_count_t { return self(user_data).position_; },

@@ -57,7 +57,7 @@ private:
     bool owned_;
     bool seekable_ = false;
     bool streaming_ = false;
-    bool head_ended_ = false;  // the stream ended within its head
+    bool head_ended_ = false; // the stream ended within its head
     int64_t size_ = 0;
     int64_t position_ = 0;
     int64_t stream_position_ = 0; // bytes taken from a stream so far

@@ -66,13 +66,14 @@ std::optional<int> parse_command_line(int argc, char **argv, command_options &op
                  "  quenvale [OPTIONS] INPUT OUTPUT\n"
                  "  quenvale [OPTIONS] INPUT... --output-dir DIR",
                  "quenvale"};
-    app.footer("The output format follows OUTPUT's extension (WAV when unknown), or --type. INPUT and OUTPUT may be the\n"
-               "same file. \"-\" reads standard input or writes standard output. A regular OUTPUT (or the file a\n"
-               "symbolic link points to) is replaced only when complete; a device or FIFO receives the stream in place.\n"
-               "With --output-dir each INPUT goes into DIR under its own name, with the extension --type names, else\n"
-               "its own where that format can be written, else .wav; the exit status is 1 if any file failed.\n"
-               "Exit status: 0 done, 2 usage or parameter error, 1 any other failure; an interrupted run (SIGINT,\n"
-               "SIGTERM, SIGHUP, SIGQUIT) ends by that signal, which a shell shows as 128 + its number (130 for Ctrl-C).");
+    app.footer(
+        "The output format follows OUTPUT's extension (WAV when unknown), or --type. INPUT and OUTPUT may be the\n"
+        "same file. \"-\" reads standard input or writes standard output. A regular OUTPUT (or the file a\n"
+        "symbolic link points to) is replaced only when complete; a device or FIFO receives the stream in place.\n"
+        "With --output-dir each INPUT goes into DIR under its own name, with the extension --type names, else\n"
+        "its own where that format can be written, else .wav; the exit status is 1 if any file failed.\n"
+        "Exit status: 0 done, 2 usage or parameter error, 1 any other failure; an interrupted run (SIGINT,\n"
+        "SIGTERM, SIGHUP, SIGQUIT) ends by that signal, which a shell shows as 128 + its number (130 for Ctrl-C).");
     app.set_version_flag("-V,--version", "quenvale " PROJECT_VERSION);
 
     // option_text keeps the help free of CLI11's "Excludes:" lists; the
@@ -97,15 +98,17 @@ std::optional<int> parse_command_line(int argc, char **argv, command_options &op
                                    ->group("Effect parameters (see --params for their ranges)");
     }
 
-    app.add_option("--block", options.block_frames, "frames handed to the effect per call, 1 to " +
-                                                        std::to_string(max_block_frames) + "; the output is the same")
+    app.add_option("--block", options.block_frames,
+                   "frames handed to the effect per call, 1 to " + std::to_string(max_block_frames) +
+                       "; the output is the same")
         ->check(CLI::Range(1, max_block_frames))
         ->option_text("FRAMES=" + std::to_string(options.block_frames));
     app.add_option("--plugin", options.plugin, "effect library to load instead of the bundled one")
         ->option_text("PATH");
     std::string type;
     CLI::Option *type_option =
-        app.add_option("-t,--type", type, "output format by its usual extension (wav, flac, au, ...) instead of OUTPUT's")
+        app.add_option("-t,--type", type,
+                       "output format by its usual extension (wav, flac, au, ...) instead of OUTPUT's")
             ->option_text("EXT");
     CLI::Option *plot = app.add_option("--plot", options.plot, "also draw input and output waveforms into this PNG")
                             ->option_text("FILE.png");
@@ -115,8 +118,8 @@ std::optional<int> parse_command_line(int argc, char **argv, command_options &op
                                        "and demo.png into DIR (default: the current folder)")
                             ->expected(0, 1)
                             ->option_text("[DIR]");
-    CLI::Option *list = app.add_flag("--params", options.list_parameters, "print the parameter table and exit")
-                            ->option_text(" ");
+    CLI::Option *list =
+        app.add_flag("--params", options.list_parameters, "print the parameter table and exit")->option_text(" ");
     CLI::Option *presets = add_batch_and_preset_options(app, options);
 
     demo->excludes(input)->excludes(output)->excludes(plot)->excludes(type_option);

@@ -17,14 +17,14 @@ struct command_options {
     // With --output-dir: every INPUT, in the order given.
     std::vector<std::string> inputs;
     std::optional<std::string> output_dir;
-    int jobs = 0;                       // 0: one per processor
-    std::string preset;                 // empty: start from the defaults
+    int jobs = 0;       // 0: one per processor
+    std::string preset; // empty: start from the defaults
     bool list_presets = false;
-    std::string plugin;                 // empty: the library bundled with the executable
+    std::string plugin; // empty: the library bundled with the executable
     int block_frames = 1024;
-    std::string plot;                   // empty: no picture
-    std::optional<int> output_format;   // --type, as a libsndfile format
-    std::string output_type;            // --type as given: a batch's extension
+    std::string plot;                 // empty: no picture
+    std::optional<int> output_format; // --type, as a libsndfile format
+    std::string output_type;          // --type as given: a batch's extension
     std::optional<std::string> demo_folder;
     bool list_parameters = false;
     // As typed; checked against the loaded library's ranges by checked_parameters.

@@ -42,7 +42,8 @@ output_destination::output_destination(const std::string &name) {
                     lseek(stream_, 0, SEEK_CUR) == 0;
         return;
     }
-    struct stat link {}, status {};
+    struct stat link {
+    }, status{};
     if (lstat(name.c_str(), &link) != 0) {
         if (errno != ENOENT) throw std::runtime_error(name + ": " + std::strerror(errno));
         file_.emplace(name);

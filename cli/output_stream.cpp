@@ -89,7 +89,9 @@ SF_VIRTUAL_IO output_stream::callbacks = {
     [](sf_count_t offset, int whence, void *user_data) -> sf_count_t {
         output_stream &stream = self(user_data);
         const int64_t end = std::max(stream.sent_, static_cast<int64_t>(stream.header_.size()));
-        const int64_t target = whence == SEEK_SET ? offset : whence == SEEK_CUR ? stream.position_ + offset : end + offset;
+        const int64_t target = whence == SEEK_SET   ? offset
+                               : whence == SEEK_CUR ? stream.position_ + offset
+                                                    : end + offset;
         if (target < 0) return -1;
         stream.position_ = target;
         return target;

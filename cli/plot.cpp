@@ -159,8 +159,10 @@ void draw_zoom_trace(cairo_t *cr, const plot_box &box, const std::vector<int16_t
     for (std::size_t i = 0; i < frames; ++i) {
         const double x = box.x + static_cast<double>(i) / static_cast<double>(frames - 1) * box.w;
         const double y = box.y_of(stereo[2 * i + static_cast<std::size_t>(channel)]);
-        if (i == 0) cairo_move_to(cr, x, y);
-        else cairo_line_to(cr, x, y);
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
     }
     cairo_stroke(cr);
 }
@@ -218,8 +220,9 @@ void draw(cairo_t *cr, const waveform_recorder &waveform, int sample_rate, const
 
     const double zoom_top = lane.y + 56, zoom_gap = 48;
     const double zoom_w = (plot_w - zoom_gap) / 2, zoom_h = height - zoom_top - 52;
-    draw_text(cr, left_margin, zoom_top - 12, "Close-up of the stretch the effect changed most, " +
-                  seconds_label(zoom_start, 0.001) + " s to " + seconds_label(zoom_start + zoom_span, 0.001) + " s",
+    draw_text(cr, left_margin, zoom_top - 12,
+              "Close-up of the stretch the effect changed most, " + seconds_label(zoom_start, 0.001) + " s to " +
+                  seconds_label(zoom_start + zoom_span, 0.001) + " s",
               14, 0, ink, true);
     for (int channel = 0; channel < 2; ++channel) {
         const plot_box box{left_margin + channel * (zoom_w + zoom_gap), zoom_top, zoom_w, zoom_h};

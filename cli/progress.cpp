@@ -37,8 +37,8 @@ void progress_bar::update(int64_t frames_done) {
         const int filled = static_cast<int>(share * bar_width);
         const std::string bar = std::string(static_cast<std::size_t>(filled), '#') +
                                 std::string(static_cast<std::size_t>(bar_width - filled), '-');
-        std::fprintf(stderr, "\r[%s] %3d%%  %d:%02d  %.1fx real time\033[K", bar.c_str(),
-                     static_cast<int>(share * 100), seconds / 60, seconds % 60, speed);
+        std::fprintf(stderr, "\r[%s] %3d%%  %d:%02d  %.1fx real time\033[K", bar.c_str(), static_cast<int>(share * 100),
+                     seconds / 60, seconds % 60, speed);
     } else {
         std::fprintf(stderr, "\r%.1f s processed  %d:%02d  %.1fx real time\033[K",
                      static_cast<double>(frames_done) / sample_rate_, seconds / 60, seconds % 60, speed);

@@ -11,8 +11,8 @@
 namespace quenvale {
 
 struct min_max_envelope {
-    std::vector<int16_t> low;   // per bin, the smallest sample
-    std::vector<int16_t> high;  // per bin, the largest sample
+    std::vector<int16_t> low;  // per bin, the smallest sample
+    std::vector<int16_t> high; // per bin, the largest sample
 };
 
 enum class recorded_signal { input = 0, output = 1 };

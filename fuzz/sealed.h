@@ -13,7 +13,8 @@
 
 class sealed_guards {
 public:
-    template <typename... Buffers> explicit sealed_guards(Buffers &...buffers) : zones_{} {
+    template <typename... Buffers>
+    explicit sealed_guards(Buffers &...buffers) : zones_{} {
         static_assert(2 * sizeof...(Buffers) <= max_zones, "two zones per buffer");
         (add(buffers), ...);
         for (std::size_t i = 0; i < count_; ++i) ASAN_POISON_MEMORY_REGION(zones_[i].at, zones_[i].bytes);
@@ -30,7 +31,8 @@ private:
         std::size_t bytes;
     };
 
-    template <typename T> void add(guarded_buffer<T> &buffer) {
+    template <typename T>
+    void add(guarded_buffer<T> &buffer) {
         constexpr std::size_t bytes = guarded_buffer<T>::guard * sizeof(T);
         const auto *first = reinterpret_cast<const unsigned char *>(buffer.data());
         zones_[count_++] = {first - bytes, bytes};

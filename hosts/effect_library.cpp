@@ -4,8 +4,7 @@
 namespace quenvale {
 
 effect_library::effect_library(const std::string &path)
-    : module_(path),
-      init(module_.function<plugin_init_fn>("plugin_init")),
+    : module_(path), init(module_.function<plugin_init_fn>("plugin_init")),
       minmax(module_.function<plugin_minmax_fn>("plugin_minmax")),
       cleanup(module_.function<plugin_cleanup_fn>("plugin_cleanup")),
       render(module_.function<plugin_render_fn>("plugin_render")) {}

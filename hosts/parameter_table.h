@@ -12,10 +12,10 @@
 namespace quenvale {
 
 struct parameter_info {
-    const char *symbol;      // identifier as in code and port symbols: "threshold_gain"
-    const char *label;       // name shown to people: "Threshold gain"
-    const char *meaning;     // one line on what a step of the value does
-    int16_t default_value;   // audible effect, no DC shift
+    const char *symbol;    // identifier as in code and port symbols: "threshold_gain"
+    const char *label;     // name shown to people: "Threshold gain"
+    const char *meaning;   // one line on what a step of the value does
+    int16_t default_value; // audible effect, no DC shift
 };
 
 inline constexpr std::array<parameter_info, PLUGIN_PARAM_COUNT> parameter_table = {{

@@ -24,14 +24,17 @@ namespace quenvale {
 
 namespace conversion_detail {
 
-template <typename real> struct bits_of;
-template <> struct bits_of<float> {
+template <typename real>
+struct bits_of;
+template <>
+struct bits_of<float> {
     using type = int32_t;
     static constexpr type sign = INT32_MIN;
     static constexpr type infinity = 0x7F800000;
     static constexpr float below_half = 0.49999997f; // the float just under 0.5
 };
-template <> struct bits_of<double> {
+template <>
+struct bits_of<double> {
     using type = int64_t;
     static constexpr type sign = INT64_MIN;
     static constexpr type infinity = 0x7FF0000000000000;
@@ -39,7 +42,8 @@ template <> struct bits_of<double> {
 };
 
 // The sample as a 32-bit integer, before it is narrowed to 16 bits.
-template <typename real> constexpr int32_t to_wide_sample(real x) {
+template <typename real>
+constexpr int32_t to_wide_sample(real x) {
     using traits = bits_of<real>;
     using bits = typename traits::type;
     constexpr bits one = std::bit_cast<bits>(real(1));
@@ -60,7 +64,8 @@ template <typename real> constexpr int32_t to_wide_sample(real x) {
 
 } // namespace conversion_detail
 
-template <typename real> constexpr int16_t to_sample(real x) {
+template <typename real>
+constexpr int16_t to_sample(real x) {
     return static_cast<int16_t>(conversion_detail::to_wide_sample(x));
 }
 
@@ -101,7 +106,8 @@ inline void channels_from_samples(const int16_t *block, float *left, float *righ
 }
 
 // Converts `count` interleaved float or double samples, as a file holds them.
-template <typename real> void samples_from_reals(const real *input, int16_t *samples, std::size_t count) {
+template <typename real>
+void samples_from_reals(const real *input, int16_t *samples, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) samples[i] = to_sample(input[i]);
 }
 

@@ -55,8 +55,6 @@ void *shared_library::symbol(const char *name) const {
 #endif
 }
 
-void shared_library::missing(const char *name) const {
-    throw std::runtime_error(path_ + ": does not export " + name);
-}
+void shared_library::missing(const char *name) const { throw std::runtime_error(path_ + ": does not export " + name); }
 
 } // namespace quenvale

@@ -19,7 +19,8 @@ public:
     void *symbol(const char *name) const;
 
     // Like symbol(), cast to a function type; throws when it is missing.
-    template <typename Fn> Fn function(const char *name) const {
+    template <typename Fn>
+    Fn function(const char *name) const {
         void *address = symbol(name);
         if (address == nullptr) missing(name);
         return reinterpret_cast<Fn>(address);

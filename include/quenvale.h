@@ -47,21 +47,21 @@
 #define QUENVALE_VERSION_PATCH 0
 
 #if defined(QUENVALE_EXPORTS)
-#  if defined(_WIN32)
-#    define QUENVALE_API __declspec(dllexport)
-#  else
-#    define QUENVALE_API __attribute__((visibility("default")))
-#  endif
+#if defined(_WIN32)
+#define QUENVALE_API __declspec(dllexport)
 #else
-#  define QUENVALE_API
+#define QUENVALE_API __attribute__((visibility("default")))
+#endif
+#else
+#define QUENVALE_API
 #endif
 
 /* The caller removes the arguments: pinned so that a host compiled with
  * another default convention still calls the DLL correctly. */
 #if defined(_WIN32) && !defined(_WIN64)
-#  define QUENVALE_CALL __cdecl
+#define QUENVALE_CALL __cdecl
 #else
-#  define QUENVALE_CALL
+#define QUENVALE_CALL
 #endif
 
 #ifdef __cplusplus
@@ -95,20 +95,20 @@ enum plugin_param {
  * its addresses past the call. The layout is fixed on 32-bit platforms
  * (offsets 14, 15, 16, 20, 24); 64-bit builds use natural alignment. */
 typedef struct plugin_record {
-    uint8_t host[14];        /* the host's own; never read */
-    uint8_t mute;            /* non-zero: processed blocks are silenced instead, unless force */
-    uint8_t force;           /* non-zero: every block is processed as 16-bit stereo */
-    const int16_t *params;   /* PLUGIN_PARAM_COUNT parameters, read once per processed block */
-    int16_t *left_line;      /* PLUGIN_LINE_LENGTH elements: delay line of each frame's first sample */
-    int16_t *right_line;     /* PLUGIN_LINE_LENGTH elements: delay line of each frame's second sample */
+    uint8_t host[14];      /* the host's own; never read */
+    uint8_t mute;          /* non-zero: processed blocks are silenced instead, unless force */
+    uint8_t force;         /* non-zero: every block is processed as 16-bit stereo */
+    const int16_t *params; /* PLUGIN_PARAM_COUNT parameters, read once per processed block */
+    int16_t *left_line;    /* PLUGIN_LINE_LENGTH elements: delay line of each frame's first sample */
+    int16_t *right_line;   /* PLUGIN_LINE_LENGTH elements: delay line of each frame's second sample */
 } plugin_record;
 
 #if defined(__cplusplus)
-#  define QUENVALE_STATIC_ASSERT(cond, name) static_assert(cond, #name)
+#define QUENVALE_STATIC_ASSERT(cond, name) static_assert(cond, #name)
 #elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
-#  define QUENVALE_STATIC_ASSERT(cond, name) _Static_assert(cond, #name)
+#define QUENVALE_STATIC_ASSERT(cond, name) _Static_assert(cond, #name)
 #else
-#  define QUENVALE_STATIC_ASSERT(cond, name) typedef char quenvale_assert_##name[(cond) ? 1 : -1]
+#define QUENVALE_STATIC_ASSERT(cond, name) typedef char quenvale_assert_##name[(cond) ? 1 : -1]
 #endif
 
 QUENVALE_STATIC_ASSERT(offsetof(plugin_record, mute) == 14, mute_at_14);
@@ -156,15 +156,15 @@ QUENVALE_API int32_t QUENVALE_CALL plugin_cleanup(void *first, plugin_record *re
  * A delay outside 1..90 is clamped into that range, and a stored read position
  * outside 0..2999 into 0..2999, so the render never writes outside the lines.
  * Must not overlap another call on the same record. */
-QUENVALE_API void QUENVALE_CALL plugin_render(plugin_record *record, int16_t *samples, int32_t frames,
-                                              int32_t aux, uint8_t channels, uint8_t bits);
+QUENVALE_API void QUENVALE_CALL plugin_render(plugin_record *record, int16_t *samples, int32_t frames, int32_t aux,
+                                              uint8_t channels, uint8_t bits);
 
 /* Pointer types for hosts that resolve the entry points at run time. */
 typedef int32_t(QUENVALE_CALL *plugin_init_fn)(void *first, void *second);
 typedef void(QUENVALE_CALL *plugin_minmax_fn)(int16_t *mins, int16_t *maxs);
 typedef int32_t(QUENVALE_CALL *plugin_cleanup_fn)(void *first, plugin_record *record);
-typedef void(QUENVALE_CALL *plugin_render_fn)(plugin_record *record, int16_t *samples, int32_t frames,
-                                               int32_t aux, uint8_t channels, uint8_t bits);
+typedef void(QUENVALE_CALL *plugin_render_fn)(plugin_record *record, int16_t *samples, int32_t frames, int32_t aux,
+                                              uint8_t channels, uint8_t bits);
 
 #ifdef __cplusplus
 }

@@ -44,7 +44,7 @@
 //   a tenth at delay 32 and 90.
 #pragma once
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && \
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) &&                             \
     !defined(QUENVALE_NO_CPU_DISPATCH)
 #define QUENVALE_VECTOR_PATH [[gnu::flatten, gnu::target_clones("avx2", "default")]]
 #else

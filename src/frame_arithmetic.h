@@ -35,11 +35,10 @@ struct effect {
 // Reads the five parameters, once per block. The delay is clamped into its
 // range because it places the write position in the ring.
 effect read_parameters(const int16_t *params) {
-    return {std::clamp<int32_t>(params[PLUGIN_PARAM_DELAY], param_min[PLUGIN_PARAM_DELAY],
-                                param_max[PLUGIN_PARAM_DELAY]),
-            params[PLUGIN_PARAM_THRESHOLD_GAIN], params[PLUGIN_PARAM_FEEDBACK],
-            low16(params[PLUGIN_PARAM_REPLACEMENT_LEVEL] * 512),
-            low16(low16(params[PLUGIN_PARAM_OFFSET] * 300) - 15000)};
+    return {
+        std::clamp<int32_t>(params[PLUGIN_PARAM_DELAY], param_min[PLUGIN_PARAM_DELAY], param_max[PLUGIN_PARAM_DELAY]),
+        params[PLUGIN_PARAM_THRESHOLD_GAIN], params[PLUGIN_PARAM_FEEDBACK],
+        low16(params[PLUGIN_PARAM_REPLACEMENT_LEVEL] * 512), low16(low16(params[PLUGIN_PARAM_OFFSET] * 300) - 15000)};
 }
 
 constexpr int16_t threshold(const effect e, int16_t delayed) { return low16(e.threshold_gain * delayed); }

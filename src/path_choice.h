@@ -68,11 +68,11 @@ static_assert(short_run_frames < long_run_frames);
 // ---- The choice --------------------------------------------------------------
 
 enum class render_path {
-    windows,                        // delay < windows_below_delay
-    rows,                           // rows of `delay` frames in row_capacity(delay) lanes
-    long_runs,                      // runs of long_run_frames, plain step
-    long_runs_short_path_step,      // runs of long_run_frames, short-path step
-    short_runs_short_path_step,     // runs of short_run_frames, short-path step
+    windows,                    // delay < windows_below_delay
+    rows,                       // rows of `delay` frames in row_capacity(delay) lanes
+    long_runs,                  // runs of long_run_frames, plain step
+    long_runs_short_path_step,  // runs of long_run_frames, short-path step
+    short_runs_short_path_step, // runs of short_run_frames, short-path step
 };
 
 // The lanes that hold a row of `delay` frames.
@@ -96,8 +96,7 @@ constexpr bool takes_rows(int32_t delay, int32_t frames, int32_t vector_register
 constexpr render_path choose_path(int32_t delay, int32_t frames, int32_t vector_registers) {
     if (delay < windows_below_delay) return render_path::windows;
     if (takes_rows(delay, frames, vector_registers)) return render_path::rows;
-    if (delay >= 2 * long_run_frames && vector_registers >= plain_step_vector_registers)
-        return render_path::long_runs;
+    if (delay >= 2 * long_run_frames && vector_registers >= plain_step_vector_registers) return render_path::long_runs;
     if (delay >= long_run_frames) return render_path::long_runs_short_path_step;
     return render_path::short_runs_short_path_step;
 }

@@ -30,10 +30,9 @@ namespace {
 
 // One row of `delay` <= Capacity frames from the block's input `in`.
 template <int32_t Capacity>
-[[gnu::always_inline]] inline void map_row(const effect e, int32_t delay, const int16_t *in,
-                                           int16_t *__restrict samples, const int16_t *left_read,
-                                           const int16_t *right_read, int16_t *__restrict left_write,
-                                           int16_t *__restrict right_write) {
+[[gnu::always_inline]] inline void
+map_row(const effect e, int32_t delay, const int16_t *in, int16_t *__restrict samples, const int16_t *left_read,
+        const int16_t *right_read, int16_t *__restrict left_write, int16_t *__restrict right_write) {
     int16_t left_delayed[Capacity], right_delayed[Capacity];
     copy(left_read, Capacity, left_delayed);
     copy(right_read, Capacity, right_delayed);

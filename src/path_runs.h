@@ -39,8 +39,7 @@ template <int32_t Frames, step_fn Step>
 // block go through local copies padded to a whole run; the padding frames are
 // computed and dropped.
 template <int32_t Frames, step_fn Step>
-void map_staged_run(const effect e, int16_t *samples, int32_t frames, const open_line &left,
-                    const open_line &right) {
+void map_staged_run(const effect e, int16_t *samples, int32_t frames, const open_line &left, const open_line &right) {
     int16_t block[2 * Frames], left_read[Frames], right_read[Frames];
     zero<2 * Frames>(block);
     zero<Frames>(left_read);

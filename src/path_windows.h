@@ -97,8 +97,8 @@ void move_frames(const int16_t *from, int16_t *to) {
 // without wrapping, that many frames are decided; the window overwrites those
 // from `Delay` on (`lanes` holds a whole window).
 template <int32_t Delay>
-void decide_from_lines(const effect e, const int16_t *__restrict lanes, const open_line &left,
-                       const open_line &right, window &w) {
+void decide_from_lines(const effect e, const int16_t *__restrict lanes, const open_line &left, const open_line &right,
+                       window &w) {
     if (contiguous(left.read, first_decided_frames) && contiguous(right.read, first_decided_frames)) {
         int16_t delayed[2 * first_decided_frames];
         for (int32_t i = 0; i < first_decided_frames; ++i) {
@@ -246,8 +246,7 @@ template <int32_t Delay>
 }
 
 // One instance per delay of this path, each with its chains in registers.
-void render_windows_for_delay(const effect e, int16_t *samples, int32_t frames, open_line &left,
-                              open_line &right) {
+void render_windows_for_delay(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
     static_assert(windows_below_delay == 8, "one instance per delay below windows_below_delay");
     switch (e.delay) {
     case 1: return render_windows<1>(e, samples, frames, left, right);

@@ -53,9 +53,7 @@ QUENVALE_VECTOR_PATH void process(const plugin_record &record, int16_t *samples,
             switch (choose_path(e.delay, frames, target_vector_registers)) {
             case render_path::windows: render_windows_for_delay(e, samples, frames, left, right); break;
             case render_path::rows: render_rows_for_delay(e, samples, frames, left, right); break;
-            case render_path::long_runs:
-                render_runs<long_run_frames, step>(e, samples, frames, left, right);
-                break;
+            case render_path::long_runs: render_runs<long_run_frames, step>(e, samples, frames, left, right); break;
             case render_path::long_runs_short_path_step:
                 render_runs<long_run_frames, step_short_path>(e, samples, frames, left, right);
                 break;
@@ -90,8 +88,8 @@ QUENVALE_API int32_t QUENVALE_CALL plugin_cleanup(void * /*first*/, plugin_recor
     return 0;
 }
 
-QUENVALE_API void QUENVALE_CALL plugin_render(plugin_record *record, int16_t *samples, int32_t frames,
-                                              int32_t /*aux*/, uint8_t channels, uint8_t bits) {
+QUENVALE_API void QUENVALE_CALL plugin_render(plugin_record *record, int16_t *samples, int32_t frames, int32_t /*aux*/,
+                                              uint8_t channels, uint8_t bits) {
     const bool stereo16 = bits == 16 && channels == 2;
     if (record->force != 0 || (stereo16 && record->mute == 0))
         core::process(*record, samples, frames);

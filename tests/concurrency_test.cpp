@@ -66,7 +66,8 @@ public:
 
 private:
     void render() {
-        const block_format &format = formats[std::uniform_int_distribution<std::size_t>(0, std::size(formats) - 1)(rng_)];
+        const block_format &format =
+            formats[std::uniform_int_distribution<std::size_t>(0, std::size(formats) - 1)(rng_)];
         const int32_t frames = std::uniform_int_distribution<int32_t>(-2, 600)(rng_);
         guarded_buffer<int16_t> block(block_elements(format, frames));
         for (std::size_t i = 0; i < block.size(); ++i) block[i] = sample();

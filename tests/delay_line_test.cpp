@@ -17,7 +17,9 @@ namespace {
 
 using sample_block = std::vector<int16_t>;
 
-sample_block constant_block(int frames, int16_t value) { return sample_block(static_cast<std::size_t>(frames) * 2, value); }
+sample_block constant_block(int frames, int16_t value) {
+    return sample_block(static_cast<std::size_t>(frames) * 2, value);
+}
 
 TEST(DelayLine, SixthFrameReadsWhatTheFirstWrote) {
     // Gain 2: a frame is replaced only once it reads back a 1000 written earlier.
@@ -98,9 +100,9 @@ TEST(DelayLine, TwoBlocksEqualOne) {
 
 TEST(DelayLine, DelayChangeMovesOnlyTheWritePosition) {
     test_host host({.delay = 10, .threshold_gain = 0, .replacement_level = 0, .feedback = 0, .offset = 50});
-    host.render(constant_block(5, 1));   // reads 0..4, writes slots 10..14
+    host.render(constant_block(5, 1)); // reads 0..4, writes slots 10..14
     host.set({.delay = 3, .threshold_gain = 0, .replacement_level = 0, .feedback = 0, .offset = 50});
-    host.render(constant_block(2, 2));   // reads 5..6, writes slots 8..9
+    host.render(constant_block(2, 2)); // reads 5..6, writes slots 8..9
     EXPECT_EQ(host.left[0], 7);
     for (int slot = 8; slot <= 9; ++slot) EXPECT_EQ(host.left_slot(slot), 2) << slot;
     for (int slot = 10; slot <= 14; ++slot) EXPECT_EQ(host.left_slot(slot), 1) << slot;
@@ -149,15 +151,17 @@ INSTANTIATE_TEST_SUITE_P(DelayLine, Clamping,
                                          clamp_case{90, 3000, 90, 2999}, clamp_case{1, 32767, 1, 2999},
                                          clamp_case{200, 20000, 90, 2999}),
                          [](const testing::TestParamInfo<clamp_case> &info) {
-                             const auto text = [](int v) { return (v < 0 ? "minus" : "") + std::to_string(std::abs(v)); };
+                             const auto text = [](int v) {
+                                 return (v < 0 ? "minus" : "") + std::to_string(std::abs(v));
+                             };
                              return "delay_" + text(info.param.delay) + "_position_" + text(info.param.position);
                          });
 
 TEST(DelayLine, MatchesTheReferenceModel) {
     std::mt19937 rng(11);
     for (int round = 0; round < 50; ++round) {
-        std::uniform_int_distribution<int> delay(1, 90), gain(0, 100), level(0, 100), feedback(0, 127),
-            offset(0, 100), frames(0, 700);
+        std::uniform_int_distribution<int> delay(1, 90), gain(0, 100), level(0, 100), feedback(0, 127), offset(0, 100),
+            frames(0, 700);
         const host_params params{static_cast<int16_t>(delay(rng)), static_cast<int16_t>(gain(rng)),
                                  static_cast<int16_t>(level(rng)), static_cast<int16_t>(feedback(rng)),
                                  static_cast<int16_t>(offset(rng))};

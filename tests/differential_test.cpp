@@ -148,11 +148,10 @@ std::vector<int> around(std::initializer_list<int> boundaries) {
 // from which rows take over.
 std::vector<int> boundary_lengths() {
     using namespace core;
-    std::vector<int> lengths = around({0, short_run_frames, long_run_frames, 2 * long_run_frames,
-                                       3 * row_capacity_step, 4 * row_capacity_step, first_decided_frames,
-                                       window_frames, window_frames + windows_below_delay, 2 * window_frames,
-                                       2 * window_frames + windows_below_delay, rows_from_frames,
-                                       2 * rows_from_frames});
+    std::vector<int> lengths =
+        around({0, short_run_frames, long_run_frames, 2 * long_run_frames, 3 * row_capacity_step, 4 * row_capacity_step,
+                first_decided_frames, window_frames, window_frames + windows_below_delay, 2 * window_frames,
+                2 * window_frames + windows_below_delay, rows_from_frames, 2 * rows_from_frames});
     lengths.insert(lengths.end(), {3, 5, 47, 70, 100, 135, 257});
     return lengths;
 }
@@ -234,8 +233,8 @@ TEST(Differential, OneLineSharedByBothChannels) {
         library_line[0] = random_position(rng);
         sample_block model_line = library_line;
         const host_params p = random_params(rng, delay);
-        const std::array<int16_t, PLUGIN_PARAM_COUNT> params{p.delay, p.threshold_gain, p.replacement_level,
-                                                             p.feedback, p.offset};
+        const std::array<int16_t, PLUGIN_PARAM_COUNT> params{p.delay, p.threshold_gain, p.replacement_level, p.feedback,
+                                                             p.offset};
         plugin_record library{}, model{};
         library.params = model.params = params.data();
         library.left_line = library.right_line = library_line.data();

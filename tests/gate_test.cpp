@@ -26,9 +26,9 @@ struct gate_case {
 
 std::string name(const testing::TestParamInfo<gate_case> &info) {
     const gate_case &c = info.param;
-    return std::to_string(c.format.bits) + "bit" + std::to_string(c.format.channels) + "ch" +
-           "_mute" + std::to_string(c.mute) + "_force" + std::to_string(c.force) + "_" +
-           (c.frames < 0 ? "minus" : "") + std::to_string(std::abs(c.frames)) + "frames";
+    return std::to_string(c.format.bits) + "bit" + std::to_string(c.format.channels) + "ch" + "_mute" +
+           std::to_string(c.mute) + "_force" + std::to_string(c.force) + "_" + (c.frames < 0 ? "minus" : "") +
+           std::to_string(std::abs(c.frames)) + "frames";
 }
 
 void PrintTo(const gate_case &c, std::ostream *out) {
@@ -75,7 +75,8 @@ TEST_P(Gate, ProcessesOrSilencesExactlyTheRightElements) {
 }
 
 std::vector<gate_case> gate_cases() {
-    const block_format formats[] = {{16, 2}, {8, 1}, {16, 1}, {8, 2}, {24, 2}, {32, 2}, {16, 6}, {0, 2}, {16, 0}, {255, 255}};
+    const block_format formats[] = {{16, 2}, {8, 1},  {16, 1}, {8, 2},  {24, 2},
+                                    {32, 2}, {16, 6}, {0, 2},  {16, 0}, {255, 255}};
     const int32_t frame_counts[] = {6, 1, 0, -3};
     std::vector<gate_case> cases;
     for (const block_format &format : formats)

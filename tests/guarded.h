@@ -8,7 +8,8 @@
 #include <cstring>
 #include <vector>
 
-template <typename T> class guarded_buffer {
+template <typename T>
+class guarded_buffer {
 public:
     static constexpr std::size_t guard = 64;
 

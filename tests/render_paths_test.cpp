@@ -59,11 +59,16 @@ std::vector<path_case> paths() {
     return {
         {"frame_by_frame", frame_by_frame, {1, windows_below_delay, long_run_frames + 1, 90}, 1},
         {"windows", render_windows_for_delay, windows, window_frames},
-        {"short runs", render_runs<short_run_frames, step_short_path>,
-         {short_run_frames, short_run_frames + 1, long_run_frames - 1, 2 * long_run_frames, 90}, short_run_frames},
-        {"long runs, short-path step", render_runs<long_run_frames, step_short_path>,
-         {long_run_frames, long_run_frames + 1, 2 * long_run_frames - 1, 2 * long_run_frames, 90}, long_run_frames},
-        {"long runs", render_runs<long_run_frames, step>,
+        {"short runs",
+         render_runs<short_run_frames, step_short_path>,
+         {short_run_frames, short_run_frames + 1, long_run_frames - 1, 2 * long_run_frames, 90},
+         short_run_frames},
+        {"long runs, short-path step",
+         render_runs<long_run_frames, step_short_path>,
+         {long_run_frames, long_run_frames + 1, 2 * long_run_frames - 1, 2 * long_run_frames, 90},
+         long_run_frames},
+        {"long runs",
+         render_runs<long_run_frames, step>,
          {long_run_frames, 2 * long_run_frames - 1, 2 * long_run_frames, 2 * long_run_frames + 1, 90},
          long_run_frames},
         {"rows of 2 steps", render_rows<2 * row_capacity_step>, row_delays<2 * row_capacity_step>(),
@@ -72,8 +77,10 @@ std::vector<path_case> paths() {
          3 * row_capacity_step},
         {"rows of 4 steps", render_rows<4 * row_capacity_step>, row_delays<4 * row_capacity_step>(),
          4 * row_capacity_step},
-        {"rows for any delay", render_rows_for_delay,
-         {short_run_frames + 1, long_run_frames - 1, long_run_frames + 1, 2 * long_run_frames - 1}, long_run_frames},
+        {"rows for any delay",
+         render_rows_for_delay,
+         {short_run_frames + 1, long_run_frames - 1, long_run_frames + 1, 2 * long_run_frames - 1},
+         long_run_frames},
     };
 }
 
@@ -135,13 +142,13 @@ struct twins {
         record.right_line = model_right.data();
         reference::render(record, expected.data(), frames, 2, 16);
 
-        for (const auto &[what, actual, wanted] : {std::tuple{"output", &out, &expected},
-                                                   std::tuple{"left line", &left, &model_left},
-                                                   std::tuple{"right line", &right, &model_right}}) {
+        for (const auto &[what, actual, wanted] :
+             {std::tuple{"output", &out, &expected}, std::tuple{"left line", &left, &model_left},
+              std::tuple{"right line", &right, &model_right}}) {
             const auto diff = std::mismatch(actual->begin(), actual->end(), wanted->begin());
             if (diff.first != actual->end())
-                return testing::AssertionFailure() << what << " element " << (diff.first - actual->begin())
-                                                   << ": path " << *diff.first << ", model " << *diff.second;
+                return testing::AssertionFailure() << what << " element " << (diff.first - actual->begin()) << ": path "
+                                                   << *diff.first << ", model " << *diff.second;
         }
         return testing::AssertionSuccess();
     }
@@ -150,7 +157,9 @@ struct twins {
 };
 
 std::array<int16_t, PLUGIN_PARAM_COUNT> random_params(std::mt19937 &rng, int32_t delay) {
-    const auto in = [&rng](int lo, int hi) { return static_cast<int16_t>(std::uniform_int_distribution<int>(lo, hi)(rng)); };
+    const auto in = [&rng](int lo, int hi) {
+        return static_cast<int16_t>(std::uniform_int_distribution<int>(lo, hi)(rng));
+    };
     // Small gains too, so that quiet material is replaced often.
     return {static_cast<int16_t>(delay), in(0, 1) ? in(0, 4) : in(0, 100), in(0, 100), in(0, 127), in(0, 100)};
 }
@@ -167,8 +176,7 @@ TEST_P(RenderPath, MatchesTheModelAtEveryBoundary) {
             for (std::size_t k = 0; k < at.size(); ++k) {
                 for (const int32_t right : {at[k], at[(k + 1) % at.size()]}) {
                     twins t(rng, at[k], right);
-                    ASSERT_TRUE(
-                        t.render(p.render, random_params(rng, delay), material(rng, 2 * std::size_t(frames))))
+                    ASSERT_TRUE(t.render(p.render, random_params(rng, delay), material(rng, 2 * std::size_t(frames))))
                         << p.name << ": delay " << delay << ", " << frames << " frames from positions " << at[k]
                         << " and " << right;
                 }
@@ -253,8 +261,8 @@ TEST(FeedbackShare, BothFormsGiveTheFullWidthProduct) {
     for (int32_t every = INT16_MIN; every <= INT16_MAX; ++every) {
         int32_t halves_wrong = 0, bytes_wrong = 0;
         for (const int16_t edge : edges) {
-            for (const auto &[f, p] : {std::pair{static_cast<int16_t>(every), edge},
-                                      std::pair{edge, static_cast<int16_t>(every)}}) {
+            for (const auto &[f, p] :
+                 {std::pair{static_cast<int16_t>(every), edge}, std::pair{edge, static_cast<int16_t>(every)}}) {
                 const auto expected = static_cast<int16_t>((int32_t{f} * p) >> 7);
                 halves_wrong += core::feedback_share_from_halves(f, p) != expected;
                 bytes_wrong += core::feedback_share_from_bytes(f, p) != expected;

@@ -49,8 +49,8 @@ void *symbol(const char *library, const char *name) {
 
 void per_frame(benchmark::State &state, int64_t frames) {
     state.counters["ns_per_frame"] =
-        benchmark::Counter(static_cast<double>(frames) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                                   benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(frames) * 1e-9,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void core(benchmark::State &state) {
@@ -153,8 +153,9 @@ public:
 bool write_table(const std::string &path, const std::map<std::string, double> &ns) {
     std::FILE *file = std::fopen(path.c_str(), "w");
     if (file == nullptr) return false;
-    std::fprintf(file, "| frames | delay | core ns/frame | LV2 ns/frame | LADSPA ns/frame | LV2 / core | LADSPA / core |\n"
-                       "|-------:|------:|--------------:|-------------:|----------------:|-----------:|--------------:|\n");
+    std::fprintf(file,
+                 "| frames | delay | core ns/frame | LV2 ns/frame | LADSPA ns/frame | LV2 / core | LADSPA / core |\n"
+                 "|-------:|------:|--------------:|-------------:|----------------:|-----------:|--------------:|\n");
     for (const int frames : block_sizes)
         for (const int delay : delays) {
             const std::string args = "/delay:" + std::to_string(delay) + "/frames:" + std::to_string(frames);

@@ -58,8 +58,7 @@ inline void pass_through(const float *input, float *output, uint32_t frames) {
 // CPU, as it does for the core's render; the conversions are inlined into it
 // so that they are built for the same instructions. Not under
 // ThreadSanitizer, whose runtime is not up when the loader makes the choice.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && \
-    !defined(__SANITIZE_THREAD__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_THREAD__)
 #define QUENVALE_ADAPTER_VECTOR_PATH [[gnu::flatten, gnu::target_clones("arch=x86-64-v4", "avx2", "default")]]
 #else
 #define QUENVALE_ADAPTER_VECTOR_PATH

@@ -130,7 +130,7 @@ int main(int argc, char **argv) {
     const std::string bundle = argv[1];
     std::ostringstream description;
     if (!plugin_description(description)) return 1;
-    const bool written =
-        write_file(bundle + "/manifest.ttl", manifest(argv[2])) && write_file(bundle + "/quenvale.ttl", description.str());
+    const bool written = write_file(bundle + "/manifest.ttl", manifest(argv[2])) &&
+                         write_file(bundle + "/quenvale.ttl", description.str());
     return written ? 0 : 1;
 }

@@ -75,9 +75,7 @@ LADSPA_Descriptor_Function ladspa_entry() {
     return ladspa_module().function<LADSPA_Descriptor_Function>("ladspa_descriptor");
 }
 
-LV2_Descriptor_Function lv2_entry() {
-    return lv2_module().function<LV2_Descriptor_Function>("lv2_descriptor");
-}
+LV2_Descriptor_Function lv2_entry() { return lv2_module().function<LV2_Descriptor_Function>("lv2_descriptor"); }
 
 const LADSPA_Descriptor &ladspa_descriptor_under_test() {
     const LADSPA_Descriptor *descriptor = ladspa_entry()(0);

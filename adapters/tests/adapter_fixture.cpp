@@ -39,7 +39,8 @@ namespace {
 
 int16_t exact_sample(float value) {
     const float scaled = value * 32768.0f;
-    const bool exact = std::isfinite(scaled) && scaled == std::trunc(scaled) && scaled >= -32768.0f && scaled <= 32767.0f;
+    const bool exact =
+        std::isfinite(scaled) && scaled == std::trunc(scaled) && scaled >= -32768.0f && scaled <= 32767.0f;
     if (!exact) {
         ADD_FAILURE() << "output " << value << " is not a 16-bit sample / 32768";
         return 0;

@@ -26,11 +26,7 @@ constexpr std::size_t long_block = 1500;
 
 TEST_P(Adapter, MatchesTheCoreRenderSampleForSample) {
     const param_values cases[] = {
-        defaults,
-        {1, 0, 0, 0, 0},
-        {90, 100, 100, 127, 100},
-        {1, 100, 63, 127, 51},
-        {45, 3, 64, 96, 0},
+        defaults, {1, 0, 0, 0, 0}, {90, 100, 100, 127, 100}, {1, 100, 63, 127, 51}, {45, 3, 64, 96, 0},
     };
     const std::vector<int16_t> samples = stereo_signal(long_block, 7);
     for (const param_values &params : cases) {
@@ -94,9 +90,7 @@ struct control_case {
     int16_t expected;
 };
 
-void PrintTo(const control_case &c, std::ostream *out) {
-    *out << c.name << ": " << c.value << " -> " << c.expected;
-}
+void PrintTo(const control_case &c, std::ostream *out) { *out << c.name << ": " << c.value << " -> " << c.expected; }
 
 class AdapterControl : public testing::TestWithParam<std::tuple<plugin_format, control_case>> {};
 
@@ -204,7 +198,8 @@ std::string format_label(plugin_format format) { return format_name(format); }
 INSTANTIATE_TEST_SUITE_P(Both, Adapter, testing::ValuesIn(formats),
                          [](const auto &info) { return format_label(info.param); });
 
-INSTANTIATE_TEST_SUITE_P(Both, AdapterControl, testing::Combine(testing::ValuesIn(formats), testing::ValuesIn(control_cases)),
+INSTANTIATE_TEST_SUITE_P(Both, AdapterControl,
+                         testing::Combine(testing::ValuesIn(formats), testing::ValuesIn(control_cases)),
                          [](const auto &info) {
                              return format_label(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });

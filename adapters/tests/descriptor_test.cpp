@@ -21,9 +21,9 @@ struct core_ranges {
 // Every value a LADSPA default can name within these bounds.
 std::vector<float> ladspa_default_points(const LADSPA_PortRangeHint &hint) {
     const LADSPA_PortRangeHintDescriptor defaults[] = {
-        LADSPA_HINT_DEFAULT_MINIMUM, LADSPA_HINT_DEFAULT_LOW, LADSPA_HINT_DEFAULT_MIDDLE,
+        LADSPA_HINT_DEFAULT_MINIMUM, LADSPA_HINT_DEFAULT_LOW,     LADSPA_HINT_DEFAULT_MIDDLE,
         LADSPA_HINT_DEFAULT_HIGH,    LADSPA_HINT_DEFAULT_MAXIMUM, LADSPA_HINT_DEFAULT_0,
-        LADSPA_HINT_DEFAULT_1,       LADSPA_HINT_DEFAULT_100,    LADSPA_HINT_DEFAULT_440};
+        LADSPA_HINT_DEFAULT_1,       LADSPA_HINT_DEFAULT_100,     LADSPA_HINT_DEFAULT_440};
     std::vector<float> points;
     for (const LADSPA_PortRangeHintDescriptor code : defaults) {
         const float value = ladspa_default_value({code, hint.LowerBound, hint.UpperBound});
@@ -48,7 +48,8 @@ TEST(LadspaDescriptor, PortsAreTheFiveControlsThenStereoInAndOut) {
         EXPECT_EQ(d.PortDescriptors[i], LADSPA_PORT_INPUT | LADSPA_PORT_CONTROL) << i;
         EXPECT_STREQ(d.PortNames[i], quenvale::parameter_table[i].label);
     }
-    const LADSPA_PortDescriptor audio[] = {LADSPA_PORT_INPUT, LADSPA_PORT_INPUT, LADSPA_PORT_OUTPUT, LADSPA_PORT_OUTPUT};
+    const LADSPA_PortDescriptor audio[] = {LADSPA_PORT_INPUT, LADSPA_PORT_INPUT, LADSPA_PORT_OUTPUT,
+                                           LADSPA_PORT_OUTPUT};
     const char *names[] = {"Input left", "Input right", "Output left", "Output right"};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(d.PortDescriptors[PLUGIN_PARAM_COUNT + i], audio[i] | LADSPA_PORT_AUDIO);

@@ -28,7 +28,8 @@
 namespace {
 
 // Reads a whole raw file of native-endian values of type T.
-template <typename T> bool read_raw(const char *path, std::vector<T> &values) {
+template <typename T>
+bool read_raw(const char *path, std::vector<T> &values) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -78,11 +79,13 @@ int compare(const char *input_path, const char *output_path, long tolerance, cha
         largest = std::max(largest, difference);
     }
     if (differing != 0) {
-        std::fprintf(stderr, "%zu of %zu samples differ by more than %ld (largest %ld); first at %zu: host %d, library %d\n",
+        std::fprintf(stderr,
+                     "%zu of %zu samples differ by more than %ld (largest %ld); first at %zu: host %d, library %d\n",
                      differing, samples.size(), tolerance, largest, first, output[first], samples[first]);
         return 1;
     }
-    std::printf("%zu samples match the library within %ld (largest difference %ld)\n", samples.size(), tolerance, largest);
+    std::printf("%zu samples match the library within %ld (largest difference %ld)\n", samples.size(), tolerance,
+                largest);
     return 0;
 }
 
@@ -130,7 +133,9 @@ int main(int argc, char **argv) {
     if (command == "compare" && argc == 10) return compare(argv[2], argv[3], std::atol(argv[4]), argv + 5);
     if (command == "ranges" && argc == 2) return ranges();
     if (command == "find" && argc == 5) return find(argv[2], argv[3], std::atol(argv[4]));
-    std::fprintf(stderr, "usage: %s generate FILE FRAMES SEED | compare INPUT OUTPUT TOLERANCE D G L F O | ranges | find EXPECTED RECORDING MAX_OFFSET\n",
+    std::fprintf(stderr,
+                 "usage: %s generate FILE FRAMES SEED | compare INPUT OUTPUT TOLERANCE D G L F O | ranges | find "
+                 "EXPECTED RECORDING MAX_OFFSET\n",
                  argv[0]);
     return 2;
 }

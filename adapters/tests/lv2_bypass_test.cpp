@@ -175,14 +175,12 @@ TEST_P(Lv2Enabled, ProcessesOnlyWhenOn) {
     EXPECT_EQ(output, GetParam().processes ? core_render(params, samples) : samples);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, Lv2Enabled,
-                         testing::Values(enabled_case{1.0f, true}, enabled_case{0.0f, false},
-                                         enabled_case{-0.0f, false}, enabled_case{0.5f, true},
-                                         enabled_case{-1.0f, false}, enabled_case{1e-40f, true}, enabled_case{1e30f, true},
-                                         enabled_case{-std::numeric_limits<float>::infinity(), false},
-                                         enabled_case{std::numeric_limits<float>::quiet_NaN(), true}),
-                         [](const auto &info) {
-                             return std::to_string(info.index) + (info.param.processes ? "_processes" : "_bypasses");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Values, Lv2Enabled,
+    testing::Values(enabled_case{1.0f, true}, enabled_case{0.0f, false}, enabled_case{-0.0f, false},
+                    enabled_case{0.5f, true}, enabled_case{-1.0f, false}, enabled_case{1e-40f, true},
+                    enabled_case{1e30f, true}, enabled_case{-std::numeric_limits<float>::infinity(), false},
+                    enabled_case{std::numeric_limits<float>::quiet_NaN(), true}),
+    [](const auto &info) { return std::to_string(info.index) + (info.param.processes ? "_processes" : "_bypasses"); });
 
 } // namespace

@@ -16,7 +16,8 @@
 
 namespace {
 
-template <typename real> int16_t rule(real x) {
+template <typename real>
+int16_t rule(real x) {
     if (std::isnan(x)) return 0;
     return static_cast<int16_t>(std::clamp(std::round(static_cast<double>(x) * 32768.0), -32768.0, 32767.0));
 }
@@ -89,9 +90,18 @@ TEST(SampleConversion, EverySampleRoundTrips) {
 // Doubles are rounded in double: the values next to each rounding edge, where
 // a detour through float would round the other way, and a spread of others.
 TEST(SampleConversion, DoublesRoundInDouble) {
-    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 2.0, -2.0, 1e300, -1e300,
-                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                                  std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min()};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.0,
+                                  2.0,
+                                  -2.0,
+                                  1e300,
+                                  -1e300,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::denorm_min()};
     for (int edge = -65537; edge <= 65537; edge += 97) {
         const double at = edge / 65536.0; // a half step of 1/32768
         values.insert(values.end(), {at, std::nextafter(at, -2.0), std::nextafter(at, 2.0)});

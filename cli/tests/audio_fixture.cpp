@@ -39,10 +39,14 @@ void write_samples(const std::string &path, const std::vector<Sample> &samples, 
     if (file == nullptr) throw std::runtime_error(path + ": " + sf_strerror(nullptr));
     const sf_count_t frames = static_cast<sf_count_t>(samples.size()) / channels;
     sf_count_t written = 0;
-    if constexpr (std::is_same_v<Sample, int16_t>) written = sf_writef_short(file, samples.data(), frames);
-    else if constexpr (std::is_same_v<Sample, int32_t>) written = sf_writef_int(file, samples.data(), frames);
-    else if constexpr (std::is_same_v<Sample, float>) written = sf_writef_float(file, samples.data(), frames);
-    else written = sf_writef_double(file, samples.data(), frames);
+    if constexpr (std::is_same_v<Sample, int16_t>)
+        written = sf_writef_short(file, samples.data(), frames);
+    else if constexpr (std::is_same_v<Sample, int32_t>)
+        written = sf_writef_int(file, samples.data(), frames);
+    else if constexpr (std::is_same_v<Sample, float>)
+        written = sf_writef_float(file, samples.data(), frames);
+    else
+        written = sf_writef_double(file, samples.data(), frames);
     sf_close(file);
     if (written != frames) throw std::runtime_error(path + ": short write");
 }
@@ -87,9 +91,7 @@ std::string read_bytes(const std::string &path) {
     return bytes.str();
 }
 
-void write_bytes(const std::string &path, const std::string &bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void write_bytes(const std::string &path, const std::string &bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 scratch_folder::scratch_folder() {
     char name[] = "/tmp/quenvale-cli-test-XXXXXX";
@@ -109,7 +111,7 @@ scratch_folder::~scratch_folder() {
 std::map<std::string, std::string> scratch_folder::snapshot() const {
     std::map<std::string, std::string> files;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(root_)) {
-        const std::string name = entry.path().lexically_relative(root_).string();  // links by their own name
+        const std::string name = entry.path().lexically_relative(root_).string(); // links by their own name
         files[name] = entry.is_regular_file() ? read_bytes(entry.path().string()) : std::string("<not a regular file>");
     }
     return files;

@@ -30,7 +30,7 @@ void write_audio_double(const std::string &path, const std::vector<double> &samp
 
 struct decoded_audio {
     SF_INFO info{};
-    std::vector<int16_t> samples;  // as libsndfile converts them to 16 bits
+    std::vector<int16_t> samples; // as libsndfile converts them to 16 bits
 };
 decoded_audio read_audio(const std::string &path);
 

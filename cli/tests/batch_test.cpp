@@ -77,8 +77,8 @@ TEST(BatchConcurrency, EachOutputIsTheBytesOfARunOfItsOwn) {
         {"field-recording.take", wav16, 2, "field-recording.wav"},
         {"no-extension", SF_FORMAT_AU | SF_FORMAT_PCM_16, 2, "no-extension.wav"},
     };
-    std::vector<std::string> arguments = {"--preset", "metallic", "-f", "90", "--jobs", "3", "--output-dir",
-                                          folder.path("out")};
+    std::vector<std::string> arguments = {"--preset", "metallic", "-f",           "90",
+                                          "--jobs",   "3",        "--output-dir", folder.path("out")};
     uint32_t seed = 1;
     for (const input_case &c : cases) {
         write_audio(folder.path(c.name), test_signal(20000, c.channels, seed++), c.channels, rate, c.format);
@@ -164,7 +164,8 @@ TEST(BatchConcurrency, WorkersRunSideBySide) {
     ASSERT_GE(fifo, 0);
     write_audio(folder.path("source.wav"), test_signal(4000, 2, 9), 2, rate, wav16);
     const std::string source = read_bytes(folder.path("source.wav"));
-    std::vector<std::string> arguments = {"--jobs", "2", "--output-dir", folder.path("out"), folder.path("waiting.wav")};
+    std::vector<std::string> arguments = {"--jobs", "2", "--output-dir", folder.path("out"),
+                                          folder.path("waiting.wav")};
     std::vector<std::string> others;
     for (int i = 0; i < 4; ++i) {
         const std::string name = "other-" + std::to_string(i) + ".wav";

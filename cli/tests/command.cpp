@@ -51,11 +51,14 @@ const std::string &library_path() {
 
 command_result run_shell(const std::string &script, const std::string &folder,
                          const std::function<void()> &before_exec) {
-    return run_quenvale({"-c", script}, [&] {
-        setenv("QUENVALE", cli_path().c_str(), 1);
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        if (before_exec) before_exec();
-    }, {}, "/bin/sh");
+    return run_quenvale(
+        {"-c", script},
+        [&] {
+            setenv("QUENVALE", cli_path().c_str(), 1);
+            if (chdir(folder.c_str()) != 0) _exit(126);
+            if (before_exec) before_exec();
+        },
+        {}, "/bin/sh");
 }
 
 command_result run_quenvale(const std::vector<std::string> &arguments, const std::function<void()> &before_exec,

@@ -7,11 +7,11 @@
 #include <vector>
 
 struct command_result {
-    int exit_code = -1;  // -1 when it ended by a signal
-    int signal = 0;      // the signal that ended it, or 0
+    int exit_code = -1; // -1 when it ended by a signal
+    int signal = 0;     // the signal that ended it, or 0
     std::string out;
     std::string err;
-    long max_resident_kib = 0;  // the child's peak resident memory
+    long max_resident_kib = 0; // the child's peak resident memory
 };
 
 // The executable under test: $QUENVALE_TEST_CLI when set (a copy run as

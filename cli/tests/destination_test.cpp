@@ -46,11 +46,13 @@ TEST(Destination, FifoReceivesTheStreamInPlace) {
 TEST(Destination, ProcessSubstitutionReceivesTheStream) {
     scratch_folder folder;
     arrange(folder);
-    const command_result result =
-        run_quenvale({"-c", "\"$QUENVALE\" in.wav >(cat > got.wav) && wait $!"}, [&] {
+    const command_result result = run_quenvale(
+        {"-c", "\"$QUENVALE\" in.wav >(cat > got.wav) && wait $!"},
+        [&] {
             setenv("QUENVALE", cli_path().c_str(), 1);
             if (chdir(folder.root().c_str()) != 0) _exit(126);
-        }, {}, "/bin/bash");
+        },
+        {}, "/bin/bash");
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(read_audio(folder.path("got.wav")).samples, library_render(signal_in));
 }
@@ -113,7 +115,7 @@ TEST(Destination, SymbolicLinkIsFollowed) {
 struct refused_case {
     const char *name;
     const char *says;
-    std::function<void(const scratch_folder &)> make_out;  // makes "out"
+    std::function<void(const scratch_folder &)> make_out; // makes "out"
 };
 
 void PrintTo(const refused_case &c, std::ostream *out) { *out << c.name; }
@@ -134,11 +136,13 @@ TEST_P(RefusedDestination, ExitsOneAndChangesNothing) {
 const refused_case refused[] = {
     {"dangling_link", "is a dangling symbolic link",
      [](const scratch_folder &f) { std::filesystem::create_symlink("nowhere.wav", f.path("out")); }},
-    {"link_to_a_folder", "is a folder", [](const scratch_folder &f) {
+    {"link_to_a_folder", "is a folder",
+     [](const scratch_folder &f) {
          std::filesystem::create_directory(f.path("box"));
          std::filesystem::create_symlink("box", f.path("out"));
      }},
-    {"socket", "is a socket", [](const scratch_folder &f) {
+    {"socket", "is a socket",
+     [](const scratch_folder &f) {
          const int server = socket(AF_UNIX, SOCK_STREAM, 0);
          sockaddr_un address{};
          address.sun_family = AF_UNIX;
@@ -183,8 +187,9 @@ TEST(ReplacedFile, KeepsItsOwnerAndGroupWhenRootReplacesIt) {
 TEST(ReplacedFile, NameAtTheFileSystemsLimit) {
     scratch_folder folder;
     arrange(folder);
-    const std::string name = std::string(static_cast<std::size_t>(pathconf(folder.root().c_str(), _PC_NAME_MAX)) - 4, 'n') + ".wav";
-    for (int run = 0; run < 2; ++run) {  // a new file, then its replacement
+    const std::string name =
+        std::string(static_cast<std::size_t>(pathconf(folder.root().c_str(), _PC_NAME_MAX)) - 4, 'n') + ".wav";
+    for (int run = 0; run < 2; ++run) { // a new file, then its replacement
         const command_result result = run_quenvale({folder.path("in.wav"), folder.path(name)});
         ASSERT_EQ(result.exit_code, 0) << result.err;
     }

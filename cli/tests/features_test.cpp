@@ -118,7 +118,8 @@ TEST(SelfDescription, HelpShowsTheDefaults) {
     EXPECT_NE(result.out.find("--offset INT=50"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("--block"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("an interrupted run (SIGINT,\nSIGTERM, SIGHUP, SIGQUIT) ends by that signal"),
-              std::string::npos) << result.out;
+              std::string::npos)
+        << result.out;
 }
 
 // Standard output may fail like any file: here it appends to a file already at

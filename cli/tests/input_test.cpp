@@ -32,8 +32,8 @@ TEST_P(CutShort, IsRefusedWithBothSizes) {
     const std::string path = folder.path(std::string("cut.") + GetParam().name);
     write_audio(path, test_signal(frames, 2), 2, rate, GetParam().format);
     std::string bytes = read_bytes(path);
-    const std::size_t data_end = bytes.find(std::string(reinterpret_cast<const char *>(test_signal(frames, 2).data()) +
-                                                            4 * frames - 8, 8));
+    const std::size_t data_end =
+        bytes.find(std::string(reinterpret_cast<const char *>(test_signal(frames, 2).data()) + 4 * frames - 8, 8));
     ASSERT_NE(data_end, std::string::npos) << "the last frames are stored as written";
     bytes.resize(data_end + 8 - 4 * frames / 5);
     write_bytes(path, bytes);
@@ -113,11 +113,22 @@ struct conversion_case {
 
 constexpr double step = 1.0 / 32768;
 const conversion_case conversions[] = {
-    {0.5 * step, 1},         {-0.5 * step, -1},     {2.5 * step, 3},        {-2.5 * step, -3},
-    {0.49 * step, 0},        {1.5 * step, 2},       {-1.5 * step, -2},      {1000 * step, 1000},
-    {1.0, 32767},            {-1.0, -32768},        {32767 * step, 32767},  {1.7, 32767},
-    {-2.5, -32768},          {std::numeric_limits<double>::quiet_NaN(), 0},
-    {std::numeric_limits<double>::infinity(), 32767}, {-std::numeric_limits<double>::infinity(), -32768},
+    {0.5 * step, 1},
+    {-0.5 * step, -1},
+    {2.5 * step, 3},
+    {-2.5 * step, -3},
+    {0.49 * step, 0},
+    {1.5 * step, 2},
+    {-1.5 * step, -2},
+    {1000 * step, 1000},
+    {1.0, 32767},
+    {-1.0, -32768},
+    {32767 * step, 32767},
+    {1.7, 32767},
+    {-2.5, -32768},
+    {std::numeric_limits<double>::quiet_NaN(), 0},
+    {std::numeric_limits<double>::infinity(), 32767},
+    {-std::numeric_limits<double>::infinity(), -32768},
 };
 
 TEST(FloatInput, FloatAndDoubleFilesTakeTheOneScale) {

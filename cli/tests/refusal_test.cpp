@@ -50,8 +50,8 @@ using arranger = std::function<std::vector<std::string>(const scratch_folder &)>
 struct refusal_case {
     const char *name;
     int exit_code;
-    std::vector<std::string> mentions;  // what the error line must say
-    arranger arrange;                   // makes any extra files; returns the arguments
+    std::vector<std::string> mentions; // what the error line must say
+    arranger arrange;                  // makes any extra files; returns the arguments
 };
 
 // The usual "[options] in.wav out.wav".
@@ -78,7 +78,8 @@ arranger truncated_to(const char *name, int format, std::size_t keep_bytes) {
 
 arranger wav_with_channel_count(uint16_t channels) {
     return with_input([=](const scratch_folder &folder) {
-        return damaged_file(folder, "channels.wav", wav16, 2, [=](std::string &bytes) { set_channel_count(bytes, channels); });
+        return damaged_file(folder, "channels.wav", wav16, 2,
+                            [=](std::string &bytes) { set_channel_count(bytes, channels); });
     });
 }
 
@@ -117,13 +118,22 @@ const refusal_case refusal_cases[] = {
     {"block_zero", 2, {"--block"}, with_options({"--block", "0"})},
     {"block_not_a_number", 2, {"--block"}, with_options({"--block", "many"})},
     {"unknown_option", 2, {"--loudness"}, with_options({"--loudness", "3"})},
-    {"output_missing", 2, {"OUTPUT"},
+    {"output_missing",
+     2,
+     {"OUTPUT"},
      [](const scratch_folder &f) { return std::vector<std::string>{f.path("in.wav")}; }},
-    {"plot_onto_the_output", 2, {"--plot"}, [](const scratch_folder &f) {
+    {"plot_onto_the_output",
+     2,
+     {"--plot"},
+     [](const scratch_folder &f) {
          return std::vector<std::string>{"--plot", f.path("out.wav"), f.path("in.wav"), f.path("out.wav")};
      }},
-    {"output_empty", 2, {"OUTPUT"},
-     [](const scratch_folder &f) { return std::vector<std::string>{f.path("in.wav"), ""}; }},
+    {"output_empty",
+     2,
+     {"OUTPUT"},
+     [](const scratch_folder &f) {
+         return std::vector<std::string>{f.path("in.wav"), ""};
+     }},
     {"demo_with_files", 2, {"--demo"}, with_options({"--demo"})},
     {"plot_name_empty", 2, {"--plot", ".png"}, with_options({"--plot", ""})},
     {"plot_not_png", 2, {"--plot", "x.jpg", ".png"}, with_options({"--plot", "x.jpg"})},
@@ -145,7 +155,9 @@ const refusal_case refusal_cases[] = {
      })},
     {"wav_header_cut_short", 1, {"cut.wav"}, truncated_to("cut.wav", wav16, 30)},
     {"wav_data_shorter_than_header_says", 1, {"cut.wav", "truncated"}, truncated_to("cut.wav", wav16, 44 + 4 * 1000)},
-    {"aiff_data_shorter_than_header_says", 1, {"cut.aiff", "truncated"},
+    {"aiff_data_shorter_than_header_says",
+     1,
+     {"cut.aiff", "truncated"},
      truncated_to("cut.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 3000)},
     {"ogg_without_its_last_page", 1, {"cut.ogg"}, with_input([](const scratch_folder &f) {
          return damaged_file(f, "cut.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2,
@@ -154,7 +166,8 @@ const refusal_case refusal_cases[] = {
     {"flac_cut_short", 1, {"cut.flac"}, truncated_to("cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 4000)},
     {"flac_with_a_damaged_frame", 1, {"bad.flac"}, with_input([](const scratch_folder &f) {
          return damaged_file(f, "bad.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, [](std::string &bytes) {
-             for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = static_cast<char>(~bytes[i]);
+             for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i)
+                 bytes[i] = static_cast<char>(~bytes[i]);
          });
      })},
     {"zero_frames", 1, {"silent.wav", "no audio frames"}, with_input([](const scratch_folder &f) {
@@ -168,23 +181,41 @@ const refusal_case refusal_cases[] = {
          return f.path("surround.wav");
      })},
 
-    {"output_is_a_folder", 1, {"box", "folder"}, [](const scratch_folder &f) {
+    {"output_is_a_folder",
+     1,
+     {"box", "folder"},
+     [](const scratch_folder &f) {
          std::filesystem::create_directory(f.path("box"));
          return std::vector<std::string>{f.path("in.wav"), f.path("box")};
      }},
-    {"output_folder_missing", 1, {"nowhere/out.wav"}, [](const scratch_folder &f) {
+    {"output_folder_missing",
+     1,
+     {"nowhere/out.wav"},
+     [](const scratch_folder &f) {
          return std::vector<std::string>{f.path("in.wav"), f.path("nowhere/out.wav")};
      }},
-    {"output_folder_is_a_file", 1, {"in.wav/out.wav"}, [](const scratch_folder &f) {
+    {"output_folder_is_a_file",
+     1,
+     {"in.wav/out.wav"},
+     [](const scratch_folder &f) {
          return std::vector<std::string>{f.path("in.wav"), f.path("in.wav/out.wav")};
      }},
-    {"plot_folder_missing", 1, {"nowhere/plot.png"}, [](const scratch_folder &f) {
+    {"plot_folder_missing",
+     1,
+     {"nowhere/plot.png"},
+     [](const scratch_folder &f) {
          return std::vector<std::string>{"--plot", f.path("nowhere/plot.png"), f.path("in.wav"), f.path("out.wav")};
      }},
-    {"plugin_missing", 1, {"missing.so"}, [](const scratch_folder &f) {
+    {"plugin_missing",
+     1,
+     {"missing.so"},
+     [](const scratch_folder &f) {
          return std::vector<std::string>{"--plugin", f.path("missing.so"), f.path("in.wav"), f.path("out.wav")};
      }},
-    {"plugin_not_a_library", 1, {"fake.so", "cannot load"}, [](const scratch_folder &f) {
+    {"plugin_not_a_library",
+     1,
+     {"fake.so", "cannot load"},
+     [](const scratch_folder &f) {
          write_bytes(f.path("fake.so"), "not a shared object");
          return std::vector<std::string>{"--plugin", f.path("fake.so"), f.path("in.wav"), f.path("out.wav")};
      }},
@@ -268,11 +299,10 @@ TEST(RefusalOfLibrary, BareNameIsNotLookedUpOnTheLoadersPath) {
     arrange_common(folder);
     const std::filesystem::path library(library_path());
     const command_result result =
-        run_quenvale({"--plugin", library.filename().string(), folder.path("in.wav"), folder.path("out.wav")},
-                     [&] {
-                         setenv("LD_LIBRARY_PATH", library.parent_path().c_str(), 1);
-                         if (chdir(folder.root().c_str()) != 0) _exit(126);
-                     });
+        run_quenvale({"--plugin", library.filename().string(), folder.path("in.wav"), folder.path("out.wav")}, [&] {
+            setenv("LD_LIBRARY_PATH", library.parent_path().c_str(), 1);
+            if (chdir(folder.root().c_str()) != 0) _exit(126);
+        });
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.err.find("./" + library.filename().string()), std::string::npos) << result.err;
 }

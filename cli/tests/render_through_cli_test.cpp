@@ -17,14 +17,21 @@
 
 namespace {
 
-constexpr int frames = 5000;  // several default blocks and a ragged last one
+constexpr int frames = 5000; // several default blocks and a ragged last one
 constexpr int rate = 22050;
 constexpr int wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 
 std::vector<std::string> parameter_arguments(const host_params &p) {
-    return {"--delay", std::to_string(p.delay), "--threshold-gain", std::to_string(p.threshold_gain),
-            "--replacement-level", std::to_string(p.replacement_level), "--feedback", std::to_string(p.feedback),
-            "--offset", std::to_string(p.offset)};
+    return {"--delay",
+            std::to_string(p.delay),
+            "--threshold-gain",
+            std::to_string(p.threshold_gain),
+            "--replacement-level",
+            std::to_string(p.replacement_level),
+            "--feedback",
+            std::to_string(p.feedback),
+            "--offset",
+            std::to_string(p.offset)};
 }
 
 // Runs quenvale and expects silent success.
@@ -44,7 +51,7 @@ void expect_stereo_16(const decoded_audio &audio, int sample_rate) {
 struct render_case {
     const char *name;
     host_params params;
-    std::vector<std::string> block;  // extra arguments
+    std::vector<std::string> block; // extra arguments
 };
 
 void PrintTo(const render_case &c, std::ostream *out) { *out << c.name; }
@@ -95,7 +102,7 @@ TEST(RenderThroughCliInput, TwentyFourBitIsReadThroughLibsndfilesConversion) {
     scratch_folder folder;
     const std::string input = folder.path("in24.wav");
     std::vector<int32_t> wide(2 * frames);
-    for (std::size_t i = 0; i < wide.size(); ++i)  // every 24 bits in use, so any conversion but libsndfile's shows
+    for (std::size_t i = 0; i < wide.size(); ++i) // every 24 bits in use, so any conversion but libsndfile's shows
         wide[i] = static_cast<int32_t>(static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF00u);
     write_audio_int(input, wide, 2, 96000, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
     expect_success({input, folder.path("out.wav")});
@@ -110,7 +117,7 @@ TEST(RenderThroughCliInput, FloatIsScaledFromFullScaleAndClipped) {
     std::vector<int16_t> expected = test_signal(frames, 2);
     std::vector<float> floats;
     for (const int16_t sample : expected) floats.push_back(static_cast<float>(sample) / 32768.0f);
-    for (std::size_t i = 0; i < floats.size(); i += 97) {  // some far beyond full scale
+    for (std::size_t i = 0; i < floats.size(); i += 97) { // some far beyond full scale
         floats[i] = i % 2 == 0 ? 1.7f : -2.5f;
         expected[i] = i % 2 == 0 ? 32767 : -32768;
     }

@@ -42,7 +42,7 @@ bool holds_unnamed_file(int pid, const std::string &folder) {
 }
 
 struct arranged {
-    std::string head;  // the first part of in.wav
+    std::string head; // the first part of in.wav
     std::string rest;
 };
 
@@ -91,8 +91,10 @@ TEST_P(Interrupt, EndsTheRunByTheSignalAndLeavesNoTrace) {
                      feed_then(folder, input, saw_output, [&](int pid, FILE *) { kill(pid, signal_number); }));
     EXPECT_TRUE(saw_output);
     EXPECT_EQ(result.signal, signal_number) << result.err;
-    if (signal_number == SIGKILL) EXPECT_EQ(result.err, "");
-    else EXPECT_EQ(result.err, "quenvale: interrupted; nothing was written\n");
+    if (signal_number == SIGKILL)
+        EXPECT_EQ(result.err, "");
+    else
+        EXPECT_EQ(result.err, "quenvale: interrupted; nothing was written\n");
     EXPECT_EQ(folder.snapshot(), before);
 }
 

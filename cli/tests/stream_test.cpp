@@ -112,7 +112,7 @@ TEST(StandardOutput, StreamReadsBackToItsEnd) {
         const std::string bytes = read_bytes(folder.path(name));
         return bytes.substr(bytes.find("data") + 4, 4);
     };
-    const std::string unknown("\x00\xF0\xFF\x7F", 4), exact("\x40\x0D\x03\x00", 4);  // 4 * 50000 bytes
+    const std::string unknown("\x00\xF0\xFF\x7F", 4), exact("\x40\x0D\x03\x00", 4); // 4 * 50000 bytes
     EXPECT_EQ(data_size("stream.wav"), unknown);
     EXPECT_EQ(data_size("appended.wav"), unknown);
     EXPECT_EQ(data_size("file.wav"), exact);
@@ -140,7 +140,8 @@ TEST(StandardOutput, MemoryDoesNotGrowWithTheLength) {
         EXPECT_EQ(std::stoll(result.out), 44 + int64_t{4} * 44100 * seconds);
         peak_kib[seconds > 1] = result.max_resident_kib;
     }
-    EXPECT_LT(peak_kib[1], peak_kib[0] + 8 * 1024) << "1 s: " << peak_kib[0] << " KiB, 180 s: " << peak_kib[1] << " KiB";
+    EXPECT_LT(peak_kib[1], peak_kib[0] + 8 * 1024)
+        << "1 s: " << peak_kib[0] << " KiB, 180 s: " << peak_kib[1] << " KiB";
 }
 
 // head closes the pipe after a few bytes: the command ends by SIGPIPE, as a

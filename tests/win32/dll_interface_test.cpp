@@ -129,8 +129,7 @@ TEST_P(RawRecord, DllReadsTheFieldsAtTheirOffsets) {
     guarded_buffer<int16_t> block(in.size());
     block.assign(in);
     const auto render = reinterpret_cast<plugin_render_fn>(by_ordinal(4));
-    render(reinterpret_cast<plugin_record *>(raw.data()), block.data(), static_cast<int32_t>(in.size() / 2), 0, 2,
-           16);
+    render(reinterpret_cast<plugin_record *>(raw.data()), block.data(), static_cast<int32_t>(in.size() / 2), 0, 2, 16);
 
     EXPECT_EQ(block.contents(), c.processed ? expected.render(in) : std::vector<int16_t>(in.size(), 0));
     EXPECT_EQ(actual.left.contents(), expected.left.contents());

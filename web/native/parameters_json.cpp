@@ -40,8 +40,8 @@ int main(int argc, char **argv) {
     for (std::size_t i = 0; i < quenvale::parameter_table.size(); ++i) {
         const quenvale::parameter_info &p = quenvale::parameter_table[i];
         json += "  {\"symbol\": " + json_string(p.symbol) + ", \"label\": " + json_string(p.label) +
-                ", \"meaning\": " + json_string(p.meaning) + ", \"default\": " + std::to_string(p.default_value) +
-                "}" + (i + 1 < quenvale::parameter_table.size() ? ",\n" : "\n");
+                ", \"meaning\": " + json_string(p.meaning) + ", \"default\": " + std::to_string(p.default_value) + "}" +
+                (i + 1 < quenvale::parameter_table.size() ? ",\n" : "\n");
     }
     json += "], \"presets\": [\n";
     for (std::size_t i = 0; i < quenvale::preset_table.size(); ++i) {

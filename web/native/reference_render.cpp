@@ -40,15 +40,18 @@ public:
     binary_file(const binary_file &) = delete;
     binary_file &operator=(const binary_file &) = delete;
 
-    template <typename value> void read(value *data, std::size_t count) {
+    template <typename value>
+    void read(value *data, std::size_t count) {
         if (std::fread(data, sizeof(value), count, file_) != count) throw std::runtime_error(path_ + " ends early");
     }
-    template <typename value> value read() {
+    template <typename value>
+    value read() {
         value v;
         read(&v, 1);
         return v;
     }
-    template <typename value> void write(const value *data, std::size_t count) {
+    template <typename value>
+    void write(const value *data, std::size_t count) {
         if (std::fwrite(data, sizeof(value), count, file_) != count) throw std::runtime_error("cannot write " + path_);
     }
     void close() {
@@ -139,8 +142,10 @@ int main(int argc, char **argv) {
             out.write(ranges.maximum.data(), ranges.maximum.size());
         } else {
             binary_file in(argv[3], "rb");
-            if (command == "render") render_jobs(library, in, out);
-            else convert(in, out);
+            if (command == "render")
+                render_jobs(library, in, out);
+            else
+                convert(in, out);
         }
         out.close();
     } catch (const std::exception &e) {

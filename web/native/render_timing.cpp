@@ -26,7 +26,8 @@ struct workload {
     std::vector<int16_t> block;
 };
 
-template <typename value> void read(std::FILE *file, value *data, std::size_t count) {
+template <typename value>
+void read(std::FILE *file, value *data, std::size_t count) {
     if (std::fread(data, sizeof(value), count, file) != count) throw std::runtime_error("workload file ends early");
 }
 
