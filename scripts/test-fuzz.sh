@@ -11,10 +11,8 @@ runs=${1:-50000}
 build=build/fuzz
 source scripts/sanitizer-options.sh
 
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUENVALE_SANITIZE="address;undefined" -DQUENVALE_BUILD_FUZZER=ON \
-  -DQUENVALE_BUILD_TESTS=OFF -DQUENVALE_BUILD_BENCHMARKS=OFF --no-warn-unused-cli >/dev/null
-cmake --build "$build" --target quenvale_render_fuzzer --parallel "$(nproc)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --parallel "$(nproc)"
 
 # New inputs go to a scratch corpus, so the committed seeds stay as they are
 # and every run starts from the same place.

@@ -20,9 +20,12 @@ scripts/install-deps.sh web
 mkdir -p build
 exec {build_lock}>build/.web-build.lock
 flock "$build_lock"
+# The native tree: release, or the one named by QUENVALE_NATIVE_PRESET (the
+# test command's, so that its objects are built once).
+preset=${QUENVALE_NATIVE_PRESET:-release}
 jobs=$(nproc)
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release --parallel "$jobs" --target quenvale_web_files >/dev/null
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" --parallel "$jobs" --target quenvale_web_files >/dev/null
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm --parallel "$jobs" >/dev/null
 exec {build_lock}>&-
@@ -34,7 +37,7 @@ trap 'rm -rf "$site"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 cp web/index.html web/style.css web/*.js "$site"/
-cp build/wasm/quenvale.wasm build/release/web/parameters.json build/release/web/demo-in.wav "$site"/
+cp build/wasm/quenvale.wasm "build/$preset/web/parameters.json" "build/$preset/web/demo-in.wav" "$site"/
 
 echo "Serving Quenvale's page from $site; open the address below in a browser, Ctrl-C stops."
 python3 -u -m http.server --bind 127.0.0.1 --directory "$site" "$port"
