@@ -98,9 +98,8 @@ void atomic_file::prepare() {
     const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
     for (int attempt = 0; !named_ && attempt < 100; ++attempt) {
         temporary_ = hidden_name();
-        if (linkat(AT_FDCWD, self.c_str(), folder_, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            named_ = true;
-        else if (errno == ENOENT && linkat(descriptor_, "", folder_, temporary_.c_str(), AT_EMPTY_PATH) == 0)
+        if (linkat(AT_FDCWD, self.c_str(), folder_, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            (errno == ENOENT && linkat(descriptor_, "", folder_, temporary_.c_str(), AT_EMPTY_PATH) == 0))
             named_ = true;
         else if (errno != EEXIST)
             throw system_error(path_ + ": cannot write");

@@ -69,6 +69,7 @@ quenvale --presets | grep -q '^metallic ' || fail "--presets does not list metal
 cp examples/host.c my-host.c
 PKG_CONFIG_PATH=$(dirname "$(find "$DESTDIR" -name quenvale.pc)")
 export PKG_CONFIG_PATH
+# shellcheck disable=SC2046 # pkg-config's flags are words to split, as the README types them
 cc my-host.c $(pkg-config --cflags --libs quenvale)
 LD_LIBRARY_PATH=$(pkg-config --variable=libdir quenvale) ./a.out | grep -q "read positions after the block: 64 64" ||
   fail "the pkg-config host did not run"

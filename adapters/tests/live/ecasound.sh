@@ -3,6 +3,7 @@
 # ecasound runs both plug-ins offline, from a 16-bit file into a float one:
 # bit-exact with the command. Usage: ecasound.sh TOOL CLI LADSPA_DIR LV2_DIR WORK
 tool=$1 cli=$2
+# shellcheck source=live_host.sh
 . "$(dirname "$0")/live_host.sh"
 export LADSPA_PATH=$3 LV2_PATH=$4
 fresh_work "$5"
