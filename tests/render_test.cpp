@@ -9,8 +9,6 @@
 
 namespace {
 
-using sample_block = std::vector<int16_t>;
-
 TEST(Render, WorkedExample) {
     test_host host({.delay = 1, .threshold_gain = 2, .replacement_level = 10, .feedback = 64, .offset = 60});
     host.left_slot(0) = 600;
