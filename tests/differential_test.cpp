@@ -21,11 +21,7 @@
 namespace {
 
 const parameter_ranges &ranges() {
-    static const parameter_ranges r = [] {
-        parameter_ranges read;
-        plugin().minmax(read.min.data(), read.max.data());
-        return read;
-    }();
+    static const parameter_ranges r = plugin().ranges();
     return r;
 }
 
@@ -103,7 +99,7 @@ std::string describe(const parameter_values &p, std::size_t frames) {
 TEST(Differential, EveryDelayAndBlockLength) {
     std::mt19937 rng(2024);
     const std::vector<int> lengths = boundary_lengths();
-    for (int delay = ranges().min[PLUGIN_PARAM_DELAY]; delay <= ranges().max[PLUGIN_PARAM_DELAY]; ++delay) {
+    for (int delay = ranges().minimum[PLUGIN_PARAM_DELAY]; delay <= ranges().maximum[PLUGIN_PARAM_DELAY]; ++delay) {
         for (const int frames : lengths) {
             host_beside_model twins(rng);
             const parameter_values p = random_params(rng, ranges(), static_cast<int16_t>(delay));

@@ -107,8 +107,8 @@ std::vector<int32_t> positions(int32_t delay, int32_t frames) {
 
 const parameter_ranges ranges = [] {
     parameter_ranges r;
-    std::copy_n(core::param_min, PLUGIN_PARAM_COUNT, r.min.begin());
-    std::copy_n(core::param_max, PLUGIN_PARAM_COUNT, r.max.begin());
+    std::copy_n(core::param_min, PLUGIN_PARAM_COUNT, r.minimum.begin());
+    std::copy_n(core::param_max, PLUGIN_PARAM_COUNT, r.maximum.begin());
     return r;
 }();
 

@@ -49,9 +49,9 @@ sample_block random_line(std::mt19937 &rng) {
 }
 
 parameter_values random_params(std::mt19937 &rng, const parameter_ranges &ranges, int16_t delay) {
-    const auto in_range = [&](std::size_t index) { return uniform(rng, ranges.min[index], ranges.max[index]); };
-    const int16_t gain = uniform(rng, 0, 1) ? uniform(rng, ranges.min[PLUGIN_PARAM_THRESHOLD_GAIN],
-                                                      ranges.min[PLUGIN_PARAM_THRESHOLD_GAIN] + 4)
+    const auto in_range = [&](std::size_t index) { return uniform(rng, ranges.minimum[index], ranges.maximum[index]); };
+    const int16_t gain = uniform(rng, 0, 1) ? uniform(rng, ranges.minimum[PLUGIN_PARAM_THRESHOLD_GAIN],
+                                                      ranges.minimum[PLUGIN_PARAM_THRESHOLD_GAIN] + 4)
                                             : in_range(PLUGIN_PARAM_THRESHOLD_GAIN);
     parameter_values p{};
     p[PLUGIN_PARAM_DELAY] = delay;
@@ -63,5 +63,6 @@ parameter_values random_params(std::mt19937 &rng, const parameter_ranges &ranges
 }
 
 parameter_values random_params(std::mt19937 &rng, const parameter_ranges &ranges) {
-    return random_params(rng, ranges, uniform(rng, ranges.min[PLUGIN_PARAM_DELAY], ranges.max[PLUGIN_PARAM_DELAY]));
+    return random_params(rng, ranges,
+                         uniform(rng, ranges.minimum[PLUGIN_PARAM_DELAY], ranges.maximum[PLUGIN_PARAM_DELAY]));
 }

@@ -4,6 +4,7 @@
 // use it without the test host.
 #pragma once
 
+#include "parameter_values.h"
 #include "quenvale.h"
 
 #include <array>
@@ -13,12 +14,8 @@
 #include <vector>
 
 using sample_block = std::vector<int16_t>;
-using parameter_values = std::array<int16_t, PLUGIN_PARAM_COUNT>;
-
-// Each parameter's lowest and highest value, as plugin_minmax reports them.
-struct parameter_ranges {
-    parameter_values min{}, max{};
-};
+using quenvale::parameter_ranges;
+using quenvale::parameter_values;
 
 // A value in lo..hi, both included.
 int16_t uniform(std::mt19937 &rng, int lo, int hi);
