@@ -2,7 +2,7 @@
 // Records rendered on many threads at once, each with its own mix of formats,
 // flags, parameter changes and cleanups, end exactly as when the same calls
 // run one record after another on one thread.
-#include "host.h"
+#include "test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ public:
     void step() {
         const int choice = std::uniform_int_distribution<int>(0, 19)(rng_);
         if (choice == 0) {
-            EXPECT_EQ(plugin().cleanup(nullptr, &host_.record[0]), 0);
+            EXPECT_EQ(library_under_test().cleanup(nullptr, &host_.record[0]), 0);
         } else if (choice <= 2) {
             host_.set(random_params());
         } else {

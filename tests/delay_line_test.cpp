@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Delay-line positions, wrap-around, block boundaries and the clamping of
 // out-of-range host values.
-#include "host.h"
+#include "test_host.h"
 
 #include <gtest/gtest.h>
 

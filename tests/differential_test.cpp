@@ -4,7 +4,7 @@
 // and window boundary, positions near the ring's end, sequences of blocks with
 // parameter changes between them, and host values outside their ranges. Every
 // output sample, every ring slot and both positions must agree.
-#include "host.h"
+#include "test_host.h"
 #include "path_choice.h"
 #include "model_twin.h"
 #include "reference_model.h"
@@ -21,7 +21,7 @@
 namespace {
 
 const parameter_ranges &ranges() {
-    static const parameter_ranges r = plugin().ranges();
+    static const parameter_ranges r = library_under_test().ranges();
     return r;
 }
 
@@ -165,7 +165,7 @@ TEST(Differential, OneLineSharedByBothChannels) {
 
         const sample_block in = material(rng, 2 * 500);
         sample_block out = in, expected = in;
-        plugin().render(&library, out.data(), 500, 0, 2, 16);
+        library_under_test().render(&library, out.data(), 500, 0, 2, 16);
         reference::render(model, expected.data(), 500, 2, 16);
         EXPECT_EQ(difference("output", out, expected), "") << describe(params, 500);
         EXPECT_EQ(difference("line", library_line, model_line), "") << describe(params, 500);

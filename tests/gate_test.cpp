@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Which blocks are processed and which are silenced, and exactly how much.
-#include "host.h"
+#include "test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +109,7 @@ TEST(Gate, SilenceNeedsNoParametersOrLines) {
     record.right_line = nullptr;
     record.mute = 1;
     guarded_buffer<int16_t> block(8, filler);
-    plugin().render(&record, block.data(), 4, 0, 2, 16);
+    library_under_test().render(&record, block.data(), 4, 0, 2, 16);
     EXPECT_EQ(block.contents(), std::vector<int16_t>(8, 0));
 }
 

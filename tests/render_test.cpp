@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The processing path: thresholds, replacement, feedback, offset and their wraps.
-#include "host.h"
+#include "test_host.h"
 
 #include <gtest/gtest.h>
 

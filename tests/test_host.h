@@ -4,7 +4,7 @@
 #pragma once
 
 #include "guarded.h"
-#include "plugin_library.h"
+#include "library_under_test.h"
 #include "random_material.h"
 
 #include <array>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host.h"
+#include "test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ std::vector<int16_t> test_host::render(const std::vector<int16_t> &block) {
 }
 
 void test_host::render(guarded_buffer<int16_t> &block, int32_t frames, uint8_t channels, uint8_t bits) {
-    plugin().render(&record[0], block.data(), frames, 0x7EADBEEF, channels, bits);
+    library_under_test().render(&record[0], block.data(), frames, 0x7EADBEEF, channels, bits);
     EXPECT_TRUE(block.intact()) << "render wrote outside the block";
 }
 
