@@ -59,13 +59,18 @@ void gather_as(const audio_view &input, std::ptrdiff_t first, std::ptrdiff_t cou
             samples_from_reals(reinterpret_cast<const sample *>(start), block, 2 * static_cast<std::size_t>(count));
         return;
     }
-    if constexpr (std::is_same_v<sample, float>) {
-        if (input.frame_stride == size) {
-            const auto *left_channel = reinterpret_cast<const float *>(start);
-            samples_from_channels(left_channel, reinterpret_cast<const float *>(start + right), block,
-                                  static_cast<std::size_t>(count));
-            return;
+    if (input.frame_stride == size) {
+        const auto *left_channel = reinterpret_cast<const sample *>(start);
+        const auto *right_channel = reinterpret_cast<const sample *>(start + right);
+        if constexpr (std::is_same_v<sample, float>) {
+            samples_from_channels(left_channel, right_channel, block, static_cast<std::size_t>(count));
+        } else {
+            for (std::ptrdiff_t f = 0; f < count; ++f) {
+                block[2 * f] = to_block(left_channel[f]);
+                block[2 * f + 1] = to_block(right_channel[f]);
+            }
         }
+        return;
     }
     for (std::ptrdiff_t f = 0; f < count; ++f) {
         const char *frame = start + f * input.frame_stride;
@@ -81,13 +86,18 @@ template <typename sample>
 void scatter_as(const int16_t *block, const audio_view &output, std::ptrdiff_t first, std::ptrdiff_t count) {
     char *start = output.data + first * output.frame_stride;
     constexpr std::ptrdiff_t size = sizeof(sample);
-    if constexpr (std::is_same_v<sample, float>) {
-        if (output.frame_stride == size) {
-            auto *left_channel = reinterpret_cast<float *>(start);
-            channels_from_samples(block, left_channel, reinterpret_cast<float *>(start + output.channel_stride),
-                                  static_cast<std::size_t>(count));
-            return;
+    if (output.frame_stride == size) {
+        auto *left_channel = reinterpret_cast<sample *>(start);
+        auto *right_channel = reinterpret_cast<sample *>(start + output.channel_stride);
+        if constexpr (std::is_same_v<sample, float>) {
+            channels_from_samples(block, left_channel, right_channel, static_cast<std::size_t>(count));
+        } else {
+            for (std::ptrdiff_t f = 0; f < count; ++f) {
+                left_channel[f] = from_block<sample>(block[2 * f]);
+                right_channel[f] = from_block<sample>(block[2 * f + 1]);
+            }
         }
+        return;
     }
     if (output.frame_stride == 2 * size && output.channel_stride == size) {
         auto *samples = reinterpret_cast<sample *>(start);
@@ -209,6 +219,11 @@ bool overlaps(const audio_view &a, const audio_view &b) {
 bool same_samples(const audio_view &a, const audio_view &b) {
     return a.data == b.data && a.type == b.type && a.frames == b.frames && a.channels == b.channels &&
            a.frame_stride == b.frame_stride && a.channel_stride == b.channel_stride;
+}
+
+int16_t *chunk_block() {
+    thread_local std::vector<int16_t> block(2 * chunk_frames);
+    return block.data();
 }
 
 bool is_block(const audio_view &view) {

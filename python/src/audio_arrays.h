@@ -68,8 +68,12 @@ void render_audio(const audio_view &input, const audio_view &output, Render &&re
 
 // ---- implementation ------------------------------------------------------------
 
-// Frames a chunk holds: the block on the stack between conversions.
-inline constexpr std::ptrdiff_t chunk_frames = 4096;
+// Frames a chunk holds between conversions: long enough that the core's
+// work per call dominates, short enough to stay in the cache.
+inline constexpr std::ptrdiff_t chunk_frames = 16384;
+
+// This thread's chunk, made on its first use.
+int16_t *chunk_block();
 
 // Frames [first, first + count) of `input` as 16-bit stereo into `block`.
 void gather(const audio_view &input, std::ptrdiff_t first, std::ptrdiff_t count, int16_t *block);
@@ -88,7 +92,7 @@ void render_audio(const audio_view &input, const audio_view &output, Render &&re
         render(samples, input.frames);
         return;
     }
-    int16_t block[2 * chunk_frames];
+    int16_t *block = chunk_block();
     for (std::ptrdiff_t first = 0; first < input.frames; first += chunk_frames) {
         const std::ptrdiff_t count = std::min(chunk_frames, input.frames - first);
         gather(input, first, count, block);
