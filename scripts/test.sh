@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 
 jobs=$(nproc)
-# The web stage serves and times the test tree's native build instead of
-# building a Release tree of its own.
+# The web and Python stages serve, time and test the test tree's native
+# build instead of building a Release tree of their own.
 export QUENVALE_NATIVE_PRESET=tests
 
 # stage NAME COMMAND...: runs COMMAND and prints NAME with its time.
@@ -32,3 +32,4 @@ stage sanitizers bash scripts/test-sanitizers.sh
 stage fuzzing bash scripts/test-fuzz.sh
 stage win32 bash scripts/test-win32.sh
 stage web bash scripts/test-web.sh
+stage python bash scripts/test-python.sh
