@@ -2,7 +2,7 @@
 #include "adapter_fixture.h"
 
 #include "guarded.h"
-#include "host.h"
+#include "test_host.h"
 #include "parameter_table.h"
 
 #include <gtest/gtest.h>
