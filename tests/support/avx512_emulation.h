@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <cstring>
 
+// The mask type under its own name too, where no compiler header gives it
+// (the same type, so a second declaration is harmless).
+typedef simde__mmask32 __mmask32;
+
 // SIMDe 0.7.4 has no masked 16-bit loads and stores: lane by lane, touching
 // no lane outside the mask, as the instructions do.
 inline simde__m512i quenvale_maskz_loadu_epi16(simde__mmask32 mask, const void *from) {
