@@ -36,11 +36,8 @@
 //   The plain C++ paths stay the definition for SSE2, AVX2, the 32-bit DLL and
 //   the WebAssembly module.
 //
-// Load-time work, as a consequence: libgcc's CPU probe runs from the
-// library's .init_array and each resolver runs once while the loader binds
-// the library. They read the CPUID results and nothing else: no allocation,
-// no file, no thread, no state that a later call depends on besides the
-// chosen addresses. That is the only work done at load.
+// Load-time work, as a consequence: libgcc's CPU probe and these resolvers,
+// as the top of quenvale.h states for hosts.
 //
 // QUENVALE_NO_CPU_DISPATCH builds one target only, with nothing run at load:
 // the baseline, or the target the compiler is told to build for (-mavx2, or
