@@ -2,6 +2,7 @@
 #include "input_bytes.h"
 
 #include "interrupt.h"
+#include "open_descriptors.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,6 +38,8 @@ std::size_t read_fully(int descriptor, unsigned char *bytes, std::size_t size) {
 } // namespace
 
 input_bytes::input_bytes(const std::string &path) : shown_path_(path), owned_(path != "-") {
+    if (!owned_ && was_closed(STDIN_FILENO))
+        throw std::runtime_error("standard input is closed; there is nothing to read");
     descriptor_ = owned_ ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
     if (descriptor_ < 0) throw std::runtime_error(path + ": " + std::strerror(errno));
     try {

@@ -2,8 +2,9 @@
 #include "options.h"
 
 #include "batch_options.h"
-#include "errors.h"
 #include "audio_file.h"
+#include "errors.h"
+#include "interrupt.h"
 #include "parameter_table.h"
 #include "preset_table.h"
 #include "standard_output.h"
@@ -15,6 +16,7 @@
 #include <charconv>
 #include <filesystem>
 #include <sstream>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -52,6 +54,8 @@ int print_help_or_version(const CLI::App &app, const CLI::ParseError &request) {
     app.exit(request, text, unused);
     try {
         write_standard_output(text.str());
+    } catch (const reader_gone &) {
+        die_by_signal(SIGPIPE);
     } catch (const std::runtime_error &error) {
         std::cerr << "quenvale: " << error.what() << "\n";
         return 1;
