@@ -82,6 +82,8 @@ output_destination::output_destination(const std::string &name) {
         file_.emplace(S_ISLNK(link.st_mode) ? link_target(name) : name);
     } else if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
         stream_ = open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (stream_ < 0 && (errno == EMFILE || errno == ENFILE))
+            throw out_of_descriptors(name + ": cannot write: " + std::strerror(errno));
         if (stream_ < 0) throw std::runtime_error(name + ": cannot write: " + std::strerror(errno));
         owns_stream_ = true;
         refuse_a_terminal(name);

@@ -90,7 +90,7 @@ TEST(DescriptorName, ClosedOrUnfitStreamsAreRefused) {
          "quenvale: /dev/stdout: standard output is closed; there is nothing to write to\n"},
         {"$QUENVALE - out.wav <&-", 1, "quenvale: standard input is closed; there is nothing to read\n"},
         {"$QUENVALE in.wav /dev/stdin < in.wav", 1, "quenvale: /dev/stdin: descriptor 0 is open for reading only\n"},
-        {"$QUENVALE in.wav /dev/fd/7", 1, "quenvale: /dev/fd/7: descriptor 7 is not open\n"},
+        {"$QUENVALE in.wav /dev/fd/987", 1, "quenvale: /dev/fd/987: descriptor 987 is not open\n"},
         {"$QUENVALE --params >&-", 1, "quenvale: cannot write to standard output: it is closed\n"},
     };
     for (const refusal &c : cases) {
