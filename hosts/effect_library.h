@@ -3,6 +3,7 @@
 // points, resolved by name.
 #pragma once
 
+#include "parameter_values.h"
 #include "quenvale.h"
 #include "shared_library.h"
 
@@ -11,13 +12,6 @@
 #include <string>
 
 namespace quenvale {
-
-using parameter_values = std::array<int16_t, PLUGIN_PARAM_COUNT>;
-
-struct parameter_ranges {
-    parameter_values minimum;
-    parameter_values maximum;
-};
 
 class effect_library {
 public:

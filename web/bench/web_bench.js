@@ -2,8 +2,8 @@
 // Nanoseconds per frame of the WebAssembly module in Node beside the native
 // SSE2-only build, on the same 4096-frame block of full-scale white noise with
 // noisy lines, at delays 1, 8, 16 and 90; the ratios printed and written to a
-// Markdown file (first argument, default web/bench/figures.md, which the
-// README links to), written whole or not at all.
+// Markdown file (first argument, default web/bench/figures.md, which
+// bench/README.md links to), written whole or not at all.
 //
 //   node web/bench/web_bench.js [OUTPUT.md]     (scripts/bench-web.sh builds first)
 import { execFileSync } from 'node:child_process';
