@@ -33,8 +33,13 @@ site=$(mktemp -d "${TMPDIR:-/tmp}/quenvale-web.XXXXXX")
 trap 'rm -rf "$site"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-cp web/index.html web/style.css web/*.js "$site"/
-cp build/wasm/quenvale.wasm build/release/web/parameters.json build/release/web/demo-in.wav "$site"/
+# The page's own files (every script but the lint configuration), the
+# module and the build's files, and their list, which the service worker
+# stores for offline use.
+page_files=(web/index.html web/style.css web/manifest.webmanifest web/icon.svg)
+for script in web/*.js; do [ "$script" = web/eslint.config.js ] || page_files+=("$script"); done
+cp "${page_files[@]}" build/wasm/quenvale.wasm build/release/web/parameters.json build/release/web/demo-in.wav "$site"/
+(cd "$site" && ls | python3 -c 'import json, sys; print(json.dumps(sys.stdin.read().split()))') >"$site/site-files.json"
 
 echo "Serving Quenvale's page from $site; open the address below in a browser, Ctrl-C stops."
 python3 -u -m http.server --bind 127.0.0.1 --directory "$site" "$port"
