@@ -32,7 +32,8 @@ const app = {
   table: null,        // the hosts' parameter and preset tables (names, defaults, presets)
   units: null,        // the controls' scales, measured from the module (units.js)
   sliders: [],
-  material: null,     // { id, name, format, rate, channels, samples: Int16Array, summary }
+  material: null,     // { id, name, format, rate, channels, bits, frames, summary }; the samples are the worker's
+  closeUp: null,      // { id, first, samples }: the input under the close-up
   output: null,       // Int16Array, interleaved stereo: the latest finished render
   outputSettings: '', // the material and parameters `output` was rendered from
   outputSummary: null,
@@ -56,67 +57,82 @@ const settingsKey = () => `${app.material?.id}:${parameters().join(',')}`;
 
 // ---- The worker ----------------------------------------------------------------------
 
+// The material lives in the worker (render-worker.js); every question to it
+// gets a number, which its answer repeats.
 const worker = new Worker(new URL('render-worker.js', import.meta.url), { type: 'module' });
+const waiting = new Map();
+let questions = 0;
+
+function ask(message, transfer = [], onProgress = null) {
+  const number = ++questions;
+  const answer = new Promise((resolve, reject) => waiting.set(number, { resolve, reject, onProgress }));
+  worker.postMessage({ ...message, ask: number }, transfer);
+  return answer;
+}
 
 worker.onmessage = ({ data }) => {
-  if (data.summary && data.summary.id === app.material?.id) {
-    app.material.summary = data.summary.bins;
-    draw();
-  }
-  if (data.progress && data.progress.id === app.rendering?.id) {
-    progress.value = data.progress.done;
-    progress.textContent = `${Math.round(100 * data.progress.done)} %`;
-  }
-  if (data.rendered) finishRender(data.rendered);
-  if (data.failed && data.failed.id === app.rendering?.id) {
-    say(`The render failed: ${data.failed.message}`, true);
-    endRender();
-  }
+  const question = waiting.get(data.ask);
+  if (!question) return;
+  if ('progress' in data) return question.onProgress?.(data.progress);
+  waiting.delete(data.ask);
+  if (data.failed) question.reject(new Error(data.failed));
+  else question.resolve(data);
 };
 worker.onerror = (event) => say(`The render worker stopped: ${event.message}`, true);
 
-function endRender() {
-  clearTimeout(app.rendering?.progressTimer);
-  progressRow.hidden = true;
-  app.rendering = null;
-}
+// A copy of the material's 16-bit samples, interleaved as the file holds them.
+app.inputSamples = async () => (await ask({ copy: true })).samples;
 
-function finishRender({ id, output, bins, seconds }) {
-  if (id !== app.rendering?.id) {
-    worker.postMessage({ spare: output }, [output.buffer]); // a render that was overtaken
-    return;
-  }
-  const { settings, resolve } = app.rendering;
-  endRender();
-  if (app.output) worker.postMessage({ spare: app.output }, [app.output.buffer]);
-  app.output = output;
-  app.outputSettings = settings;
-  app.outputSummary = bins;
-  app.lastRenderSeconds = seconds;
-  app.renders += 1;
-  draw();
-  resolve();
+function showProgress(done) {
+  progress.value = done;
+  progress.textContent = `${Math.round(100 * done)} %`;
 }
 
 // Renders the material with the settings on screen, unless that render is
-// already under way; any other render is cancelled. Resolves once it is done.
+// already under way; the render under way, for other settings, stops. The
+// old output goes back to the worker to be written over. Resolves once the
+// render is done or overtaken.
 function render() {
   clearTimeout(app.renderTimer);
   const settings = settingsKey();
   if (!app.material || app.outputSettings === settings) return Promise.resolve();
   if (app.rendering?.settings === settings) return app.rendering.done;
-  if (app.rendering) {
-    worker.postMessage({ cancel: app.rendering.id });
-    clearTimeout(app.rendering.progressTimer);
-  }
-  const rendering = { id: ++app.serial, settings };
-  rendering.done = new Promise((resolve) => (rendering.resolve = resolve));
+  const spare = app.output === app.downloading ? null : app.output;
+  app.output = null;
+  app.outputSettings = '';
+  clearTimeout(app.rendering?.progressTimer);
+  const rendering = { settings };
+  app.rendering = rendering;
+  progressRow.hidden = true;
   rendering.progressTimer = setTimeout(() => {
-    progress.value = 0;
+    showProgress(0);
     progressRow.hidden = false;
   }, PROGRESS_AFTER_MS);
-  app.rendering = rendering;
-  worker.postMessage({ render: { id: rendering.id, parameters: parameters() } });
+  const message = spare ? { render: { parameters: parameters() }, spare } : { render: { parameters: parameters() } };
+  rendering.done = ask(message, spare ? [spare.buffer] : [], (done) => app.rendering === rendering && showProgress(done))
+    .then((result) => {
+      const counts = app.rendering === rendering;
+      if (counts) {
+        clearTimeout(rendering.progressTimer);
+        progressRow.hidden = true;
+        app.rendering = null;
+      }
+      if (result.cancelled) return;
+      if (!counts) {
+        worker.postMessage({ spare: result.output }, [result.output.buffer]); // finished, but overtaken
+        return;
+      }
+      app.output = result.output;
+      app.outputSettings = settings;
+      app.outputSummary = result.summary;
+      app.lastRenderSeconds = result.seconds;
+      app.renders += 1;
+      draw();
+    })
+    .catch((error) => {
+      if (app.rendering === rendering) app.rendering = null;
+      say(`The render failed: ${error.message || error}`, true);
+    });
   return rendering.done;
 }
 
@@ -198,9 +214,7 @@ function parametersChanged() {
   app.live?.node.port.postMessage({ parameters: parameters() });
   if (!app.material) return;
   // The render under way is for other settings now: stop it at once.
-  if (app.rendering && app.rendering.settings !== settingsKey()) {
-    worker.postMessage({ cancel: app.rendering.id });
-  }
+  if (app.rendering && app.rendering.settings !== settingsKey()) worker.postMessage({ cancel: true });
   clearTimeout(app.renderTimer);
   app.renderTimer = setTimeout(render, RERENDER_DELAY_MS);
 }
@@ -231,8 +245,8 @@ async function decodeWithBrowser(bytes, description, name) {
 }
 
 function describeMaterial() {
-  const { name, format, rate, channels, samples, bits, inputRate } = app.material;
-  const seconds = (samples.length / channels / rate).toFixed(2);
+  const { name, format, rate, channels, frames, bits, inputRate } = app.material;
+  const seconds = (frames / rate).toFixed(2);
   const depth = bits ? `, ${bits}-bit` : '';
   const original = inputRate && inputRate !== rate ? `, made from ${inputRate} Hz` : '';
   return `${name}: ${channels} channel${channels > 1 ? 's' : ''}, ${rate} Hz, ${seconds} s (${format}${depth}${original})`;
@@ -252,14 +266,24 @@ async function loadMaterial(name, bytes) {
       : await decodeWithBrowser(bytes, description, name);
     if (app.loading !== id) return; // a newer file was chosen meanwhile
     if (samples.length === 0) throw new UnreadableFile(`it is a ${description.format} file that holds no audio frames`);
-    app.material = { id, name, format: description.format, rate: description.rate, channels: description.channels,
-      bits: description.bits, inputRate: description.inputRate, samples, summary: null };
-    const frames = samples.length / description.channels;
+    const { format, rate, channels, bits, inputRate } = description;
+    const frames = samples.length / channels;
+    app.material = { id, name, format, rate, channels, bits, inputRate, frames, summary: null };
+    app.output = null;
+    app.outputSettings = '';
+    app.rendering = null;
+    app.closeUp = null;
     app.closeUpFrame = Math.max(0, Math.floor(frames / 2 - CLOSE_UP_FRAMES / 2));
-    worker.postMessage({ material: { id, samples, channels: description.channels } });
+    // Handed over, not copied: from here on the worker holds the samples.
+    const summary = ask({ material: { samples, channels } }, [samples.buffer]);
     app.sliders.forEach(showValue); // the delay's milliseconds at this rate
     say(describeMaterial());
     showAvailability();
+    summary.then((answer) => {
+      if (app.material?.id !== id) return;
+      app.material.summary = answer.summary;
+      draw();
+    });
     await render();
   } catch (error) {
     if (app.loading !== id) return;
@@ -312,8 +336,8 @@ function showAvailability() {
 
 // The material as the live graph takes it: floats of its 16-bit samples.
 app.playbackBuffer = async () => {
-  const { samples, channels, rate } = app.material;
-  const frames = samples.length / channels;
+  const { channels, rate, frames } = app.material;
+  const samples = await app.inputSamples();
   const buffer = new AudioBuffer({ numberOfChannels: channels, length: frames, sampleRate: rate });
   const slice = new Float32Array(Math.min(frames, SLICE_FRAMES));
   for (let first = 0; first < frames; first += SLICE_FRAMES) {
@@ -390,13 +414,26 @@ const outputName = () => `${app.material.name.replace(/\.[^.]*$/, '')}-quenvale.
 // started here.
 downloadButton.addEventListener('click', async () => {
   if (!app.material) return;
-  while (app.outputSettings !== settingsKey()) {
+  for (let attempts = 0; app.outputSettings !== settingsKey(); ++attempts) {
+    if (attempts === 10) {
+      downloadNote.textContent = 'The settings kept changing, so nothing was downloaded: click Download again.';
+      return;
+    }
     downloadNote.textContent = 'Rendering the settings on screen for the download…';
     await render();
   }
   downloadNote.textContent = '';
   const { rate } = app.material;
-  const blob = new Blob([encodeWavHeader(app.output.length, rate, 2), app.output], { type: 'audio/wav' });
+  // A Blob copies what it is made of: made in slices, so that no task is long.
+  const output = app.output;
+  const parts = [encodeWavHeader(output.length, rate, 2)];
+  app.downloading = output; // not handed back to the worker meanwhile
+  for (let first = 0; first < output.length; first += 2 * SLICE_FRAMES * 8) {
+    parts.push(new Blob([output.subarray(first, first + 2 * SLICE_FRAMES * 8)]));
+    if (first + 2 * SLICE_FRAMES * 8 < output.length) await nextTask();
+  }
+  app.downloading = null;
+  const blob = new Blob(parts, { type: 'audio/wav' });
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);
   link.download = outputName();
@@ -407,39 +444,48 @@ downloadButton.addEventListener('click', async () => {
 
 // ---- Waveforms -----------------------------------------------------------------------
 
+// The overview from the summaries; the close-up from a slice of the input,
+// which the worker sends, and the output the page holds.
 function draw() {
   const material = app.material;
-  if (!material?.summary || !app.outputSummary || !app.outputSettings.startsWith(`${material.id}:`)) return;
-  const frames = material.samples.length / material.channels;
+  if (!material?.summary || !app.output || !app.outputSettings.startsWith(`${material.id}:`)) return;
+  const { frames, channels } = material;
   const span = Math.min(CLOSE_UP_FRAMES, frames);
   app.closeUpFrame = Math.max(0, Math.min(app.closeUpFrame, frames - span));
-  const channels = material.channels;
-  drawOverview(overview, [{ label: 'Input', summary: material.summary }, { label: 'Output', summary: app.outputSummary }],
-    channels, [app.closeUpFrame / frames, span / frames]);
   const first = app.closeUpFrame;
-  drawCloseUp($('closeup'), [
-    { label: 'Input', samples: material.samples.subarray(first * channels, (first + span) * channels), stride: channels },
-    { label: 'Output', samples: app.output.subarray(2 * first, 2 * (first + span)), stride: 2 },
-  ], channels, span);
+  drawOverview(overview, [{ label: 'Input', summary: material.summary }, { label: 'Output', summary: app.outputSummary }],
+    channels, [first / frames, span / frames]);
   $('legend').textContent = channels === 1
     ? 'Mono: the one channel, drawn in blue, is heard on both sides.'
     : 'Blue: left channel, orange: right.';
-  const percent = frames > span ? Math.round((100 * app.closeUpFrame) / (frames - span)) : 0;
+  const percent = frames > span ? Math.round((100 * first) / (frames - span)) : 0;
   overview.setAttribute('aria-valuenow', String(percent));
-  overview.setAttribute('aria-valuetext', `${(app.closeUpFrame / material.rate).toFixed(3)} s`);
+  overview.setAttribute('aria-valuetext', `${(first / material.rate).toFixed(3)} s`);
+  if (app.closeUp?.id !== material.id || app.closeUp.first !== first) {
+    ask({ slice: { first, count: span } }).then(({ samples }) => {
+      if (app.material !== material) return;
+      app.closeUp = { id: material.id, first, samples };
+      if (app.closeUpFrame === first) draw();
+    });
+    return;
+  }
+  drawCloseUp($('closeup'), [
+    { label: 'Input', samples: app.closeUp.samples, stride: channels },
+    { label: 'Output', samples: app.output.subarray(2 * first, 2 * (first + span)), stride: 2 },
+  ], channels, span);
 }
 
 overview.addEventListener('click', (event) => {
   if (!app.material) return;
   const box = overview.getBoundingClientRect();
-  const frames = app.material.samples.length / app.material.channels;
+  const { frames } = app.material;
   app.closeUpFrame = Math.round(((event.clientX - box.left) / box.width) * frames - CLOSE_UP_FRAMES / 2);
   draw();
 });
 
 overview.addEventListener('keydown', (event) => {
   if (!app.material) return;
-  const frames = app.material.samples.length / app.material.channels;
+  const { frames } = app.material;
   const steps = { ArrowLeft: -CLOSE_UP_FRAMES / 4, ArrowRight: CLOSE_UP_FRAMES / 4, PageDown: -frames / 10,
     PageUp: frames / 10, ArrowDown: -CLOSE_UP_FRAMES / 4, ArrowUp: CLOSE_UP_FRAMES / 4 };
   if (event.key === 'Home') app.closeUpFrame = 0;
