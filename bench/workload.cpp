@@ -2,6 +2,7 @@
 #include "workload.h"
 
 #include "in_place_pass.h"
+#include "random_material.h"
 #include "reference_model.h"
 
 #include <random>
@@ -10,9 +11,7 @@ workload::workload(const measurement &m)
     : what(m), block(2 * static_cast<std::size_t>(m.frames)), left(PLUGIN_LINE_LENGTH),
       right(PLUGIN_LINE_LENGTH), params{static_cast<int16_t>(m.delay == 0 ? 1 : m.delay), 3, 20, 64, 53} {
     std::mt19937 rng(12345);
-    std::uniform_int_distribution<int> sample(-32768, 32767);
-    for (auto *buffer : {&block, &left, &right})
-        for (auto &s : *buffer) s = static_cast<int16_t>(sample(rng));
+    for (auto *buffer : {&block, &left, &right}) *buffer = noise(rng, buffer->size());
     left[0] = 17;
     right[0] = 2950;
     record.params = params.data();

@@ -3,7 +3,7 @@
 
 #include "atomic_file.h"
 #include "audio_file.h"
-#include "effect_host.h"
+#include "effect_instance.h"
 #include "errors.h"
 #include "interrupt.h"
 #include "parameter_table.h"
@@ -58,7 +58,7 @@ void render_job(const effect_library &library, const effect_job &job, input_audi
     std::optional<waveform_recorder> waveform;
     if (plot_file) waveform.emplace(static_cast<int32_t>(zoom_seconds * input.sample_rate()) + 1);
 
-    effect_host effect(library, job.parameters);
+    effect_instance effect(library, job.parameters);
     std::optional<progress_bar> progress;
     if (!job.report_progress) progress.emplace(input.frames(), input.sample_rate());
     // Files are read and written in chunks of whole blocks, so that small

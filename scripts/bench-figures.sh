@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# Sourced by the benchmark scripts: the figures file that the README links to,
+# Sourced by the benchmark scripts: the figures file that bench/README.md links to,
 # written whole or not at all.
 # start_figures FILE TITLE COMPILER: a temporary file beside FILE, with a
 #   header naming the machine, the compiler and the command; prints its name.

@@ -9,7 +9,8 @@ demo_packages=(g++ cmake make pkg-config libcli11-dev libsndfile1-dev libcairo2-
 live_host_packages=(pipewire pipewire-bin libpipewire-0.3-modules wireplumber dbus-daemon jackd2 jalv ecasound
                     gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad)
 test_packages=("${demo_packages[@]}" binutils python3 libgtest-dev libbenchmark-dev sox lilv-utils sordi clang-14 libclang-rt-14-dev ffmpeg
-               man-db bash-completion "${live_host_packages[@]}")
+               man-db bash-completion "${live_host_packages[@]}"
+               pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-soundfile python3-distributed python3-dev)
 win32_packages=(cmake make g++-mingw-w64-i686 googletest python3-pefile wine wine32:i386)
 # The WebAssembly module (clang 14 for wasm32 with its linker and standard
 # headers), the page's files from the native build, and its static server.

@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 
 jobs=$(nproc)
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUENVALE_BUILD_TESTS=ON -DQUENVALE_BUILD_BENCHMARKS=ON >/dev/null
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUENVALE_BUILD_TESTS=ON -DQUENVALE_BUILD_BENCHMARKS=ON \
+  -DQUENVALE_BUILD_PYTHON=ON >/dev/null
 cmake --build build/release --parallel "$jobs"
 ctest --test-dir build/release --output-on-failure --parallel "$jobs" | tee build/release/ctest.log
 bash scripts/check-no-skips.sh build/release/ctest.log
@@ -14,3 +15,4 @@ bash scripts/test-sanitizers.sh
 bash scripts/test-fuzz.sh
 bash scripts/test-win32.sh
 bash scripts/test-web.sh
+bash scripts/test-python.sh

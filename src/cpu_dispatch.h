@@ -13,11 +13,8 @@
 //   and the rows and the windows, which come out slower when inlined there.
 //   Nothing unmarked depends on AVX2.
 //
-// Load-time work, as a consequence: libgcc's CPU probe runs from the
-// library's .init_array and each resolver runs once while the loader binds
-// the library. They read the CPUID results and nothing else: no allocation,
-// no file, no thread, no state that a later call depends on besides the
-// chosen addresses. That is the only work done at load.
+// Load-time work, as a consequence: libgcc's CPU probe and these resolvers,
+// as the top of quenvale.h states for hosts.
 //
 // QUENVALE_NO_CPU_DISPATCH builds the baseline only, with nothing run at
 // load; the build's baseline variant sets it (CMake option

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The Quenvale effect: the library's one source unit, with the entry points.
+// The core's one source unit, with the entry points.
 // The render's parts live in the headers beside this file, one job each;
-// README.md beside them has the glossary and the map of the paths.
+// README.md beside them has the render's words and the map of the paths.
 
 #include "quenvale.h"
 

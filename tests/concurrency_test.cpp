@@ -2,7 +2,7 @@
 // Records rendered on many threads at once, each with its own mix of formats,
 // flags, parameter changes and cleanups, end exactly as when the same calls
 // run one record after another on one thread.
-#include "host.h"
+#include "test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +18,21 @@ constexpr int thread_count = 16;
 constexpr int records_per_thread = 4;
 constexpr int steps_per_record = 120;
 
-struct block_format {
+// How one call hands its block over: the format and the record's flags.
+struct block_call {
     uint8_t channels, bits, mute, force;
 };
 
 // Processed, muted, forced and silenced blocks; stereo 16-bit twice as often.
-constexpr block_format formats[] = {
+constexpr block_call calls[] = {
     {2, 16, 0, 0}, {2, 16, 0, 0}, {2, 16, 1, 0}, {2, 16, 1, 1}, {1, 8, 0, 1}, {1, 8, 0, 0}, {6, 24, 0, 0},
 };
 
 // Elements a block must hold for either path of the render.
-std::size_t block_elements(const block_format &format, int32_t frames) {
+std::size_t block_elements(const block_call &call, int32_t frames) {
     if (frames <= 0) return 0;
     const auto processed = static_cast<std::size_t>(frames) * 2;
-    const auto silenced = std::size_t{format.bits} * format.channels * static_cast<std::size_t>(frames) / 16;
+    const auto silenced = std::size_t{call.bits} * call.channels * static_cast<std::size_t>(frames) / 16;
     return std::max(processed, silenced);
 }
 
@@ -53,7 +54,7 @@ public:
     void step() {
         const int choice = std::uniform_int_distribution<int>(0, 19)(rng_);
         if (choice == 0) {
-            EXPECT_EQ(plugin().cleanup(nullptr, &host_.record[0]), 0);
+            EXPECT_EQ(library_under_test().cleanup(nullptr, &host_.record[0]), 0);
         } else if (choice <= 2) {
             host_.set(random_params());
         } else {
@@ -66,13 +67,12 @@ public:
 
 private:
     void render() {
-        const block_format &format =
-            formats[std::uniform_int_distribution<std::size_t>(0, std::size(formats) - 1)(rng_)];
+        const block_call &call = calls[std::uniform_int_distribution<std::size_t>(0, std::size(calls) - 1)(rng_)];
         const int32_t frames = std::uniform_int_distribution<int32_t>(-2, 600)(rng_);
-        guarded_buffer<int16_t> block(block_elements(format, frames));
+        guarded_buffer<int16_t> block(block_elements(call, frames));
         for (std::size_t i = 0; i < block.size(); ++i) block[i] = sample();
-        host_.set_flags(format.mute, format.force);
-        host_.render(block, frames, format.channels, format.bits);
+        host_.set_flags(call.mute, call.force);
+        host_.render(block, frames, call.channels, call.bits);
         const std::vector<int16_t> rendered = block.contents();
         log_.insert(log_.end(), rendered.begin(), rendered.end());
     }

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Delay-line positions, wrap-around, block boundaries and the clamping of
 // out-of-range host values.
-#include "host.h"
-#include "random_material.h"
-#include "reference_model.h"
+#include "test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +12,6 @@
 #include <vector>
 
 namespace {
-
-using sample_block = std::vector<int16_t>;
 
 sample_block constant_block(int frames, int16_t value) {
     return sample_block(static_cast<std::size_t>(frames) * 2, value);
@@ -156,33 +152,5 @@ INSTANTIATE_TEST_SUITE_P(DelayLine, Clamping,
                              };
                              return "delay_" + text(info.param.delay) + "_position_" + text(info.param.position);
                          });
-
-TEST(DelayLine, MatchesTheReferenceModel) {
-    std::mt19937 rng(11);
-    for (int round = 0; round < 50; ++round) {
-        std::uniform_int_distribution<int> delay(1, 90), gain(0, 100), level(0, 100), feedback(0, 127), offset(0, 100),
-            frames(0, 700);
-        const host_params params{static_cast<int16_t>(delay(rng)), static_cast<int16_t>(gain(rng)),
-                                 static_cast<int16_t>(level(rng)), static_cast<int16_t>(feedback(rng)),
-                                 static_cast<int16_t>(offset(rng))};
-        test_host host(params);
-        fill_lines(host, rng);
-        std::vector<int16_t> left = host.left.contents(), right = host.right.contents();
-        const int16_t values[] = {params.delay, params.threshold_gain, params.replacement_level, params.feedback,
-                                  params.offset};
-        plugin_record record{};
-        record.params = values;
-        record.left_line = left.data();
-        record.right_line = right.data();
-
-        sample_block expected = noise(rng, 2 * static_cast<std::size_t>(frames(rng)));
-        const sample_block out = host.render(expected);
-        reference::render(record, expected.data(), static_cast<int32_t>(expected.size() / 2), 2, 16);
-
-        ASSERT_EQ(out, expected) << "round " << round;
-        ASSERT_EQ(host.left.contents(), left) << "round " << round;
-        ASSERT_EQ(host.right.contents(), right) << "round " << round;
-    }
-}
 
 } // namespace

@@ -4,9 +4,9 @@
 // and window boundary, positions near the ring's end, sequences of blocks with
 // parameter changes between them, and host values outside their ranges. Every
 // output sample, every ring slot and both positions must agree.
-#include "host.h"
+#include "test_host.h"
 #include "path_choice.h"
-#include "random_material.h"
+#include "model_twin.h"
 #include "reference_model.h"
 
 #include <gtest/gtest.h>
@@ -20,117 +20,40 @@
 
 namespace {
 
-using sample_block = std::vector<int16_t>;
-
-struct parameter_limits {
-    std::array<int16_t, PLUGIN_PARAM_COUNT> min{}, max{};
-};
-
-const parameter_limits &ranges() {
-    static const parameter_limits r = [] {
-        parameter_limits read;
-        plugin().minmax(read.min.data(), read.max.data());
-        return read;
-    }();
+const parameter_ranges &ranges() {
+    static const parameter_ranges r = library_under_test().ranges();
     return r;
 }
 
-int16_t uniform(std::mt19937 &rng, int lo, int hi) {
-    return static_cast<int16_t>(std::uniform_int_distribution<int>(lo, hi)(rng));
-}
-
-int16_t in_range(std::mt19937 &rng, int index) { return uniform(rng, ranges().min[index], ranges().max[index]); }
-
-host_params random_params(std::mt19937 &rng, int16_t delay) {
-    return {delay, in_range(rng, PLUGIN_PARAM_THRESHOLD_GAIN), in_range(rng, PLUGIN_PARAM_REPLACEMENT_LEVEL),
-            in_range(rng, PLUGIN_PARAM_FEEDBACK), in_range(rng, PLUGIN_PARAM_OFFSET)};
-}
-
-host_params random_params(std::mt19937 &rng) { return random_params(rng, in_range(rng, PLUGIN_PARAM_DELAY)); }
-
-// Audio of several characters: loud noise decides replacements almost at
-// random, quiet material against small gains makes each decision hang on the
-// ones before it, and sparse, constant and extreme blocks hit zero and the
-// wrap-around edges.
-sample_block signal(std::mt19937 &rng, std::size_t samples) {
-    sample_block block = noise(rng, samples);
-    switch (uniform(rng, 0, 4)) {
-    case 0: break;
-    case 1: {
-        const int16_t amplitude = uniform(rng, 1, 4000);
-        for (auto &s : block) s = static_cast<int16_t>(s % amplitude);
-        break;
-    }
-    case 2:
-        for (auto &s : block)
-            if (uniform(rng, 0, 3) != 0) s = 0;
-        break;
-    case 3: std::fill(block.begin(), block.end(), uniform(rng, -32768, 32767)); break;
-    default:
-        for (auto &s : block) s = std::array<int16_t, 5>{-32768, -1, 0, 1, 32767}[uniform(rng, 0, 4)];
-        break;
-    }
-    return block;
-}
-
-// A read position anywhere, or within one block of the ring's end.
-int16_t random_position(std::mt19937 &rng) {
-    return uniform(rng, 0, 1) ? uniform(rng, 0, PLUGIN_RING_SIZE - 1)
-                              : uniform(rng, PLUGIN_RING_SIZE - 100, PLUGIN_RING_SIZE - 1);
-}
-
-testing::AssertionResult same(const char *what, const sample_block &library, const sample_block &model) {
-    if (library.size() != model.size())
-        return testing::AssertionFailure() << what << ": " << library.size() << " vs " << model.size() << " elements";
-    const auto diff = std::mismatch(library.begin(), library.end(), model.begin());
-    if (diff.first == library.end()) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << what << " element " << (diff.first - library.begin()) << ": library "
-                                       << *diff.first << ", model " << *diff.second;
-}
-
-// The library behind a guarded host and the model on copies of the same
-// state, rendering the same blocks.
-class twin_renders {
-public:
-    explicit twin_renders(std::mt19937 &rng) {
-        fill_lines(host_, rng);
-        host_.left[0] = random_position(rng);
-        host_.right[0] = random_position(rng);
-        left_ = host_.left.contents();
-        right_ = host_.right.contents();
-        record_.params = params_.data();
-        record_.left_line = left_.data();
-        record_.right_line = right_.data();
+// The library behind a guarded host, and the model beside it.
+struct host_beside_model {
+    explicit host_beside_model(std::mt19937 &rng) {
+        host.left.assign(random_line(rng));
+        host.right.assign(random_line(rng));
+        model = model_twin(host.left.contents(), host.right.contents());
     }
 
-    // Parameters for the following blocks, as the host writes them.
-    void set(const host_params &p) {
-        host_.set(p);
-        params_ = {p.delay, p.threshold_gain, p.replacement_level, p.feedback, p.offset};
+    void set(const parameter_values &p) {
+        host.set(p);
+        model.set(p);
     }
 
-    // Read positions written straight into both copies, valid or not.
     void set_positions(int16_t left, int16_t right) {
-        host_.left[0] = left_[0] = left;
-        host_.right[0] = right_[0] = right;
+        host.left[0] = left;
+        host.right[0] = right;
+        model.set_positions(left, right);
     }
 
-    testing::AssertionResult render(const sample_block &in) {
-        sample_block expected = in;
-        reference::render(record_, expected.data(), static_cast<int32_t>(in.size() / 2), 2, 16);
-        const sample_block out = host_.render(in);
-        if (auto r = same("output", out, expected); !r) return r;
-        if (auto r = same("left line", host_.left.contents(), left_); !r) return r;
-        if (auto r = same("right line", host_.right.contents(), right_); !r) return r;
-        if (!host_.intact()) return testing::AssertionFailure() << "a guard zone or the record changed";
-        return testing::AssertionSuccess();
+    // The first difference from the model, or a touched guard zone or record; empty when none.
+    std::string render(const sample_block &in) {
+        const sample_block out = host.render(in);
+        std::string d = model.compare(in, out, host.left.contents(), host.right.contents());
+        if (d.empty() && !host.intact()) d = "a guard zone or the record changed";
+        return d;
     }
 
-private:
-    test_host host_;
-    std::array<int16_t, PLUGIN_PARAM_COUNT> params_{};
-    sample_block left_, right_;
-    plugin_record record_{};
+    test_host host;
+    model_twin model{{}, {}};
 };
 
 namespace core = quenvale::core;
@@ -166,21 +89,22 @@ std::vector<int16_t> boundary_delays() {
     return delays;
 }
 
-std::string describe(const host_params &p, std::size_t frames) {
-    return "delay " + std::to_string(p.delay) + " gain " + std::to_string(p.threshold_gain) + " level " +
-           std::to_string(p.replacement_level) + " feedback " + std::to_string(p.feedback) + " offset " +
-           std::to_string(p.offset) + ", " + std::to_string(frames) + " frames";
+std::string describe(const parameter_values &p, std::size_t frames) {
+    return "delay " + std::to_string(p[PLUGIN_PARAM_DELAY]) + " gain " +
+           std::to_string(p[PLUGIN_PARAM_THRESHOLD_GAIN]) + " level " +
+           std::to_string(p[PLUGIN_PARAM_REPLACEMENT_LEVEL]) + " feedback " + std::to_string(p[PLUGIN_PARAM_FEEDBACK]) +
+           " offset " + std::to_string(p[PLUGIN_PARAM_OFFSET]) + ", " + std::to_string(frames) + " frames";
 }
 
 TEST(Differential, EveryDelayAndBlockLength) {
     std::mt19937 rng(2024);
     const std::vector<int> lengths = boundary_lengths();
-    for (int delay = ranges().min[PLUGIN_PARAM_DELAY]; delay <= ranges().max[PLUGIN_PARAM_DELAY]; ++delay) {
+    for (int delay = ranges().minimum[PLUGIN_PARAM_DELAY]; delay <= ranges().maximum[PLUGIN_PARAM_DELAY]; ++delay) {
         for (const int frames : lengths) {
-            twin_renders twins(rng);
-            const host_params p = random_params(rng, static_cast<int16_t>(delay));
+            host_beside_model twins(rng);
+            const parameter_values p = random_params(rng, ranges(), static_cast<int16_t>(delay));
             twins.set(p);
-            ASSERT_TRUE(twins.render(signal(rng, 2 * static_cast<std::size_t>(frames)))) << describe(p, frames);
+            ASSERT_EQ(twins.render(material(rng, 2 * static_cast<std::size_t>(frames))), "") << describe(p, frames);
         }
     }
 }
@@ -188,15 +112,15 @@ TEST(Differential, EveryDelayAndBlockLength) {
 TEST(Differential, BlockSequencesWithParameterChanges) {
     std::mt19937 rng(99);
     for (int sequence = 0; sequence < 150; ++sequence) {
-        twin_renders twins(rng);
-        host_params p = random_params(rng);
+        host_beside_model twins(rng);
+        parameter_values p = random_params(rng, ranges());
         const int blocks = uniform(rng, 2, 8);
         for (int block = 0; block < blocks; ++block) {
             // Sometimes only the other parameters change, sometimes the delay too.
-            p = uniform(rng, 0, 1) ? random_params(rng, p.delay) : random_params(rng);
+            p = uniform(rng, 0, 1) ? random_params(rng, ranges(), p[PLUGIN_PARAM_DELAY]) : random_params(rng, ranges());
             twins.set(p);
             const std::size_t frames = uniform(rng, 0, 9) ? uniform(rng, 0, 600) : uniform(rng, 2990, 7000);
-            ASSERT_TRUE(twins.render(signal(rng, 2 * frames)))
+            ASSERT_EQ(twins.render(material(rng, 2 * frames)), "")
                 << "sequence " << sequence << " block " << block << ": " << describe(p, frames);
         }
     }
@@ -205,23 +129,25 @@ TEST(Differential, BlockSequencesWithParameterChanges) {
 TEST(Differential, ValuesOutsideTheirRanges) {
     std::mt19937 rng(5);
     for (int round = 0; round < 300; ++round) {
-        twin_renders twins(rng);
+        host_beside_model twins(rng);
         const auto anything = [&rng] { return uniform(rng, -32768, 32767); };
-        const host_params p{anything(), anything(), anything(), anything(), anything()};
+        parameter_values p{};
+        for (auto &value : p) value = anything();
         twins.set(p);
-        twins.set_positions(anything(), anything());
+        const int16_t left = anything(), right = anything();
+        twins.set_positions(left, right);
         const std::size_t frames = uniform(rng, 0, 400);
-        ASSERT_TRUE(twins.render(signal(rng, 2 * frames))) << "round " << round << ": " << describe(p, frames);
+        ASSERT_EQ(twins.render(material(rng, 2 * frames)), "") << "round " << round << ": " << describe(p, frames);
     }
 }
 
 TEST(Differential, LongBlocksWrapTheRingsManyTimes) {
     std::mt19937 rng(31);
     for (const int16_t delay : boundary_delays()) {
-        twin_renders twins(rng);
-        const host_params p = random_params(rng, delay);
+        host_beside_model twins(rng);
+        const parameter_values p = random_params(rng, ranges(), delay);
         twins.set(p);
-        ASSERT_TRUE(twins.render(signal(rng, 2 * 20011))) << describe(p, 20011);
+        ASSERT_EQ(twins.render(material(rng, 2 * 20011)), "") << describe(p, 20011);
     }
 }
 
@@ -229,23 +155,20 @@ TEST(Differential, OneLineSharedByBothChannels) {
     // Not a valid host, but the result must still be the frame-by-frame one.
     std::mt19937 rng(17);
     for (const int16_t delay : {1, 5, 16, 90}) {
-        sample_block library_line = noise(rng, PLUGIN_LINE_LENGTH);
-        library_line[0] = random_position(rng);
+        sample_block library_line = random_line(rng);
         sample_block model_line = library_line;
-        const host_params p = random_params(rng, delay);
-        const std::array<int16_t, PLUGIN_PARAM_COUNT> params{p.delay, p.threshold_gain, p.replacement_level, p.feedback,
-                                                             p.offset};
+        const parameter_values params = random_params(rng, ranges(), delay);
         plugin_record library{}, model{};
         library.params = model.params = params.data();
         library.left_line = library.right_line = library_line.data();
         model.left_line = model.right_line = model_line.data();
 
-        const sample_block in = signal(rng, 2 * 500);
+        const sample_block in = material(rng, 2 * 500);
         sample_block out = in, expected = in;
-        plugin().render(&library, out.data(), 500, 0, 2, 16);
+        library_under_test().render(&library, out.data(), 500, 0, 2, 16);
         reference::render(model, expected.data(), 500, 2, 16);
-        EXPECT_TRUE(same("output", out, expected)) << describe(p, 500);
-        EXPECT_TRUE(same("line", library_line, model_line)) << describe(p, 500);
+        EXPECT_EQ(difference("output", out, expected), "") << describe(params, 500);
+        EXPECT_EQ(difference("line", library_line, model_line), "") << describe(params, 500);
     }
 }
 

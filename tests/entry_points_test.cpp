@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // plugin_minmax, plugin_cleanup and plugin_init: what each writes, and nothing more.
-#include "host.h"
+#include "test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 TEST(Minmax, WritesExactlyTheTenRangeValues) {
     guarded_buffer<int16_t> mins(PLUGIN_PARAM_COUNT, 999), maxs(PLUGIN_PARAM_COUNT, 999);
-    plugin().minmax(mins.data(), maxs.data());
+    library_under_test().minmax(mins.data(), maxs.data());
     EXPECT_EQ(mins.contents(), (std::vector<int16_t>{1, 0, 0, 0, 0}));
     EXPECT_EQ(maxs.contents(), (std::vector<int16_t>{90, 100, 100, 127, 100}));
     EXPECT_TRUE(mins.intact());
@@ -20,7 +20,7 @@ TEST(Minmax, WritesExactlyTheTenRangeValues) {
 
 TEST(Minmax, NamedIndicesMatchTheArrayOrder) {
     int16_t mins[PLUGIN_PARAM_COUNT], maxs[PLUGIN_PARAM_COUNT];
-    plugin().minmax(mins, maxs);
+    library_under_test().minmax(mins, maxs);
     EXPECT_EQ(maxs[PLUGIN_PARAM_DELAY], 90);
     EXPECT_EQ(mins[PLUGIN_PARAM_DELAY], 1);
     EXPECT_EQ(maxs[PLUGIN_PARAM_FEEDBACK], 127);
@@ -35,7 +35,7 @@ TEST(Cleanup, ZeroesBothWholeLinesAndNothingElse) {
     }
     const auto params_before = host.params.contents();
 
-    EXPECT_EQ(plugin().cleanup(reinterpret_cast<void *>(0x1234), &host.record[0]), 0);
+    EXPECT_EQ(library_under_test().cleanup(reinterpret_cast<void *>(0x1234), &host.record[0]), 0);
 
     EXPECT_EQ(host.left.contents(), std::vector<int16_t>(PLUGIN_LINE_LENGTH, 0));
     EXPECT_EQ(host.right.contents(), std::vector<int16_t>(PLUGIN_LINE_LENGTH, 0));
@@ -49,7 +49,7 @@ TEST(Cleanup, ResetsTheEffectToAFreshStart) {
     test_host used(params), fresh(params);
     used.render(in);
     used.render(in);
-    plugin().cleanup(nullptr, &used.record[0]);
+    library_under_test().cleanup(nullptr, &used.record[0]);
     EXPECT_EQ(used.render(in), fresh.render(in));
 }
 
@@ -58,8 +58,8 @@ TEST(Init, ChangesNothingAndReturnsZero) {
     for (std::size_t i = 0; i < PLUGIN_LINE_LENGTH; ++i) host.left[i] = host.right[i] = static_cast<int16_t>(i);
     const auto left = host.left.contents(), right = host.right.contents(), params = host.params.contents();
 
-    EXPECT_EQ(plugin().init(&host.record[0], host.left.data()), 0);
-    EXPECT_EQ(plugin().init(nullptr, nullptr), 0);
+    EXPECT_EQ(library_under_test().init(&host.record[0], host.left.data()), 0);
+    EXPECT_EQ(library_under_test().init(nullptr, nullptr), 0);
 
     EXPECT_EQ(host.left.contents(), left);
     EXPECT_EQ(host.right.contents(), right);

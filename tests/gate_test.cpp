@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Which blocks are processed and which are silenced, and exactly how much.
-#include "host.h"
+#include "test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 
 namespace {
 
-struct block_format {
+struct sample_format {
     uint8_t bits;
     uint8_t channels;
 };
 
 struct gate_case {
-    block_format format;
+    sample_format format;
     uint8_t mute;
     uint8_t force;
     int32_t frames;
@@ -75,11 +75,11 @@ TEST_P(Gate, ProcessesOrSilencesExactlyTheRightElements) {
 }
 
 std::vector<gate_case> gate_cases() {
-    const block_format formats[] = {{16, 2}, {8, 1},  {16, 1}, {8, 2},  {24, 2},
-                                    {32, 2}, {16, 6}, {0, 2},  {16, 0}, {255, 255}};
+    const sample_format formats[] = {{16, 2}, {8, 1},  {16, 1}, {8, 2},  {24, 2},
+                                     {32, 2}, {16, 6}, {0, 2},  {16, 0}, {255, 255}};
     const int32_t frame_counts[] = {6, 1, 0, -3};
     std::vector<gate_case> cases;
-    for (const block_format &format : formats)
+    for (const sample_format &format : formats)
         for (uint8_t mute : {0, 1, 255})
             for (uint8_t force : {0, 1, 128})
                 for (int32_t frames : frame_counts) cases.push_back({format, mute, force, frames});
@@ -109,7 +109,7 @@ TEST(Gate, SilenceNeedsNoParametersOrLines) {
     record.right_line = nullptr;
     record.mute = 1;
     guarded_buffer<int16_t> block(8, filler);
-    plugin().render(&record, block.data(), 4, 0, 2, 16);
+    library_under_test().render(&record, block.data(), 4, 0, 2, 16);
     EXPECT_EQ(block.contents(), std::vector<int16_t>(8, 0));
 }
 

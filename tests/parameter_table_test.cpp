@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The hosts' parameter table agrees with the library's indices and ranges.
 #include "parameter_table.h"
-#include "plugin_library.h"
+#include "library_under_test.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 TEST(ParameterTable, DefaultsLieWithinTheLibrarysRanges) {
     int16_t mins[PLUGIN_PARAM_COUNT], maxs[PLUGIN_PARAM_COUNT];
-    plugin().minmax(mins, maxs);
+    library_under_test().minmax(mins, maxs);
     for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
         const auto &info = quenvale::parameter_table[i];
         EXPECT_GE(info.default_value, mins[i]) << info.symbol;

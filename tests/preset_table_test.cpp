@@ -2,9 +2,9 @@
 // The hosts' presets lie within the library's ranges, have names a command
 // line takes, and sound clearly apart from one another.
 #include "demo_material.h"
-#include "host.h"
+#include "test_host.h"
 #include "parameter_table.h"
-#include "plugin_library.h"
+#include "library_under_test.h"
 #include "preset_table.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ std::vector<int16_t> rendered(const preset_info &preset, const std::vector<int16
 
 TEST(PresetTable, ValuesLieWithinTheLibrarysRanges) {
     int16_t mins[PLUGIN_PARAM_COUNT], maxs[PLUGIN_PARAM_COUNT];
-    plugin().minmax(mins, maxs);
+    library_under_test().minmax(mins, maxs);
     for (const preset_info &preset : preset_table)
         for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
             EXPECT_GE(preset.values[i], mins[i]) << preset.name << " " << quenvale::parameter_table[i].symbol;

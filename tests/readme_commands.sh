@@ -1,14 +1,24 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Every command in the README's sh blocks is run by a test, or is on the
-# exemption list with its reason. A command counts as run when a test script
-# holds it as a line of its own, as written (comments and runs of blanks
-# aside); lines ending in a backslash are joined first. Exemptions that the
-# README no longer holds fail too, so that the list stays short.
-# Usage: readme_commands.sh README EXEMPTIONS TEST_FOLDER...
+# Every command in the sh blocks of the README, and of the docs beside the
+# code that commands moved to, is run by a test, or is on the exemption list
+# with its reason. A command counts as run when a test script holds it as a
+# line of its own, as written (comments and runs of blanks aside); lines
+# ending in a backslash are joined first. Exemptions that no doc holds any
+# more fail too, so that the list stays short.
+# Usage: readme_commands.sh EXEMPTIONS DOC... -- TEST_FOLDER...
 set -eu
-readme=$1 exemptions=$2
-shift 2
+exemptions=$1
+shift
+docs=""
+while [ "$#" -gt 0 ] && [ "$1" != -- ]; do
+  [ -f "$1" ] || { echo "no such doc: $1" >&2; exit 1; }
+  docs="$docs$1
+"
+  shift
+done
+[ "$#" -gt 0 ] || { echo "usage: readme_commands.sh EXEMPTIONS DOC... -- TEST_FOLDER..." >&2; exit 2; }
+shift
 
 # Joined, comment-free, blank-normalised lines, one command a line.
 commands() {
@@ -17,29 +27,34 @@ commands() {
          if ($0 != "") print }'
 }
 
-readme_commands=$(awk '/^```sh$/ { on = 1; next } /^```/ { on = 0 } on' "$readme" | commands)
+# Each doc's commands, as "DOC<tab>COMMAND".
+doc_commands=$(printf '%s' "$docs" | while IFS= read -r doc; do
+  awk '/^```sh$/ { on = 1; next } /^```/ { on = 0 } on' "$doc" | commands | awk -v doc="$doc" '{ print doc "\t" $0 }'
+done)
+all_commands=$(printf '%s\n' "$doc_commands" | cut -f 2-)
 # The list: a command, then its reason on the next line, indented.
 exempt=$(grep -v '^#' "$exemptions" | grep -v '^[[:space:]]' | grep -v '^$' || true)
 run_by_tests=$(for folder in "$@"; do cat "$folder"/*.sh; done | commands)
 
 failed=0
-while IFS= read -r command; do
+while IFS='	' read -r doc command; do
+  [ -n "$command" ] || continue
   if printf '%s\n' "$run_by_tests" | grep -qxF -- "$command"; then continue; fi
   if printf '%s\n' "$exempt" | grep -qxF -- "$command"; then continue; fi
-  echo "README command run by no test and not exempted: $command" >&2
+  echo "command in $doc run by no test and not exempted: $command" >&2
   failed=1
 done <<EOF_COMMANDS
-$readme_commands
+$doc_commands
 EOF_COMMANDS
 
 while IFS= read -r command; do
   [ -n "$command" ] || continue
-  printf '%s\n' "$readme_commands" | grep -qxF -- "$command" && continue
-  echo "exempted, but not in the README: $command" >&2
+  printf '%s\n' "$all_commands" | grep -qxF -- "$command" && continue
+  echo "exempted, but in no doc: $command" >&2
   failed=1
 done <<EOF_EXEMPT
 $exempt
 EOF_EXEMPT
 
-[ "$failed" -eq 0 ] && echo "every README command is run by a test or exempted with its reason"
+[ "$failed" -eq 0 ] && echo "every command in the docs is run by a test or exempted with its reason"
 exit "$failed"

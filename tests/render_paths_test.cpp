@@ -12,7 +12,7 @@
 #include "path_rows.h"
 #include "path_runs.h"
 #include "path_windows.h"
-#include "reference_model.h"
+#include "model_twin.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,6 @@
 namespace {
 
 namespace core = quenvale::core;
-using sample_block = std::vector<int16_t>;
 using path_fn = void (*)(core::effect, int16_t *, int32_t, core::open_line &, core::open_line &);
 
 // A path with the delays it serves and the length it works in (a run, a row's
@@ -106,63 +105,38 @@ std::vector<int32_t> positions(int32_t delay, int32_t frames) {
     return {at.begin(), at.end()};
 }
 
-// Loud noise, or quiet material whose decisions hang on the ones before.
-sample_block material(std::mt19937 &rng, std::size_t n) {
-    const int amplitude = std::uniform_int_distribution<int>(0, 1)(rng) ? 32767 : 2000;
-    std::uniform_int_distribution<int> sample(-amplitude - 1, amplitude);
-    sample_block b(n);
-    for (auto &s : b) s = static_cast<int16_t>(sample(rng));
-    return b;
-}
+const parameter_ranges ranges = [] {
+    parameter_ranges r;
+    std::copy_n(core::param_min, PLUGIN_PARAM_COUNT, r.minimum.begin());
+    std::copy_n(core::param_max, PLUGIN_PARAM_COUNT, r.maximum.begin());
+    return r;
+}();
 
-// The library's parts on one copy of the state, the model on another.
-struct twins {
-    twins(std::mt19937 &rng, int32_t left_position, int32_t right_position)
-        : left(material(rng, PLUGIN_LINE_LENGTH)), right(material(rng, PLUGIN_LINE_LENGTH)) {
+// A path on the library's parts and one copy of the state, the model beside it.
+struct path_beside_model {
+    path_beside_model(std::mt19937 &rng, int32_t left_position, int32_t right_position)
+        : left(random_line(rng)), right(random_line(rng)) {
         left[0] = static_cast<int16_t>(left_position);
         right[0] = static_cast<int16_t>(right_position);
-        model_left = left;
-        model_right = right;
+        model = model_twin(left, right);
     }
 
-    // Renders `in` at `params` through `path` and through the model.
-    testing::AssertionResult render(path_fn path, const std::array<int16_t, PLUGIN_PARAM_COUNT> &params,
-                                    const sample_block &in) {
-        const auto frames = static_cast<int32_t>(in.size() / 2);
-        sample_block out = in, expected = in;
+    // Renders `in` at `params` through `path` and through the model; the
+    // first difference, or empty.
+    std::string render(path_fn path, const parameter_values &params, const sample_block &in) {
+        sample_block out = in;
         const core::effect e = core::read_parameters(params.data());
         core::open_line l = core::open(left.data(), e.delay), r = core::open(right.data(), e.delay);
-        path(e, out.data(), frames, l, r);
+        path(e, out.data(), static_cast<int32_t>(in.size() / 2), l, r);
         core::close(left.data(), l);
         core::close(right.data(), r);
-
-        plugin_record record{};
-        record.params = params.data();
-        record.left_line = model_left.data();
-        record.right_line = model_right.data();
-        reference::render(record, expected.data(), frames, 2, 16);
-
-        for (const auto &[what, actual, wanted] :
-             {std::tuple{"output", &out, &expected}, std::tuple{"left line", &left, &model_left},
-              std::tuple{"right line", &right, &model_right}}) {
-            const auto diff = std::mismatch(actual->begin(), actual->end(), wanted->begin());
-            if (diff.first != actual->end())
-                return testing::AssertionFailure() << what << " element " << (diff.first - actual->begin()) << ": path "
-                                                   << *diff.first << ", model " << *diff.second;
-        }
-        return testing::AssertionSuccess();
+        model.set(params);
+        return model.compare(in, out, left, right);
     }
 
-    sample_block left, right, model_left, model_right;
+    sample_block left, right;
+    model_twin model{{}, {}};
 };
-
-std::array<int16_t, PLUGIN_PARAM_COUNT> random_params(std::mt19937 &rng, int32_t delay) {
-    const auto in = [&rng](int lo, int hi) {
-        return static_cast<int16_t>(std::uniform_int_distribution<int>(lo, hi)(rng));
-    };
-    // Small gains too, so that quiet material is replaced often.
-    return {static_cast<int16_t>(delay), in(0, 1) ? in(0, 4) : in(0, 100), in(0, 100), in(0, 127), in(0, 100)};
-}
 
 class RenderPath : public testing::TestWithParam<path_case> {};
 
@@ -175,8 +149,9 @@ TEST_P(RenderPath, MatchesTheModelAtEveryBoundary) {
             const std::vector<int32_t> at = positions(delay, frames);
             for (std::size_t k = 0; k < at.size(); ++k) {
                 for (const int32_t right : {at[k], at[(k + 1) % at.size()]}) {
-                    twins t(rng, at[k], right);
-                    ASSERT_TRUE(t.render(p.render, random_params(rng, delay), material(rng, 2 * std::size_t(frames))))
+                    path_beside_model t(rng, at[k], right);
+                    const parameter_values params = random_params(rng, ranges, static_cast<int16_t>(delay));
+                    ASSERT_EQ(t.render(p.render, params, material(rng, 2 * std::size_t(frames))), "")
                         << p.name << ": delay " << delay << ", " << frames << " frames from positions " << at[k]
                         << " and " << right;
                 }
@@ -192,11 +167,12 @@ TEST_P(RenderPath, CarriesTheLinesAcrossBlocksAndDelayChanges) {
     std::mt19937 rng(11);
     for (std::size_t i = 0; i < p.delays.size(); ++i) {
         const int32_t first = p.delays[i], second = p.delays[(i + 1) % p.delays.size()];
-        twins t(rng, PLUGIN_RING_SIZE - 3 * p.unit, PLUGIN_RING_SIZE - 2 * p.unit);
+        path_beside_model t(rng, PLUGIN_RING_SIZE - 3 * p.unit, PLUGIN_RING_SIZE - 2 * p.unit);
         int block_index = 0;
         for (const int32_t delay : {first, first, second, first}) {
             for (const int32_t frames : {p.unit + 1, 2 * p.unit - 1}) {
-                ASSERT_TRUE(t.render(p.render, random_params(rng, delay), material(rng, 2 * std::size_t(frames))))
+                const parameter_values params = random_params(rng, ranges, static_cast<int16_t>(delay));
+                ASSERT_EQ(t.render(p.render, params, material(rng, 2 * std::size_t(frames))), "")
                     << p.name << ": block " << block_index << " at delay " << delay << ", " << frames << " frames";
                 ++block_index;
             }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The processing path: thresholds, replacement, feedback, offset and their wraps.
-#include "host.h"
+#include "test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,6 @@
 #include <vector>
 
 namespace {
-
-using sample_block = std::vector<int16_t>;
 
 TEST(Render, WorkedExample) {
     test_host host({.delay = 1, .threshold_gain = 2, .replacement_level = 10, .feedback = 64, .offset = 60});

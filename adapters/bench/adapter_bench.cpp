@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The plug-ins' run() per frame next to the core's plugin_render per frame,
-// on the same blocks, loaded as hosts load them. Writes a table of the times
-// and ratios to the file named by --table=FILE.
+// on the same blocks, loaded as hosts load them, in two layouts:
+//   in place  one buffer per channel, input and output alike, the same
+//             buffers on every call;
+//   host      separate input and output buffers, a fresh set for each of
+//             four periods in turn, as JACK and PipeWire hand them out (the
+//             core, which renders in place, takes four blocks in turn).
+// Writes a table of the times and ratios to the file named by --table=FILE.
 //
 // Usage: quenvale_adapter_bench [--table=FILE] [Google Benchmark options]
 #include "quenvale.h"
@@ -12,6 +17,8 @@
 #include <ladspa.h>
 #include <lv2/core/lv2.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -23,8 +30,16 @@
 
 namespace {
 
-constexpr int delays[] = {16, 90};
-constexpr int block_sizes[] = {64, 256, 1024};
+constexpr int delays[] = {1, 9, 16, 17, 31, 32, 90};
+constexpr int block_sizes[] = {64, 256, 1024, 4096};
+// The plug-ins are held to 1.5 times the core from this block size on.
+constexpr int target_from_frames = 256;
+constexpr double target_ratio = 1.5;
+
+enum layout : int { in_place, host };
+constexpr layout layouts[] = {in_place, host};
+constexpr const char *layout_names[] = {"in place", "host"};
+constexpr std::size_t periods = 4;
 
 std::vector<int16_t> params_at(int delay) {
     std::vector<int16_t> params;
@@ -33,8 +48,8 @@ std::vector<int16_t> params_at(int delay) {
     return params;
 }
 
-std::vector<int16_t> noise(std::size_t samples) {
-    std::mt19937 random(7);
+std::vector<int16_t> noise(std::size_t samples, uint32_t seed) {
+    std::mt19937 random(seed);
     std::uniform_int_distribution<int> value(-32768, 32767);
     std::vector<int16_t> out(samples);
     for (int16_t &s : out) s = static_cast<int16_t>(value(random));
@@ -55,47 +70,74 @@ void per_frame(benchmark::State &state, int64_t frames) {
 
 void core(benchmark::State &state) {
     const auto frames = static_cast<int32_t>(state.range(1));
+    const std::size_t count = state.range(2) == host ? periods : 1;
     std::vector<int16_t> params = params_at(static_cast<int>(state.range(0)));
     std::vector<int16_t> left(PLUGIN_LINE_LENGTH), right(PLUGIN_LINE_LENGTH);
     plugin_record record{};
     record.params = params.data();
     record.left_line = left.data();
     record.right_line = right.data();
-    std::vector<int16_t> block = noise(2 * static_cast<std::size_t>(frames));
+    std::vector<std::vector<int16_t>> blocks;
+    for (std::size_t i = 0; i < count; ++i) blocks.push_back(noise(2 * static_cast<std::size_t>(frames), 7 + i));
+    std::size_t period = 0;
     for (auto _ : state) {
-        plugin_render(&record, block.data(), frames, 0, 2, 16);
-        benchmark::DoNotOptimize(block.data());
+        int16_t *block = blocks[period].data();
+        plugin_render(&record, block, frames, 0, 2, 16);
+        benchmark::DoNotOptimize(block);
+        period = period + 1 == count ? 0 : period + 1;
     }
     per_frame(state, frames);
 }
 
-struct float_block {
-    std::vector<float> left, right;
-    explicit float_block(std::size_t frames) : left(frames), right(frames) {
-        const std::vector<int16_t> samples = noise(2 * frames);
+// A channel's buffer as a host allocates it: a cache line aligned, apart.
+struct channel {
+    std::vector<float> storage;
+    float *data;
+    explicit channel(std::size_t frames) : storage(frames + 16), data(storage.data()) {
+        while (reinterpret_cast<std::uintptr_t>(data) % 64 != 0) ++data;
+    }
+};
+
+// One period's ports: the inputs hold full-scale noise as floats.
+struct period_ports {
+    channel in_left, in_right, out_left, out_right;
+    period_ports(std::size_t frames, uint32_t seed)
+        : in_left(frames), in_right(frames), out_left(frames), out_right(frames) {
+        const std::vector<int16_t> samples = noise(2 * frames, seed);
         for (std::size_t i = 0; i < frames; ++i) {
-            left[i] = samples[2 * i] / 32768.0f;
-            right[i] = samples[2 * i + 1] / 32768.0f;
+            in_left.data[i] = samples[2 * i] / 32768.0f;
+            in_right.data[i] = samples[2 * i + 1] / 32768.0f;
         }
     }
 };
 
-// Connects the controls and one stereo block, in place, then times run():
-// the LV2 and LADSPA descriptors name these members alike.
+// Connects the controls, then times run(): in place on one period's input
+// buffers, or for the host layout each call on the next period's separate
+// input and output buffers, connected before the call as a host does when
+// its buffers move. The LV2 and LADSPA descriptors name these members alike.
 template <typename descriptor_type, typename handle_type>
 void time_run(benchmark::State &state, const descriptor_type *descriptor, handle_type handle,
-              std::vector<float> &controls, uint32_t frames) {
+              std::vector<float> &controls) {
+    const auto frames = static_cast<uint32_t>(state.range(1));
+    const bool separate = state.range(2) == host;
     for (uint32_t i = 0; i < controls.size(); ++i) descriptor->connect_port(handle, i, &controls[i]);
-    float_block block(frames);
-    const auto ports = static_cast<uint32_t>(controls.size());
-    descriptor->connect_port(handle, ports, block.left.data());
-    descriptor->connect_port(handle, ports + 1, block.right.data());
-    descriptor->connect_port(handle, ports + 2, block.left.data());
-    descriptor->connect_port(handle, ports + 3, block.right.data());
+    std::vector<period_ports> ports;
+    for (std::size_t i = 0; i < (separate ? periods : 1); ++i) ports.emplace_back(frames, 7 + static_cast<uint32_t>(i));
+    const auto first = static_cast<uint32_t>(controls.size());
+    const auto connect = [&](period_ports &p) {
+        descriptor->connect_port(handle, first, p.in_left.data);
+        descriptor->connect_port(handle, first + 1, p.in_right.data);
+        descriptor->connect_port(handle, first + 2, separate ? p.out_left.data : p.in_left.data);
+        descriptor->connect_port(handle, first + 3, separate ? p.out_right.data : p.in_right.data);
+    };
+    connect(ports[0]);
     descriptor->activate(handle);
+    std::size_t period = 0;
     for (auto _ : state) {
+        if (separate) connect(ports[period]);
         descriptor->run(handle, frames);
-        benchmark::DoNotOptimize(block.left.data());
+        benchmark::DoNotOptimize(ports[period].out_left.data);
+        period = period + 1 == ports.size() ? 0 : period + 1;
     }
     descriptor->cleanup(handle);
     per_frame(state, frames);
@@ -109,7 +151,7 @@ void lv2(benchmark::State &state) {
     std::vector<float> controls;
     for (const int16_t value : params_at(static_cast<int>(state.range(0)))) controls.push_back(value);
     controls.push_back(1.0f); // enabled
-    time_run(state, descriptor, handle, controls, static_cast<uint32_t>(state.range(1)));
+    time_run(state, descriptor, handle, controls);
 }
 
 void ladspa(benchmark::State &state) {
@@ -119,18 +161,21 @@ void ladspa(benchmark::State &state) {
     LADSPA_Handle handle = descriptor->instantiate(descriptor, 48000);
     std::vector<float> controls;
     for (const int16_t value : params_at(static_cast<int>(state.range(0)))) controls.push_back(value);
-    time_run(state, descriptor, handle, controls, static_cast<uint32_t>(state.range(1)));
+    time_run(state, descriptor, handle, controls);
 }
 
-// Each block size and delay times the three side by side, so that what else
-// the machine is doing weighs on all three alike.
+// Each layout, block size and delay times the three side by side, so that
+// what else the machine is doing weighs on all three alike.
 void register_benchmarks() {
     using timing = void (*)(benchmark::State &);
     const std::pair<const char *, timing> timed[] = {{"core", core}, {"lv2", lv2}, {"ladspa", ladspa}};
-    for (const int frames : block_sizes)
-        for (const int delay : delays)
-            for (const auto &[name, function] : timed)
-                benchmark::RegisterBenchmark(name, function)->ArgNames({"delay", "frames"})->Args({delay, frames});
+    for (const layout l : layouts)
+        for (const int frames : block_sizes)
+            for (const int delay : delays)
+                for (const auto &[name, function] : timed)
+                    benchmark::RegisterBenchmark(name, function)
+                        ->ArgNames({"delay", "frames", "host_layout"})
+                        ->Args({delay, frames, l});
 }
 
 // Keeps each benchmark's fastest repetition, in ns per frame, for the table:
@@ -153,20 +198,38 @@ public:
 bool write_table(const std::string &path, const std::map<std::string, double> &ns) {
     std::FILE *file = std::fopen(path.c_str(), "w");
     if (file == nullptr) return false;
-    std::fprintf(file,
-                 "| frames | delay | core ns/frame | LV2 ns/frame | LADSPA ns/frame | LV2 / core | LADSPA / core |\n"
-                 "|-------:|------:|--------------:|-------------:|----------------:|-----------:|--------------:|\n");
-    for (const int frames : block_sizes)
-        for (const int delay : delays) {
-            const std::string args = "/delay:" + std::to_string(delay) + "/frames:" + std::to_string(frames);
-            const auto at = [&](const char *name) {
-                const auto found = ns.find(name + args);
-                return found == ns.end() ? 0.0 : found->second;
-            };
-            const double c = at("core"), l = at("lv2"), d = at("ladspa");
-            std::fprintf(file, "| %6d | %5d | %13.3f | %12.3f | %15.3f | %9.2fx | %12.2fx |\n", frames, delay, c, l, d,
-                         c > 0 ? l / c : 0.0, c > 0 ? d / c : 0.0);
-        }
+    std::fprintf(file, "| layout | frames | delay | core ns/frame | LV2 ns/frame | LADSPA ns/frame | LV2 / core | "
+                       "LADSPA / core |\n"
+                       "|--------|-------:|------:|--------------:|-------------:|----------------:|-----------:|----"
+                       "----------:|\n");
+    std::array<double, 2> worst_lv2{}, worst_ladspa{};
+    bool complete = true;
+    for (const layout l : layouts)
+        for (const int frames : block_sizes)
+            for (const int delay : delays) {
+                const std::string args = "/delay:" + std::to_string(delay) + "/frames:" + std::to_string(frames) +
+                                         "/host_layout:" + std::to_string(l);
+                const auto at = [&](const char *name) {
+                    const auto found = ns.find(name + args);
+                    if (found != ns.end()) return found->second;
+                    complete = false;
+                    return 0.0;
+                };
+                const double c = at("core"), v = at("lv2"), d = at("ladspa");
+                if (c <= 0 || v <= 0 || d <= 0) continue;
+                std::fprintf(file, "| %-8s | %6d | %5d | %13.3f | %12.3f | %15.3f | %9.2fx | %12.2fx |\n",
+                             layout_names[l], frames, delay, c, v, d, v / c, d / c);
+                if (frames >= target_from_frames) {
+                    worst_lv2[l] = std::max(worst_lv2[l], v / c);
+                    worst_ladspa[l] = std::max(worst_ladspa[l], d / c);
+                }
+            }
+    std::fprintf(file, "\nWorst ratio to the core at %d frames and above (target: at most %.1fx)%s:\n\n",
+                 target_from_frames, target_ratio, complete ? "" : ", over the rows timed");
+    for (const layout l : layouts)
+        std::fprintf(file, "- %s: LV2 %.2fx (%s), LADSPA %.2fx (%s)\n", layout_names[l], worst_lv2[l],
+                     worst_lv2[l] <= target_ratio ? "met" : "not met", worst_ladspa[l],
+                     worst_ladspa[l] <= target_ratio ? "met" : "not met");
     return std::fclose(file) == 0;
 }
 

@@ -82,6 +82,40 @@ TEST_P(Adapter, ControlChangesTakeEffectFromTheNextCall) {
     EXPECT_EQ(to_interleaved(silence), std::vector<int16_t>(400, -15000));
 }
 
+// A host's period loop: each call on the next of four periods' buffers, the
+// sizes a host uses and odd ones, more than the adapter converts at once,
+// across both rings' ends more than once (the lines hold 3000 frames).
+struct period_case {
+    const char *name;
+    std::vector<uint32_t> calls;
+};
+
+void PrintTo(const period_case &c, std::ostream *out) { *out << c.name; }
+
+std::vector<uint32_t> repeated(uint32_t size, std::size_t count) { return std::vector<uint32_t>(count, size); }
+
+const period_case period_cases[] = {
+    {"periods_of_256", repeated(256, 27)},
+    {"periods_of_1024", repeated(1024, 7)},
+    {"odd_sizes", {1, 7, 255, 1023, 1025, 17, 3, 2049, 511, 63, 65, 129, 1, 997, 2, 1500}},
+    {"longer_than_the_lines", {3001, 4097, 1, 2999}},
+    {"ending_at_the_ring_end", {2999, 1, 3000, 3000, 5, 1}},
+};
+
+class AdapterPeriods
+    : public testing::TestWithParam<std::tuple<plugin_format, buffer_layout, period_case, param_values>> {};
+
+TEST_P(AdapterPeriods, MatchesTheCoreRenderSampleForSample) {
+    const auto &[format, layout, periods, params] = GetParam();
+    const std::unique_ptr<adapter_driver> adapter = make_adapter(format);
+    set_controls(*adapter, params);
+    uint32_t frames = 0;
+    for (const uint32_t count : periods.calls) frames += count;
+    const std::vector<int16_t> samples = stereo_signal(frames, 23);
+    const stereo_floats output = run_in_periods(*adapter, to_floats(samples), periods.calls, 4, layout);
+    EXPECT_EQ(to_interleaved(output), core_render(params, samples));
+}
+
 // A control value as the host sends it, and the parameter it must become.
 struct control_case {
     const char *name;
@@ -203,6 +237,28 @@ INSTANTIATE_TEST_SUITE_P(Both, AdapterControl,
                          [](const auto &info) {
                              return format_label(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
+
+// One delay for each way the core renders a block: windows, rows, runs of
+// one length and of the other, the plain step.
+const param_values period_params[] = {
+    {1, 100, 63, 127, 51}, {9, 2, 8, 32, 50}, {16, 3, 64, 96, 0},
+    {17, 1, 1, 127, 100},  {32, 2, 8, 0, 50}, {90, 100, 100, 127, 100},
+};
+
+const buffer_layout layouts[] = {buffer_layout::separate, buffer_layout::in_place};
+
+// The name from a function of its own: a structured binding's commas would
+// split the macro's arguments.
+std::string period_label(const testing::TestParamInfo<AdapterPeriods::ParamType> &info) {
+    const auto &[format, layout, periods, params] = info.param;
+    return format_label(format) + (layout == buffer_layout::separate ? "_separate_" : "_in_place_") + periods.name +
+           "_delay_" + std::to_string(params[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, AdapterPeriods,
+                         testing::Combine(testing::ValuesIn(formats), testing::ValuesIn(layouts),
+                                          testing::ValuesIn(period_cases), testing::ValuesIn(period_params)),
+                         period_label);
 
 const param_values hostile_params[] = {{1, 100, 100, 127, 100}, {90, 0, 0, 0, 0}, {20, 2, 8, 32, 50}};
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # analyseplugin loads the LADSPA plug-in and lists it as built: label, hard
-# real-time, the five integer controls with the core's ranges, stereo audio.
+# real-time, the five integer controls with the core's ranges and the
+# defaults the README names, stereo audio.
 # Usage: analyseplugin.sh OBJECT TOOL
 set -eu
 object=$1 tool=$2
@@ -31,3 +32,8 @@ Output right|output, audio'
     index=$((index + 1))
   done
 }
+
+# The defaults a host reads from the hints, as the README lists them: the
+# format's points of each range, not yet rounded.
+defaults=$(echo "$ports" | head -n 5 | sed 's/.*, default \([^,]*\), integer$/\1/' | tr '\n' ' ')
+[ "$defaults" = "23.25 1 1 31.75 50 " ] || fail "the defaults show as: $defaults"

@@ -3,7 +3,7 @@
 // ranges from plugin_minmax, defaults, real-time properties.
 #include "adapter_driver.h"
 #include "parameter_table.h"
-#include "plugin_library.h"
+#include "library_under_test.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 struct core_ranges {
     int16_t mins[PLUGIN_PARAM_COUNT];
     int16_t maxs[PLUGIN_PARAM_COUNT];
-    core_ranges() { plugin().minmax(mins, maxs); }
+    core_ranges() { library_under_test().minmax(mins, maxs); }
 };
 
 // Every value a LADSPA default can name within these bounds.

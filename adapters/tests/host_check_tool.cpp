@@ -13,7 +13,7 @@
 // graph's latency and the silence recorded before the stream starts), and
 // prints the frame offset where it lies.
 #include "parameter_table.h"
-#include "plugin_library.h"
+#include "library_under_test.h"
 #include "stereo_signal.h"
 
 #include <algorithm>
@@ -63,7 +63,7 @@ int compare(const char *input_path, const char *output_path, long tolerance, cha
     record.params = params;
     record.left_line = left;
     record.right_line = right;
-    plugin().render(&record, samples.data(), static_cast<int32_t>(samples.size() / 2), 0, 2, 16);
+    library_under_test().render(&record, samples.data(), static_cast<int32_t>(samples.size() / 2), 0, 2, 16);
 
     if (output.size() != samples.size()) {
         std::fprintf(stderr, "host wrote %zu samples, the library %zu\n", output.size(), samples.size());
@@ -118,7 +118,7 @@ int find(const char *expected_path, const char *recording_path, long max_offset)
 
 int ranges() {
     int16_t mins[PLUGIN_PARAM_COUNT], maxs[PLUGIN_PARAM_COUNT];
-    plugin().minmax(mins, maxs);
+    library_under_test().minmax(mins, maxs);
     for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i)
         std::printf("%s %d %d %d\n", quenvale::parameter_table[i].symbol, mins[i], maxs[i],
                     quenvale::parameter_table[i].default_value);

@@ -91,7 +91,7 @@ TEST(SelfDescription, ParamsListsTheLibrarysRangesAndTheDefaults) {
     const command_result result = run_quenvale({"--params"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     int16_t mins[PLUGIN_PARAM_COUNT], maxs[PLUGIN_PARAM_COUNT];
-    plugin().minmax(mins, maxs);
+    library_under_test().minmax(mins, maxs);
     for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
         std::string option = std::string("--") + quenvale::parameter_table[i].symbol;
         std::replace(option.begin(), option.end(), '_', '-');

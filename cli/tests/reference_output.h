@@ -3,7 +3,7 @@
 // 16-bit stereo samples in one call, on freshly cleared lines.
 #pragma once
 
-#include "host.h"
+#include "test_host.h"
 
 #include <cstdint>
 #include <vector>

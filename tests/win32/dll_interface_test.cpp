@@ -2,7 +2,7 @@
 // Quenvale.dll as a 32-bit Windows host sees it: the entry points by name and
 // by ordinal, the record read at its fixed offsets through real 32-bit
 // pointers, and cdecl calls made from any stack alignment.
-#include "host.h"
+#include "test_host.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -63,7 +63,7 @@ _raw_cdecl_call:
 namespace {
 
 HMODULE quenvale_dll() {
-    plugin(); // loaded once, as the behaviour suites load it
+    library_under_test(); // loaded once, as the behaviour suites load it
     return GetModuleHandleA("Quenvale.dll");
 }
 
@@ -85,7 +85,7 @@ TEST(DllInterface, ModuleIsLoadedUnderItsName) { EXPECT_NE(quenvale_dll(), nullp
 
 TEST(DllInterface, EachEntryPointHasTheSameAddressByNameAndByOrdinal) {
     for (const entry_point &entry : entry_points) {
-        void *const named = plugin().symbol(entry.name);
+        void *const named = library_under_test().symbol(entry.name);
         ASSERT_NE(named, nullptr) << entry.name;
         EXPECT_EQ(by_ordinal(entry.ordinal), named) << entry.name << " at ordinal " << entry.ordinal;
     }
@@ -94,7 +94,7 @@ TEST(DllInterface, EachEntryPointHasTheSameAddressByNameAndByOrdinal) {
 
 TEST(DllInterface, NamesCarryNoDecoration) {
     for (const std::string name : {"_plugin_render", "plugin_render@24", "_plugin_render@24", "_plugin_init"})
-        EXPECT_EQ(plugin().symbol(name.c_str()), nullptr) << name;
+        EXPECT_EQ(library_under_test().symbol(name.c_str()), nullptr) << name;
 }
 
 // The record as raw bytes: the DLL must find mute at 14, force at 15 and the
@@ -178,7 +178,7 @@ TEST_P(CdeclCall, Minmax) {
     guarded_buffer<int16_t> mins(PLUGIN_PARAM_COUNT), maxs(PLUGIN_PARAM_COUNT);
     EXPECT_EQ(call(3, {word(mins.data()), word(maxs.data())}), 0u);
     int16_t expected_mins[PLUGIN_PARAM_COUNT], expected_maxs[PLUGIN_PARAM_COUNT];
-    plugin().minmax(expected_mins, expected_maxs);
+    library_under_test().minmax(expected_mins, expected_maxs);
     EXPECT_EQ(mins.contents(), std::vector<int16_t>(expected_mins, expected_mins + PLUGIN_PARAM_COUNT));
     EXPECT_EQ(maxs.contents(), std::vector<int16_t>(expected_maxs, expected_maxs + PLUGIN_PARAM_COUNT));
     EXPECT_TRUE(mins.intact() && maxs.intact());

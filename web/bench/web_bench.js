@@ -4,7 +4,7 @@
 // noisy lines, at delays 1, 8, 16 and 90; then the page in Chromium on a
 // ten-minute file (page_bench.js). The ratios and times are printed and
 // written to a Markdown file (first argument, default web/bench/figures.md,
-// which the README links to), written whole or not at all.
+// which bench/README.md links to), written whole or not at all.
 //
 //   node web/bench/web_bench.js [OUTPUT.md]     (scripts/bench-web.sh builds first)
 import { execFileSync } from 'node:child_process';

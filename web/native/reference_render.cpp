@@ -3,12 +3,12 @@
 // compared with through libquenvale.so, loaded as every host of ours loads it,
 // and through the hosts' one float conversion.
 //
-//   quenvale_web_reference LIBRARY render JOBS OUTPUT
-//   quenvale_web_reference LIBRARY convert FLOATS OUTPUT
-//   quenvale_web_reference LIBRARY ranges OUTPUT
+//   quenvale_web_reference_render LIBRARY render JOBS OUTPUT
+//   quenvale_web_reference_render LIBRARY convert FLOATS OUTPUT
+//   quenvale_web_reference_render LIBRARY ranges OUTPUT
 //
-// All files are little-endian binary, as web/tests/native_jobs.js writes and
-// reads them:
+// All files are little-endian binary, as web/tests/wrapper.test.js writes and
+// reads them (through runReference in web/tests/native.js):
 //   JOBS:   u32 cases; per case: i16 left[3001], i16 right[3001], u32 blocks;
 //           per block: u8 is_float, mute, force, channels, bits, 3 unused,
 //           i16 params[5], 2 unused, i32 frames, u32 length, then

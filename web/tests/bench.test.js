@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The web benchmark as the README runs it: it builds, times both sides and
+// The web benchmark as bench/README.md runs it: it builds, times both sides and
 // writes its table. Its figures are not judged here; that is the benchmark's job.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # gst-launch-1.0 runs the LV2 and LADSPA elements between audioconvert
 # elements that neither dither nor shape noise. Without properties they render
-# with the plug-in's defaults (not bypassed); with all five set they are
-# bit-exact with the command. Usage: gstreamer.sh TOOL CLI LADSPA_DIR LV2_DIR WORK
+# with the plug-in's defaults (not bypassed; the LADSPA element's are the
+# hints' values truncated to integers, 23 1 1 31 50, as the README says);
+# with all five set they are bit-exact with the command. Usage: gstreamer.sh TOOL CLI LADSPA_DIR LV2_DIR WORK
 tool=$1 cli=$2
 . "$(dirname "$0")/live_host.sh"
 export LADSPA_PATH=$3 LV2_PATH=$4
@@ -37,6 +38,11 @@ expected want "$work/in.wav"
 cmp "$work/want.f32" "$work/out.f32" || fail "$lv2 without properties does not render the defaults"
 [ "$(gst-inspect-1.0 $lv2 | sed -n '/^  enabled /,/Default:/s/.*Default: \([0-9]*\).*/\1/p')" = 1 ] ||
   fail "$lv2 does not default to enabled"
+defaults=""
+for property in delay threshold-gain replacement-level feedback offset; do
+  defaults="$defaults$(default $ladspa $property) "
+done
+[ "$defaults" = "23 1 1 31 50 " ] || fail "$ladspa states the defaults $defaults"
 run $ladspa
 expected want "$work/in.wav" --delay "$(default $ladspa delay)" --threshold-gain "$(default $ladspa threshold-gain)" \
   --replacement-level "$(default $ladspa replacement-level)" --feedback "$(default $ladspa feedback)" \

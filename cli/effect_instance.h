@@ -10,12 +10,12 @@
 
 namespace quenvale {
 
-class effect_host {
+class effect_instance {
 public:
     // Clears both delay lines through plugin_cleanup, ready for the first block.
-    effect_host(const effect_library &library, const parameter_values &parameters);
-    effect_host(const effect_host &) = delete;
-    effect_host &operator=(const effect_host &) = delete;
+    effect_instance(const effect_library &library, const parameter_values &parameters);
+    effect_instance(const effect_instance &) = delete;
+    effect_instance &operator=(const effect_instance &) = delete;
 
     // Rewrites `frames` interleaved 16-bit stereo frames in place.
     void render(int16_t *stereo_samples, int32_t frames);

@@ -5,4 +5,4 @@
 #include "effect_library.h"
 
 // Loaded once per process from the path the build gives.
-const quenvale::effect_library &plugin();
+const quenvale::effect_library &library_under_test();

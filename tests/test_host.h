@@ -4,7 +4,8 @@
 #pragma once
 
 #include "guarded.h"
-#include "plugin_library.h"
+#include "library_under_test.h"
+#include "random_material.h"
 
 #include <array>
 #include <cstdint>
@@ -23,6 +24,7 @@ public:
     explicit test_host(const host_params &params = {});
 
     void set(const host_params &params);
+    void set(const parameter_values &values);
     void set_flags(uint8_t mute, uint8_t force);
 
     // Element `slot + 1` of a line: ring slot `slot` (0..2999).
@@ -45,3 +47,6 @@ public:
 private:
     plugin_record expected_record_{};
 };
+
+// Both lines of `host` filled with noise, each with its own random read position.
+void fill_lines(test_host &host, std::mt19937 &rng);

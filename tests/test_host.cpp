@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host.h"
+#include "test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +18,17 @@ test_host::test_host(const host_params &params) {
 }
 
 void test_host::set(const host_params &p) {
-    params[PLUGIN_PARAM_DELAY] = p.delay;
-    params[PLUGIN_PARAM_THRESHOLD_GAIN] = p.threshold_gain;
-    params[PLUGIN_PARAM_REPLACEMENT_LEVEL] = p.replacement_level;
-    params[PLUGIN_PARAM_FEEDBACK] = p.feedback;
-    params[PLUGIN_PARAM_OFFSET] = p.offset;
+    parameter_values values{};
+    values[PLUGIN_PARAM_DELAY] = p.delay;
+    values[PLUGIN_PARAM_THRESHOLD_GAIN] = p.threshold_gain;
+    values[PLUGIN_PARAM_REPLACEMENT_LEVEL] = p.replacement_level;
+    values[PLUGIN_PARAM_FEEDBACK] = p.feedback;
+    values[PLUGIN_PARAM_OFFSET] = p.offset;
+    set(values);
+}
+
+void test_host::set(const parameter_values &values) {
+    params.assign(std::vector<int16_t>(values.begin(), values.end()));
 }
 
 void test_host::set_flags(uint8_t mute, uint8_t force) {
@@ -39,11 +45,19 @@ std::vector<int16_t> test_host::render(const std::vector<int16_t> &block) {
 }
 
 void test_host::render(guarded_buffer<int16_t> &block, int32_t frames, uint8_t channels, uint8_t bits) {
-    plugin().render(&record[0], block.data(), frames, 0x7EADBEEF, channels, bits);
+    library_under_test().render(&record[0], block.data(), frames, 0x7EADBEEF, channels, bits);
     EXPECT_TRUE(block.intact()) << "render wrote outside the block";
 }
 
 bool test_host::intact() const {
     return params.intact() && left.intact() && right.intact() && record.intact() &&
            std::memcmp(&record[0], &expected_record_, sizeof expected_record_) == 0;
+}
+
+void fill_lines(test_host &host, std::mt19937 &rng) {
+    host.left.assign(noise(rng, PLUGIN_LINE_LENGTH));
+    host.right.assign(noise(rng, PLUGIN_LINE_LENGTH));
+    std::uniform_int_distribution<int> position(0, PLUGIN_RING_SIZE - 1);
+    host.left[0] = static_cast<int16_t>(position(rng));
+    host.right[0] = static_cast<int16_t>(position(rng));
 }

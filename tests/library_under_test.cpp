@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "plugin_library.h"
+#include "library_under_test.h"
 
 #include <cstdlib>
 
@@ -13,7 +13,7 @@ const char *library_path() {
 
 } // namespace
 
-const quenvale::effect_library &plugin() {
+const quenvale::effect_library &library_under_test() {
     static const quenvale::effect_library library(library_path());
     return library;
 }

@@ -1,0 +1,39 @@
+# SPDX-License-Identifier: MIT
+# Types of the package quenvale, for editors and type checkers.
+import os
+from typing import Any, Mapping, Optional, Sequence, Union
+
+from ._core import Effect as Effect
+from ._core import ParameterInfo as ParameterInfo
+from ._core import __version__ as __version__
+from ._core import parameters as parameters
+from ._core import presets as presets
+from ._core import process_batch as process_batch
+
+Path = Union[str, os.PathLike[str]]
+
+class CorpusSummary:
+    done: int
+    skipped: int
+    failed: list[tuple[str, str]]
+    frames: int
+    seconds: float
+
+def process_file(
+    input: Path, output: Path, *, params: Optional[Mapping[str, int]] = None, preset: Optional[str] = None
+) -> int:
+    """Renders one audio file into another, byte for byte as the quenvale command does."""
+
+def process_corpus(
+    inputs: Sequence[Path],
+    output_dir: Path,
+    *,
+    params: Optional[Mapping[str, int]] = None,
+    preset: Optional[str] = None,
+    client: Any = None,
+    jobs: Optional[int] = None,
+    skip_existing: bool = False,
+) -> CorpusSummary:
+    """Renders every input into output_dir as `quenvale --output-dir` does, on local threads or a Dask cluster."""
+
+__all__: list[str]

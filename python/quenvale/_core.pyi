@@ -1,0 +1,72 @@
+# SPDX-License-Identifier: MIT
+# Types of the extension quenvale._core; the package re-exports them.
+from typing import Any, Literal, Mapping, NamedTuple, Optional, Sequence, TypedDict, Union, overload
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+
+Audio = npt.NDArray[Union[np.int16, np.float32, np.float64]]
+Layout = Literal["interleaved", "planar"]
+
+class ParameterInfo(NamedTuple):
+    name: str
+    minimum: int
+    maximum: int
+    default: int
+    description: str
+
+class State(TypedDict):
+    parameters: dict[str, int]
+    positions: tuple[int, int]
+    lines: npt.NDArray[np.int16]
+
+class Effect:
+    """One stream through the effect: five parameters and two delay lines."""
+
+    delay: int
+    threshold_gain: int
+    replacement_level: int
+    feedback: int
+    offset: int
+    def __init__(
+        self,
+        delay: int = 20,
+        threshold_gain: int = 2,
+        replacement_level: int = 8,
+        feedback: int = 32,
+        offset: int = 50,
+    ) -> None: ...
+    @staticmethod
+    def from_preset(name: str) -> Effect:
+        """An Effect with the values of the preset called `name`."""
+    def process(self, audio: Audio, *, out: Optional[Audio] = None, layout: Optional[Layout] = None) -> Audio:
+        """Renders the next block of the stream; the result has the input's dtype and layout, in stereo."""
+    def reset(self) -> None:
+        """Clears both delay lines; the parameters stay."""
+    @property
+    def state(self) -> State:
+        """The parameters, both lines' read positions and both rings."""
+    def set_state(self, state: State) -> None:
+        """Takes a state as Effect.state gives it."""
+    def __copy__(self) -> Effect: ...
+    def __deepcopy__(self, memo: Any) -> Effect: ...
+
+def presets() -> dict[str, dict[str, int]]:
+    """Every preset's name with its five values."""
+
+def parameters() -> list[ParameterInfo]:
+    """Each parameter with its range (from the core), default and description."""
+
+Params = Union[None, Mapping[str, int], Sequence[Mapping[str, int]], npt.NDArray[np.integer[Any]]]
+
+@overload
+def process_batch(clips: Sequence[Audio], params: Params = None, *, jobs: Optional[int] = None) -> list[Audio]: ...
+@overload
+def process_batch(clips: Audio, params: Params = None, *, jobs: Optional[int] = None) -> Audio: ...
+def file_parameters(params: Optional[Mapping[str, int]], preset: Optional[str]) -> dict[str, int]: ...
+def corpus_outputs(inputs: Sequence[str], output_dir: str) -> list[str]: ...
+def process_files(
+    inputs: Sequence[str], outputs: Sequence[str], parameters: Mapping[str, int], jobs: Optional[int]
+) -> list[tuple[Optional[str], int]]: ...

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+// numpy arrays as the core's blocks: which shapes and dtypes are audio, and
+// the moves between an array of any strides and interleaved 16-bit stereo.
+// Floats convert exactly as hosts/sample_conversion.h converts.
+#pragma once
+
+#include <pybind11/numpy.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quenvale::python {
+
+enum class sample_type { int16, float32, float64 };
+
+// One array's samples: frame f, channel c lies at data + f * frame_stride +
+// c * channel_stride (bytes). Mono has one channel, read into both.
+struct audio_view {
+    char *data;
+    sample_type type;
+    std::ptrdiff_t frames;
+    int channels;
+    std::ptrdiff_t frame_stride;
+    std::ptrdiff_t channel_stride;
+};
+
+// How an input array reads as audio, and the shape of its stereo result.
+struct audio_shape {
+    sample_type type;
+    bool planar; // (channels, frames) rather than (frames, channels)
+    int channels;
+    std::ptrdiff_t frames;
+};
+
+// The samples' type of `array`; TypeError for any other dtype. `what` names
+// the array in messages ("audio", "clip 3").
+sample_type sample_type_of(const pybind11::array &array, const std::string &what);
+
+// The reading of `array`'s dtype and shape; `layout` is "interleaved",
+// "planar" or nothing. TypeError for another dtype or no array, ValueError
+// for a shape that is no audio or fits both layouts while `layout` is not
+// given.
+audio_shape read_shape(pybind11::handle array, const std::optional<std::string> &layout, const std::string &what);
+
+// The array of the result: `type`, stereo, in `shape`'s layout.
+pybind11::array new_result(const audio_shape &shape);
+
+// Checks that `out` can take the result of `shape` (same dtype, the stereo
+// shape, writable): TypeError or ValueError saying what was expected.
+void check_result_array(pybind11::handle out, const audio_shape &shape);
+
+// `array`, read as `shape` says.
+audio_view view_of(const pybind11::array &array, const audio_shape &shape);
+
+// Whether two views share any byte, and whether they are the same samples.
+bool overlaps(const audio_view &a, const audio_view &b);
+bool same_samples(const audio_view &a, const audio_view &b);
+
+// Runs `input` through `render` (a function of an interleaved 16-bit stereo
+// block and its frames) into `output`, which has input's frames and is
+// stereo. `output` may be the input itself, but must not overlap it
+// otherwise. Needs no GIL; allocates nothing.
+template <typename Render>
+void render_audio(const audio_view &input, const audio_view &output, Render &&render);
+
+// ---- implementation ------------------------------------------------------------
+
+// Frames a chunk holds between conversions: long enough that the core's
+// work per call dominates, short enough to stay in the cache.
+inline constexpr std::ptrdiff_t chunk_frames = 16384;
+
+// This thread's chunk, made on its first use.
+int16_t *chunk_block();
+
+// Frames [first, first + count) of `input` as 16-bit stereo into `block`.
+void gather(const audio_view &input, std::ptrdiff_t first, std::ptrdiff_t count, int16_t *block);
+// `block` back into frames [first, first + count) of `output`.
+void scatter(const int16_t *block, const audio_view &output, std::ptrdiff_t first, std::ptrdiff_t count);
+// Whether `view` is 16-bit interleaved stereo without gaps: the block itself.
+bool is_block(const audio_view &view);
+
+template <typename Render>
+void render_audio(const audio_view &input, const audio_view &output, Render &&render) {
+    if (is_block(input) && is_block(output)) {
+        // Rendered in place in the result: one call, no copy but the one into it.
+        auto *samples = reinterpret_cast<int16_t *>(output.data);
+        if (input.data != output.data)
+            std::copy_n(reinterpret_cast<const int16_t *>(input.data), 2 * input.frames, samples);
+        render(samples, input.frames);
+        return;
+    }
+    int16_t *block = chunk_block();
+    for (std::ptrdiff_t first = 0; first < input.frames; first += chunk_frames) {
+        const std::ptrdiff_t count = std::min(chunk_frames, input.frames - first);
+        gather(input, first, count, block);
+        render(block, count);
+        scatter(block, output, first, count);
+    }
+}
+
+} // namespace quenvale::python

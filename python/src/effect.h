@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+// quenvale.Effect: one stream through the core. The record, the parameters
+// and both lines live here, as the ABI expects of a host; a lock of the
+// effect's own keeps calls on it from overlapping, as the ABI requires.
+#pragma once
+
+#include "effect_library.h"
+
+#include <pybind11/pybind11.h>
+
+#include <array>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace quenvale::python {
+
+// A record with its parameters and cleared lines; not copyable, since the
+// record points into it. Renders without the GIL; does no locking.
+struct effect_state {
+    explicit effect_state(const parameter_values &values);
+    effect_state(const effect_state &) = delete;
+    effect_state &operator=(const effect_state &) = delete;
+
+    // Any number of frames, in calls of at most what the ABI's count takes.
+    void render(int16_t *samples, std::ptrdiff_t frames);
+    void clear_lines();
+
+    parameter_values parameters;
+    std::array<int16_t, PLUGIN_LINE_LENGTH> left_line{};
+    std::array<int16_t, PLUGIN_LINE_LENGTH> right_line{};
+    plugin_record record{};
+};
+
+class effect {
+public:
+    explicit effect(const parameter_values &values) : state_(values) {}
+
+    int16_t parameter(int index);
+    void set_parameter(int index, pybind11::handle value);
+
+    pybind11::object process(pybind11::handle audio, pybind11::handle out, const std::optional<std::string> &layout);
+    void reset();
+    pybind11::dict state();
+    void set_state(pybind11::handle state);
+    std::string repr();
+
+private:
+    // Held with the GIL released while waiting, so that a render on another
+    // thread never waits for a thread that waits for it.
+    std::unique_lock<std::mutex> lock();
+
+    std::mutex mutex_;
+    effect_state state_;
+};
+
+} // namespace quenvale::python

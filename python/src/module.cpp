@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+// quenvale._core: the extension that the package quenvale wraps.
+#include "clip_batch.h"
+#include "effect.h"
+#include "files.h"
+#include "parameter_table.h"
+#include "parameters.h"
+
+#include <pybind11/stl.h>
+
+namespace py = pybind11;
+using namespace quenvale;
+using namespace quenvale::python;
+
+namespace {
+
+// The read-write attribute of parameter `index`.
+void add_parameter(py::class_<effect> &cls, int index) {
+    const parameter_info &info = parameter_table[index];
+    const std::string doc = std::string(info.label) + ": " + info.meaning + " (checked against the range " +
+                            std::to_string(core_ranges().minimum[index]) + ".." +
+                            std::to_string(core_ranges().maximum[index]) + "; default " +
+                            std::to_string(info.default_value) + ").";
+    cls.def_property(
+        info.symbol, [index](effect &self) { return self.parameter(index); },
+        [index](effect &self, py::handle value) { self.set_parameter(index, value); }, doc.c_str());
+}
+
+parameter_values from_arguments(const std::array<py::object, PLUGIN_PARAM_COUNT> &values) {
+    parameter_values checked{};
+    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) checked[i] = checked_value(i, values[i]);
+    return checked;
+}
+
+} // namespace
+
+PYBIND11_MODULE(_core, module) {
+    module.doc() = "The Quenvale effect's core, linked in; use the package quenvale.";
+    module.attr("__version__") = PROJECT_VERSION;
+    module.attr("ParameterInfo") = py::module_::import("collections")
+                                       .attr("namedtuple")("ParameterInfo", py::make_tuple("name", "minimum", "maximum",
+                                                                                           "default", "description"));
+    module.attr("ParameterInfo").attr("__module__") = "quenvale";
+
+    py::class_<effect> cls(module, "Effect", R"doc(
+One stream through the effect: five parameters and two delay lines.
+
+Effect(delay=20, threshold_gain=2, replacement_level=8, feedback=32, offset=50)
+starts with cleared lines. Each parameter is a read-write attribute, checked
+against the range the core reports (ValueError naming the parameter, the value
+and the range). Calls on one Effect from several threads take turns; separate
+effects render in parallel. pickle and copy.deepcopy carry the whole state, so a
+copy continues the stream exactly where the original stands.
+)doc");
+    cls.def(py::init([](const py::object &delay, const py::object &threshold_gain, const py::object &replacement_level,
+                        const py::object &feedback, const py::object &offset) {
+                return std::make_unique<effect>(
+                    from_arguments({delay, threshold_gain, replacement_level, feedback, offset}));
+            }),
+            py::arg("delay") = parameter_table[0].default_value,
+            py::arg("threshold_gain") = parameter_table[1].default_value,
+            py::arg("replacement_level") = parameter_table[2].default_value,
+            py::arg("feedback") = parameter_table[3].default_value,
+            py::arg("offset") = parameter_table[4].default_value);
+    cls.def_static(
+        "from_preset", [](const std::string &name) { return std::make_unique<effect>(preset_values(name)); },
+        py::arg("name"), "An Effect with the values of the preset called `name` (see quenvale.presets()).");
+    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) add_parameter(cls, i);
+    cls.def("process", &effect::process, py::arg("audio"), py::kw_only(), py::arg("out") = py::none(),
+            py::arg("layout") = py::none(), R"doc(
+Renders the next block of the stream and returns it.
+
+audio is int16, float32 or float64: interleaved (frames, 2) or planar (2, frames)
+stereo, or mono as (frames,), (frames, 1) or (1, frames), which is duplicated into
+both channels. Floats become round(x * 32768), halves away from zero, clamped,
+NaN as 0, and come back as x / 32768. The result has the input's dtype and layout,
+in stereo. A shape that reads both ways, (2, 2) or (1, 2), needs
+layout="interleaved" or layout="planar". out= renders into a given array of the
+result's dtype and shape, which may be the input itself. Consecutive calls
+behave like one long call. The GIL is released while the core renders.
+)doc");
+    cls.def("reset", &effect::reset, "Clears both delay lines; the parameters stay.");
+    cls.def_property_readonly("state", &effect::state, R"doc(
+The whole state as a dict: 'parameters' (name to value), 'positions' (the left and
+right line's read positions) and 'lines' (int16, shape (2, 3000), the two rings).
+)doc");
+    cls.def("set_state", &effect::set_state, py::arg("state"), R"doc(
+Takes a state as Effect.state gives it. Values need only fit in 16 bits: the core
+clamps a delay outside its range and a position outside the ring, and uses the
+other parameters as given.
+)doc");
+    cls.def("__repr__", &effect::repr);
+    cls.def(py::pickle([](effect &self) { return self.state(); },
+                       [](const py::dict &state) {
+                           auto restored = std::make_unique<effect>(parameter_values{1, 0, 0, 0, 0});
+                           restored->set_state(state);
+                           return restored;
+                       }));
+    cls.def("__copy__", [](effect &self) {
+        auto copy = std::make_unique<effect>(parameter_values{1, 0, 0, 0, 0});
+        copy->set_state(self.state());
+        return copy;
+    });
+    cls.def(
+        "__deepcopy__",
+        [](effect &self, const py::object &) {
+            auto copy = std::make_unique<effect>(parameter_values{1, 0, 0, 0, 0});
+            copy->set_state(self.state());
+            return copy;
+        },
+        py::arg("memo"));
+
+    module.def("presets", &preset_dict, "Every preset's name with its five values.");
+    module.def(
+        "parameters", [module]() { return parameter_list(module.attr("ParameterInfo")); },
+        "Each parameter as (name, minimum, maximum, default, description), in order; ranges from the core.");
+    module.def("process_batch", &process_batch, py::arg("clips"), py::arg("params") = py::none(), py::kw_only(),
+               py::arg("jobs") = py::none(), R"doc(
+Renders many independent clips, each from cleared lines, on `jobs` threads (default:
+one per processor) with the GIL released; the results do not depend on `jobs`.
+
+clips is a list of arrays as Effect.process takes them, or one array of shape
+(clips, 2, frames); the result has the same form. params is None (the defaults),
+one mapping of names to values for every clip, a sequence of mappings, or an
+integer array of shape (clips, 5) with one row of values per clip.
+)doc");
+    module.def("file_parameters", &file_parameters, py::arg("params"), py::arg("preset"));
+    module.def("corpus_outputs", &corpus_outputs, py::arg("inputs"), py::arg("output_dir"));
+    module.def("process_files", &process_files, py::arg("inputs"), py::arg("outputs"), py::arg("parameters"),
+               py::arg("jobs"));
+}

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "parallel.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace py = pybind11;
+
+namespace quenvale::python {
+
+std::size_t worker_count(py::handle jobs) {
+    if (jobs.is_none()) return std::max(1u, std::thread::hardware_concurrency());
+    if (PyBool_Check(jobs.ptr()) || !PyLong_Check(jobs.ptr()))
+        throw py::type_error("jobs must be an integer or None, not " +
+                             std::string(py::str(py::type::handle_of(jobs).attr("__name__"))));
+    const long long count = jobs.cast<long long>();
+    if (count < 1) throw py::value_error("jobs must be 1 or more, not " + std::to_string(count));
+    return static_cast<std::size_t>(std::min(count, 4096LL));
+}
+
+void run_workers(std::size_t workers, const std::function<void(const std::atomic<bool> &stop)> &work) {
+    // Signal handlers run in the main thread between bytecodes: the caller
+    // wakes this often to let them run.
+    constexpr auto poll = std::chrono::milliseconds(20);
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::size_t running = workers;
+    std::vector<std::thread> threads;
+    bool raised = false;
+    {
+        py::gil_scoped_release released;
+        for (std::size_t w = 0; w < workers; ++w)
+            threads.emplace_back([&] {
+                work(stop);
+                const std::lock_guard<std::mutex> held(mutex);
+                if (--running == 0) finished.notify_all();
+            });
+        std::unique_lock<std::mutex> held(mutex);
+        while (!finished.wait_for(held, poll, [&] { return running == 0; })) {
+            held.unlock();
+            {
+                py::gil_scoped_acquire acquired;
+                if (!raised && PyErr_CheckSignals() != 0) {
+                    raised = true;
+                    stop = true;
+                }
+            }
+            held.lock();
+        }
+        held.unlock();
+        for (std::thread &thread : threads) thread.join();
+    }
+    if (raised) throw py::error_already_set();
+}
+
+} // namespace quenvale::python

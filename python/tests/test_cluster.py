@@ -1,0 +1,104 @@
+# SPDX-License-Identifier: MIT
+"""process_corpus on a real Dask cluster: a scheduler and two workers as
+processes of their own on 127.0.0.1, one of them killed mid-run."""
+
+import json
+import os
+import pathlib
+import signal
+import subprocess
+import threading
+import time
+
+import distributed
+import pytest
+
+import quenvale
+from conftest import BUILD
+from corpus import command, folder_bytes, write_corpus
+
+LIMIT = 300  # seconds for the whole run; everything is killed after that
+
+
+class Cluster:
+    """The set-up the README shows, on private ports with a scheduler file."""
+
+    def __init__(self, folder):
+        self.folder = pathlib.Path(folder)
+        self.file = self.folder / "scheduler.json"
+        self.env = dict(os.environ, PYTHONPATH=str(BUILD / "python"), DASK_CONFIG=str(self.folder / "config"),
+                        DASK_DISTRIBUTED__SCHEDULER__ALLOWED_FAILURES="10")
+        self.log = open(self.folder / "cluster.log", "w")
+        self.processes = []
+
+    def start(self, *arguments):
+        process = subprocess.Popen(list(arguments), env=self.env, stdout=self.log, stderr=subprocess.STDOUT,
+                                   start_new_session=True)
+        self.processes.append(process)
+        return process
+
+    def __enter__(self):
+        self.scheduler = self.start("dask-scheduler", "--host", "127.0.0.1", "--port", "0", "--no-dashboard",
+                                    "--scheduler-file", str(self.file))
+        deadline = time.monotonic() + 60
+        while not self.file.exists() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.address = json.loads(self.file.read_text())["address"]
+        self.workers = [
+            self.start("dask-worker", self.address, "--no-nanny", "--nthreads", "2", "--host", "127.0.0.1",
+                       "--no-dashboard", "--local-directory", str(self.folder / f"worker-{i}"),
+                       "--death-timeout", "60")
+            for i in range(2)
+        ]
+        return self
+
+    def __exit__(self, *exception):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+        for process in self.processes:
+            try:
+                process.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        self.log.close()
+
+
+def test_corpus_on_two_workers_survives_a_killed_worker(tmp_path):
+    inputs = write_corpus(tmp_path / "corpus", 300, seconds=1.0, rate=44100,
+                          formats=[("flac", "FLAC", "PCM_16", 2), ("wav", "WAV", "PCM_16", 2),
+                                   ("wav", "WAV", "FLOAT", 1)])
+    out = tmp_path / "out"
+    with Cluster(tmp_path) as cluster:
+        assert cluster.address.startswith("tcp://127.0.0.1:") and not cluster.address.endswith(":8786")
+        watchdog = threading.Timer(LIMIT, lambda: [p.kill() for p in cluster.processes])
+        watchdog.start()
+        killed = {}
+
+        def kill_one_worker_mid_run():
+            deadline = time.monotonic() + LIMIT
+            while time.monotonic() < deadline:
+                done = len(list(out.iterdir())) if out.exists() else 0
+                if done >= 20:
+                    cluster.workers[0].send_signal(signal.SIGKILL)
+                    killed["at"] = done
+                    return
+                time.sleep(0.002)
+
+        try:
+            with distributed.Client(cluster.address, timeout=60) as client:
+                client.wait_for_workers(2, timeout=60)
+                killer = threading.Thread(target=kill_one_worker_mid_run)
+                killer.start()
+                summary = quenvale.process_corpus(inputs, out, preset="whistle", client=client)
+                killer.join()
+        finally:
+            watchdog.cancel()
+        assert cluster.workers[0].wait(timeout=10) == -signal.SIGKILL
+        assert cluster.workers[1].poll() is None, "the other worker is still serving"
+    assert killed["at"] < 300, "the worker was killed only after the corpus was done"
+    assert summary.done == 300 and summary.failed == [] and summary.skipped == 0
+    command("--preset", "whistle", "--output-dir", tmp_path / "theirs", *inputs)
+    # Every output complete, nothing else (no hidden file) in the folder.
+    assert folder_bytes(out) == folder_bytes(tmp_path / "theirs")

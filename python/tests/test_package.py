@@ -1,0 +1,67 @@
+# SPDX-License-Identifier: MIT
+"""The package as users get it: cmake --install where Debian's python3 finds
+it, the stubs in step with the module, docstrings on every name."""
+
+import ast
+import inspect
+import os
+import pathlib
+import subprocess
+import sys
+
+import quenvale
+from conftest import BUILD
+
+PACKAGE = pathlib.Path(quenvale.__file__).parent
+
+
+def test_install_puts_the_package_where_debians_python_finds_it(tmp_path):
+    prefix = subprocess.run(["cmake", "-L", "-N", str(BUILD)], capture_output=True, text=True, check=True).stdout
+    prefix = next(line.split("=", 1)[1] for line in prefix.splitlines() if line.startswith("CMAKE_INSTALL_PREFIX:"))
+    subprocess.run(["cmake", "--install", str(BUILD), "--component", "python"],
+                   env=dict(os.environ, DESTDIR=str(tmp_path)), check=True, capture_output=True)
+    [installed] = [p.parent for p in tmp_path.rglob("quenvale/__init__.py")]
+    site = "/" + str(installed.parent.relative_to(tmp_path))
+    found = subprocess.run(["/usr/bin/python3", "-c", "import sys; print('\\n'.join(sys.path))"],
+                           capture_output=True, text=True, check=True, env={}).stdout.split()
+    assert site.startswith(prefix) and site in found, (site, found)
+    assert sorted(p.name for p in installed.iterdir()) == sorted(p.name for p in PACKAGE.iterdir()
+                                                                 if p.name != "__pycache__")
+    # Nothing of the build tree needed: the core is linked in.
+    run = subprocess.run(
+        ["/usr/bin/python3", "-c", "import numpy, quenvale; print(quenvale.Effect().process(numpy.ones((8, 2), 'int16'))[0])"],
+        capture_output=True, text=True, env={"PYTHONPATH": str(installed.parent)}, cwd=tmp_path)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.strip() == str(quenvale.Effect().process(__import__("numpy").ones((8, 2), "int16"))[0])
+
+
+def test_stubs_name_everything_the_module_has():
+    stub = ast.parse((PACKAGE / "__init__.pyi").read_text())
+    core_stub = ast.parse((PACKAGE / "_core.pyi").read_text())
+
+    def names(tree):
+        found = set()
+        for node in tree.body:
+            if isinstance(node, (ast.FunctionDef, ast.ClassDef)):
+                found.add(node.name)
+            elif isinstance(node, ast.ImportFrom):
+                found.update(alias.asname or alias.name for alias in node.names)
+            elif isinstance(node, ast.AnnAssign):
+                found.add(node.target.id)
+        return found
+
+    assert set(quenvale.__all__) <= names(stub)
+    effect_stub = next(n for n in core_stub.body if isinstance(n, ast.ClassDef) and n.name == "Effect")
+    stubbed = {n.name if isinstance(n, ast.FunctionDef) else n.target.id for n in effect_stub.body
+               if isinstance(n, (ast.FunctionDef, ast.AnnAssign))}
+    public = {name for name in dir(quenvale.Effect) if not name.startswith("_")}
+    assert public <= stubbed, public - stubbed
+    for name in quenvale.__all__:
+        assert inspect.getdoc(getattr(quenvale, name)), name
+    for name in public:
+        assert inspect.getdoc(getattr(quenvale.Effect, name)), name
+
+
+def test_built_for_debians_python():
+    assert sys.executable == "/usr/bin/python3" or os.path.realpath(sys.executable).startswith("/usr/bin/python3")
+    assert PACKAGE == BUILD / "python" / "quenvale"
