@@ -5,7 +5,7 @@
 // command makes of the same material natively; playback runs the AudioWorklet.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { basename, join } from 'node:path';
 import { before, test } from 'node:test';
@@ -452,4 +452,16 @@ test('scripts/web.sh serves on the port that --port names, and refuses one that 
   const refused = spawnSync('bash', [join(repository, 'scripts/web.sh'), '--port', 'eighty'], { encoding: 'utf8' });
   assert.equal(refused.status, 2);
   assert.match(refused.stderr, /not a port number: eighty/);
+});
+
+test('scripts/web.sh --out writes the page\'s files, and the list the service worker stores, for a static host', () => {
+  const site = join(folder, 'published');
+  execFileSync('bash', [join(repository, 'scripts/web.sh'), '--out', site], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const files = readdirSync(site).sort();
+  const listed = JSON.parse(readFileSync(join(site, 'site-files.json'), 'utf8'));
+  assert.deepEqual([...listed, 'site-files.json'].sort(), files);
+  for (const file of ['index.html', 'app.js', 'render-worker.js', 'service-worker.js', 'manifest.webmanifest', 'quenvale.wasm', 'demo-in.wav', 'parameters.json']) {
+    assert.ok(files.includes(file), file);
+  }
+  assert.ok(!files.includes('eslint.config.js'), 'the lint configuration stays out');
 });
