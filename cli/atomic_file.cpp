@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "atomic_file.h"
 
+#include "errors.h"
+#include "interrupt.h"
+
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 
 namespace quenvale {
@@ -20,13 +23,21 @@ std::runtime_error system_error(const std::string &what, int error = errno) {
 }
 
 // Short whatever the target's length, so that names up to the file system's
-// limit can be replaced. One generator per thread: a batch names files on
-// several at once.
+// limit can be replaced. getrandom needs no descriptor, which a batch at its
+// descriptor limit may not have to spare.
 std::string hidden_name() {
-    thread_local std::mt19937 generator{std::random_device{}()};
+    unsigned value = 0;
+    if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value))
+        value = static_cast<unsigned>(getpid()) * 2654435761u ^ static_cast<unsigned>(clock());
     char name[32];
-    std::snprintf(name, sizeof name, ".quenvale-%08x", static_cast<unsigned>(generator()));
+    std::snprintf(name, sizeof name, ".quenvale-%08x", value);
     return name;
+}
+
+// Too many open files, in the process or the system: a batch retries those.
+[[noreturn]] void throw_open_failure(const std::string &what, int error = errno) {
+    if (error == EMFILE || error == ENFILE) throw out_of_descriptors(what + ": " + std::strerror(error));
+    throw std::runtime_error(what + ": " + std::strerror(error));
 }
 
 // The errors by which a file system says it has no unnamed files.
@@ -47,11 +58,11 @@ atomic_file::atomic_file(const std::string &path) : path_(path) {
         folder_ = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         can_sync_folder_ = false;
     }
-    if (folder_ < 0) throw system_error(path + ": cannot create a file in " + folder);
+    if (folder_ < 0) throw_open_failure(path + ": cannot create a file in " + folder);
 
     struct stat existing {};
-    const bool replaces = fstatat(folder_, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-    if (replaces && faccessat(folder_, name_.c_str(), W_OK, AT_EACCESS) != 0) {
+    replaces_ = fstatat(folder_, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replaces_ && faccessat(folder_, name_.c_str(), W_OK, AT_EACCESS) != 0) {
         const auto failure = system_error(path + ": cannot replace it");
         close(folder_);
         throw failure;
@@ -65,11 +76,11 @@ atomic_file::atomic_file(const std::string &path) : path_(path) {
         if (descriptor_ < 0 && errno == EEXIST) errno = EINVAL;
     }
     if (descriptor_ < 0) {
-        const auto failure = system_error(path + ": cannot create a file in " + folder);
+        const int error = errno;
         close(folder_);
-        throw failure;
+        throw_open_failure(path + ": cannot create a file in " + folder, error);
     }
-    if (replaces) {
+    if (replaces_) {
         // Ownership first: a change of owner clears setuid and setgid anyway.
         if (fchown(descriptor_, existing.st_uid, existing.st_gid) != 0 &&
             fchown(descriptor_, static_cast<uid_t>(-1), existing.st_gid) != 0) {
@@ -95,22 +106,38 @@ void atomic_file::release() {
 
 void atomic_file::prepare() {
     if (fsync(descriptor_) != 0) throw system_error(path_ + ": cannot write");
+}
+
+// A new name takes the file by a link of its own; an existing one by a
+// rename from a hidden name given just before, so that only the moment
+// between the two calls could leave that name behind.
+void atomic_file::publish() {
     const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
+    const auto link_as = [&](const char *name) {
+        if (linkat(AT_FDCWD, self.c_str(), folder_, name, AT_SYMLINK_FOLLOW) == 0) return true;
+        return errno == ENOENT && linkat(descriptor_, "", folder_, name, AT_EMPTY_PATH) == 0;
+    };
+    if (!named_ && !replaces_) {
+        if (link_as(name_.c_str())) {
+            published_ = true;
+            return;
+        }
+        if (errno != EEXIST) throw system_error(path_ + ": cannot write");
+    }
     for (int attempt = 0; !named_ && attempt < 100; ++attempt) {
         temporary_ = hidden_name();
-        if (linkat(AT_FDCWD, self.c_str(), folder_, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-            (errno == ENOENT && linkat(descriptor_, "", folder_, temporary_.c_str(), AT_EMPTY_PATH) == 0))
+        if (link_as(temporary_.c_str()))
             named_ = true;
         else if (errno != EEXIST)
             throw system_error(path_ + ": cannot write");
     }
     if (!named_) throw system_error(path_ + ": cannot write", EEXIST);
-}
-
-void atomic_file::publish() {
     if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
         throw system_error(path_ + ": cannot replace");
     published_ = true;
+}
+
+void atomic_file::flush_folder() {
     if (can_sync_folder_ && fsync(folder_) != 0) throw system_error(path_ + ": cannot write");
 }
 
@@ -121,19 +148,26 @@ void commit_together(std::initializer_list<atomic_file *> files) {
     } catch (const std::runtime_error &error) {
         throw std::runtime_error(std::string(error.what()) + "; nothing was written");
     }
+    // A signal during the flush, which can take seconds, still stops the run.
+    throw_if_interrupted();
     std::string replaced;
-    for (atomic_file *file : files) {
-        if (file == nullptr) continue;
-        try {
-            file->publish();
-        } catch (const std::runtime_error &error) {
-            // Only a rename can fail here; what went before is said as it is.
-            throw std::runtime_error(std::string(error.what()) + (replaced.empty()
-                                                                      ? "; nothing was written"
-                                                                      : "; written all the same:" + replaced));
+    {
+        const held_signals held;
+        for (atomic_file *file : files) {
+            if (file == nullptr) continue;
+            try {
+                file->publish();
+            } catch (const std::runtime_error &error) {
+                // Only a link or a rename can fail here; what went before is said as it is.
+                throw std::runtime_error(std::string(error.what()) + (replaced.empty()
+                                                                          ? "; nothing was written"
+                                                                          : "; written all the same:" + replaced));
+            }
+            replaced += " " + file->path();
         }
-        replaced += " " + file->path();
     }
+    for (atomic_file *file : files)
+        if (file != nullptr) file->flush_folder();
 }
 
 } // namespace quenvale

@@ -2,10 +2,10 @@
 // A regular file that appears under its name complete or not at all. The new
 // content is written into an unnamed file in the same folder (O_TMPFILE), so
 // that nothing is left behind whatever ends the process; only once it is
-// complete and flushed is it linked under a short hidden name and renamed over
-// the name at once. Where the file system has no unnamed files, a hidden
-// named one (".quenvale-XXXXXXXX") is used from the start. Until the rename an
-// existing file of that name stays exactly as it was.
+// complete and flushed is it linked under its name, or, when that name is
+// taken, under a short hidden name that is at once renamed over it. Where the file system has no unnamed files, a
+// hidden named one (".quenvale-XXXXXXXX") is used from the start. Until the rename an existing file of that name stays
+// exactly as it was.
 #pragma once
 
 #include <initializer_list>
@@ -29,10 +29,12 @@ public:
     // Readable and writable, at offset 0 when made.
     int descriptor() const { return descriptor_; }
 
-    // Flushes the content and gives it its hidden name; nothing is replaced yet.
+    // Flushes the content to disk; nothing has a name yet.
     void prepare();
-    // Renames the prepared file over `path` and flushes the folder.
+    // Puts the prepared file under `path`.
     void publish();
+    // Flushes the folder, so that the new name survives a power cut.
+    void flush_folder();
 
 private:
     // Closes both descriptors and removes a hidden name not yet published.
@@ -44,12 +46,16 @@ private:
     int folder_ = -1;
     bool can_sync_folder_ = true;
     int descriptor_ = -1;
+    bool replaces_ = false; // `path` existed when the file was made
     bool named_ = false;
     bool published_ = false;
 };
 
-// Prepares every file, then publishes them: a failure before the first rename
-// leaves every existing file as it was. The error says what was written.
+// Flushes every file, then publishes them with the stop signals held: a
+// failure or a signal before the first name is given leaves every existing
+// file as it was (a signal then throws interrupted). A signal during the
+// renames is noted and left for the caller, once everything is committed.
+// The error says what was written.
 void commit_together(std::initializer_list<atomic_file *> files);
 
 } // namespace quenvale

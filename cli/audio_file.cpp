@@ -10,10 +10,16 @@
 #include <cstring>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 
 namespace quenvale {
 namespace {
+
+// libsndfile keeps the reason an open failed in one global, which an open on
+// another thread overwrites: the batch's workers open files one at a time, so
+// that each reads its own reason.
+std::mutex open_turn;
 
 // The sizes that a WAV or RF64 stream carries are not to be trusted (writers
 // to a pipe cannot go back to fill them in), and a seekable file whose sizes
@@ -42,6 +48,24 @@ std::string truncation(const input_bytes &bytes) {
     if (chunk->declared_bytes <= present) return "";
     return "is truncated: its header declares " + std::to_string(chunk->declared_bytes) +
            " bytes of audio, the file holds " + std::to_string(present);
+}
+
+const std::string ogg_damaged = "is damaged or cut short (Ogg)";
+
+// True when the last Ogg page ends exactly at the end and is marked as the
+// stream's last: a file cut short, or damaged at its end, is not.
+bool ogg_ends_whole(const std::string &tail) {
+    for (std::size_t at = tail.rfind("OggS"); at != std::string::npos;
+         at = at == 0 ? std::string::npos : tail.rfind("OggS", at - 1)) {
+        if (at + 27 > tail.size() || tail[at + 4] != 0) continue;
+        const auto segments = static_cast<unsigned char>(tail[at + 26]);
+        if (at + 27 + segments > tail.size()) continue;
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i) body += static_cast<unsigned char>(tail[at + 27 + i]);
+        if (at + 27 + segments + body != tail.size()) continue;
+        return (tail[at + 5] & 0x04) != 0;
+    }
+    return false;
 }
 
 std::string lower_extension(const std::string &path) {
@@ -97,8 +121,11 @@ input_audio::input_audio(std::unique_ptr<input_bytes> bytes, const std::string &
     if (const std::string problem = truncation(*bytes_); !problem.empty())
         throw std::runtime_error(path_ + ": " + problem);
     const bool read_to_end = mark_length_as_unknown(*bytes_);
+    std::unique_lock<std::mutex> turn(open_turn);
     file_ = sf_open_virtual(&input_bytes::callbacks, SFM_READ, &info_, bytes_.get());
+    if (file_ == nullptr && bytes_->starts_with("OggS")) throw std::runtime_error(path_ + ": " + ogg_damaged);
     if (file_ == nullptr) throw std::runtime_error(path_ + ": " + sf_strerror(nullptr));
+    turn.unlock();
     bytes_->start_streaming();
     // SF_COUNT_MAX is libsndfile's mark for a length it could not find out,
     // e.g. an Ogg file without its last page.
@@ -108,8 +135,6 @@ input_audio::input_audio(std::unique_ptr<input_bytes> bytes, const std::string &
         problem = "has " + std::to_string(info_.channels) + " channels; only mono and stereo can be processed";
     else if (info_.channels < 1)
         problem = "has no channels";
-    else if (info_.frames == 0)
-        problem = "holds no audio frames";
     if (!problem.empty()) {
         sf_close(file_);
         throw std::runtime_error(path_ + ": " + problem);
@@ -156,7 +181,9 @@ int32_t input_audio::read_stereo(int16_t *stereo, int32_t frames) {
     if (got < frames && sf_error(file_) != SF_ERR_NO_ERROR)
         throw std::runtime_error(path_ + ": cannot read: " + sf_strerror(file_));
     frames_read_ += got;
-    if (got == 0 && frames_read_ == 0) throw std::runtime_error(path_ + ": holds no audio frames");
+    if (got == 0 && (info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG &&
+        !ogg_ends_whole(bytes_->last_bytes(1 << 16)))
+        throw std::runtime_error(path_ + ": " + ogg_damaged);
     // MP3 lengths are estimates; for the others, and for a stream whose header
     // is all there is to go by, an early end means the file was cut short.
     const bool length_is_exact = length_known_ && (info_.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
@@ -186,6 +213,7 @@ output_audio::output_audio(int descriptor, bool seekable, const std::string &sho
     info.channels = 2;
     info.samplerate = sample_rate;
     info.format = format;
+    std::unique_lock<std::mutex> turn(open_turn);
     if (seekable) {
         file_ = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
     } else {
@@ -193,6 +221,7 @@ output_audio::output_audio(int descriptor, bool seekable, const std::string &sho
         file_ = sf_open_virtual(&output_stream::callbacks, SFM_WRITE, &info, stream_.get());
     }
     if (file_ == nullptr) throw std::runtime_error(shown_path_ + ": cannot write: " + sf_strerror(nullptr));
+    turn.unlock();
     if (stream_) {
         stream_->start(format);
         if (stream_->error() != 0) {

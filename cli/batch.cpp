@@ -8,15 +8,20 @@
 #include "interrupt.h"
 
 #include <sndfile.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace quenvale {
@@ -54,12 +59,78 @@ std::vector<double> known_lengths(const std::vector<std::string> &inputs) {
 }
 
 void make_folder(const std::string &folder) {
-    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
-        throw std::runtime_error("--output-dir " + folder + ": cannot make the folder: " + std::strerror(errno));
-    struct stat status {};
-    if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error && error != std::errc::file_exists)
+        throw std::runtime_error("--output-dir " + folder + ": cannot make the folder: " + error.message());
+    if (!fs::is_directory(folder, error))
         throw std::runtime_error("--output-dir " + folder + ": exists and is not a folder");
 }
+
+// Descriptors a worker holds while it runs a file: the input, the output's
+// folder and the output itself.
+constexpr long descriptors_per_worker = 3;
+// Kept free for what the process opens besides, for a moment at a time.
+constexpr long spare_descriptors = 4;
+
+// As many workers as the limit of open files leaves room for, counting the
+// descriptors already open, and at least one.
+std::size_t workers_the_limit_allows() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+    std::error_code error;
+    long open_now = -1; // the listing's own descriptor is not counted
+    for (auto entry = fs::directory_iterator("/proc/self/fd", error); !error && entry != fs::directory_iterator();
+         entry.increment(error))
+        ++open_now;
+    if (open_now < 0) open_now = 3;
+    const long room = static_cast<long>(limit.rlim_cur) - open_now - spare_descriptors;
+    return static_cast<std::size_t>(std::max(1L, room / descriptors_per_worker));
+}
+
+// One line for the end of a batch in which `failed` of `total` files failed.
+std::string failure_summary(std::size_t failed, std::size_t total, const std::string &folder) {
+    if (total == 1) return "the one file failed; nothing was written to " + folder;
+    if (failed == total) return "all " + std::to_string(total) + " files failed; nothing was written to " + folder;
+    return std::to_string(failed) + " of " + std::to_string(total) + " files failed; the others are in " + folder;
+}
+
+// A file that meets "too many open files" waits until another worker has
+// closed the files of one it finished, then tries again; it fails only when
+// no other worker is running a file that could free some.
+class descriptor_queue {
+public:
+    // Before a file is opened; returns a ticket for may_retry().
+    uint64_t before() {
+        const std::lock_guard lock(mutex_);
+        ++running_;
+        return finished_;
+    }
+    // After a file, done or failed for another reason, has closed its files.
+    void finished() {
+        {
+            const std::lock_guard lock(mutex_);
+            --running_;
+            ++finished_;
+        }
+        changed_.notify_all();
+    }
+    // After a file met the limit: true when it may be tried again.
+    bool may_retry(uint64_t ticket) {
+        std::unique_lock lock(mutex_);
+        --running_;
+        changed_.notify_all();
+        while (finished_ == ticket && running_ > 0 && !pending_interrupt())
+            changed_.wait_for(lock, std::chrono::milliseconds(100));
+        return finished_ != ticket && !pending_interrupt();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t running_ = 0;
+    uint64_t finished_ = 0;
+};
 
 } // namespace
 
@@ -68,6 +139,12 @@ std::vector<std::string> batch_outputs(const batch_job &job) {
     std::map<std::string, std::string> input_for_output;
     for (const std::string &input : job.inputs) {
         const fs::path path(input);
+        std::error_code error;
+        if (fs::is_directory(path, error)) {
+            std::string folder = input;
+            while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+            throw usage_error(folder + "/ is a folder; give the audio files in it (" + folder + "/*.wav)");
+        }
         const std::string output = (fs::path(job.output_dir) / path.stem())
                                        .concat("." + (job.type.empty() ? output_extension(path) : job.type))
                                        .lexically_normal()
@@ -83,10 +160,17 @@ std::vector<std::string> batch_outputs(const batch_job &job) {
 
 int run_batch(const effect_library &library, const batch_job &job) {
     const std::vector<std::string> outputs = batch_outputs(job);
+    const std::size_t requested = static_cast<std::size_t>(
+        job.jobs > 0 ? job.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    const std::size_t workers = std::min({requested, workers_the_limit_allows(), job.inputs.size()});
+    if (job.jobs > 0 && workers < std::min(requested, job.inputs.size()))
+        std::fprintf(stderr, "quenvale: --jobs %d lowered to %zu: the limit of open files (ulimit -n) allows no more\n",
+                     job.jobs, workers);
     make_folder(job.output_dir);
 
     const std::optional<int> format = job.type.empty() ? std::nullopt : output_format_for_type(job.type);
     batch_progress progress(known_lengths(job.inputs));
+    descriptor_queue descriptors;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> failed{0}, finished{0};
     const auto work = [&] {
@@ -100,19 +184,33 @@ int run_batch(const effect_library &library, const batch_job &job) {
                               [&progress, i](int64_t frames_done, int sample_rate) {
                                   progress.advance(i, frames_done, sample_rate);
                               }};
-            try {
-                apply_effect(library, single);
-                ++finished;
-            } catch (const std::exception &error) {
-                if (pending_interrupt()) return; // the interrupt, or what it cut short
-                progress.print(std::string("quenvale: ") + error.what());
-                ++failed;
+            for (bool again = true; again;) {
+                again = false;
+                const uint64_t ticket = descriptors.before();
+                try {
+                    apply_effect(library, single);
+                    ++finished;
+                } catch (const out_of_descriptors &error) {
+                    if (descriptors.may_retry(ticket)) {
+                        again = true;
+                        continue;
+                    }
+                    if (pending_interrupt()) return;
+                    progress.print(std::string("quenvale: ") + error.what());
+                    ++failed;
+                    break;
+                } catch (const std::exception &error) {
+                    descriptors.finished();
+                    if (pending_interrupt()) return; // the interrupt, or what it cut short
+                    progress.print(std::string("quenvale: ") + error.what());
+                    ++failed;
+                    break;
+                }
+                descriptors.finished();
             }
             progress.file_done(i);
         }
     };
-    const std::size_t workers =
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(1, job.jobs)), job.inputs.size());
     std::vector<std::thread> threads;
     for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);
     work();
@@ -125,8 +223,7 @@ int run_batch(const effect_library &library, const batch_job &job) {
         die_by_signal(signal_number);
     }
     if (failed > 0) {
-        progress.print("quenvale: " + std::to_string(failed) + " of " + std::to_string(job.inputs.size()) +
-                       " files failed; the others are in " + job.output_dir);
+        progress.print("quenvale: " + failure_summary(failed, job.inputs.size(), job.output_dir));
         return 1;
     }
     return 0;

@@ -15,7 +15,7 @@ struct batch_job {
     std::vector<std::string> inputs;
     std::string output_dir;
     std::string type; // the outputs' extension; empty: from each input
-    int jobs;
+    int jobs;         // 0: one per processor
     int block_frames;
     parameter_values parameters;
 };

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
-#include <thread>
 
 namespace quenvale {
 namespace {
@@ -48,6 +48,18 @@ std::string nearest_option(const CLI::App &app, const std::string &typed) {
     return best;
 }
 
+// --jobs as typed: a whole number within 1..max_jobs, "+4" being 4.
+int checked_jobs(const std::string &text) {
+    const std::string digits = text.size() > 1 && text[0] == '+' ? text.substr(1) : text;
+    int value = 0;
+    const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || end != digits.data() + digits.size() || status != std::errc() || value < 1 ||
+        value > max_jobs)
+        throw CLI::ValidationError("--jobs: \"" + text + "\" is not a whole number from 1 to " +
+                                   std::to_string(max_jobs));
+    return value;
+}
+
 } // namespace
 
 CLI::Validator integer_syntax() {
@@ -67,16 +79,19 @@ CLI::Option *add_batch_and_preset_options(CLI::App &app, command_options &option
                    "start from this preset instead of the defaults; options given override it")
         ->option_text("NAME");
     app.add_option("--output-dir", options.output_dir,
-                   "process every INPUT into DIR under its own name (DIR is made if missing)")
+                   "process every INPUT into DIR under its own name (DIR and its parents are made if missing)")
         ->option_text("DIR");
-    app.add_option("-j,--jobs", options.jobs, "files processed at once with --output-dir (default: one per processor)")
-        ->check(CLI::Range(1, 1024))
+    app.add_option("-j,--jobs", options.jobs_text,
+                   "files processed at once with --output-dir, 1 to " + std::to_string(max_jobs) +
+                       " (default: one per processor; fewer when the limit of open files allows fewer)")
         ->option_text("N");
     return app.add_flag("--presets", options.list_presets, "print the presets with their values and exit")
         ->option_text(" ");
 }
 
 void place_files(const CLI::App &app, const std::vector<std::string> &files, command_options &options) {
+    if (app.count("--preset") > 0 && options.preset.empty())
+        throw CLI::ValidationError("--preset: give a preset's name; there are " + preset_names());
     if (options.list_parameters || options.list_presets || options.demo_folder) {
         if (options.output_dir)
             throw CLI::ValidationError("--output-dir goes with INPUT files, not with --demo, --params or --presets");
@@ -93,7 +108,7 @@ void place_files(const CLI::App &app, const std::vector<std::string> &files, com
         if (std::find(files.begin(), files.end(), "-") != files.end())
             throw CLI::ValidationError("-: standard input does not go with --output-dir; give files");
         options.inputs = files;
-        if (options.jobs == 0) options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        if (app.count("--jobs") > 0) options.jobs = checked_jobs(options.jobs_text);
         return;
     }
     if (app.count("--jobs") > 0) throw CLI::ValidationError("--jobs goes with --output-dir");

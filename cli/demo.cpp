@@ -5,6 +5,7 @@
 #include "audio_file.h"
 #include "demo_material.h"
 #include "errors.h"
+#include "interrupt.h"
 #include "output_file.h"
 #include "standard_output.h"
 
@@ -43,6 +44,7 @@ void run_demo(const effect_library &library, const parameter_values &parameters,
         throw std::runtime_error(std::string(failure.what()) + "; nothing was written");
     }
     commit_together({input_file.pending(), output_file.pending(), plot_file.pending()});
+    if (pending_interrupt()) return; // the caller ends the run by it
     write_standard_output("demo material: " + input + "\nwith the effect: " + output + "\npicture: " + plot + "\n");
 }
 

@@ -23,4 +23,10 @@ struct reader_gone : std::runtime_error {
     reader_gone() : std::runtime_error("the reader of the output has gone") {}
 };
 
+// A file could not be opened for want of descriptors (EMFILE, ENFILE); a
+// batch tries it again once another worker has closed its files.
+struct out_of_descriptors : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 } // namespace quenvale

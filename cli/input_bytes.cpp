@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "input_bytes.h"
 
+#include "errors.h"
 #include "interrupt.h"
+#include "open_descriptors.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +19,8 @@ namespace {
 
 // Enough for any header libsndfile reads before the samples of a stream.
 constexpr std::size_t kept_head_bytes = 1 << 16;
+// Enough for the last page of an Ogg stream (at most 65307 bytes).
+constexpr std::size_t tail_bytes = 1 << 16;
 
 input_bytes &self(void *user_data) { return *static_cast<input_bytes *>(user_data); }
 
@@ -37,7 +41,11 @@ std::size_t read_fully(int descriptor, unsigned char *bytes, std::size_t size) {
 } // namespace
 
 input_bytes::input_bytes(const std::string &path) : shown_path_(path), owned_(path != "-") {
+    if (!owned_ && was_closed(STDIN_FILENO))
+        throw std::runtime_error("standard input is closed; there is nothing to read");
     descriptor_ = owned_ ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
+    if (descriptor_ < 0 && (errno == EMFILE || errno == ENFILE))
+        throw out_of_descriptors(path + ": " + std::strerror(errno));
     if (descriptor_ < 0) throw std::runtime_error(path + ": " + std::strerror(errno));
     try {
         open_descriptor();
@@ -81,6 +89,7 @@ void input_bytes::keep_head_up_to(int64_t start, int64_t end) {
     const std::size_t had = head_.size();
     head_.resize(wanted);
     const std::size_t got = read_fully(descriptor_, head_.data() + had, wanted - had);
+    keep_tail(head_.data() + had, got);
     head_.resize(had + got);
     head_ended_ = had + got < wanted;
     stream_position_ = static_cast<int64_t>(head_.size());
@@ -121,14 +130,30 @@ std::size_t input_bytes::read(unsigned char *bytes, std::size_t size) {
     while (stream_position_ < position_) {
         const auto step = static_cast<std::size_t>(std::min<int64_t>(position_ - stream_position_, sizeof skipped));
         const std::size_t got = read_fully(descriptor_, skipped, step);
+        keep_tail(skipped, got);
         stream_position_ += static_cast<int64_t>(got);
         if (got < step) return done;
     }
     if (stream_position_ != position_) return done;
     const std::size_t got = read_fully(descriptor_, bytes + done, size - done);
+    keep_tail(bytes + done, got);
     stream_position_ += static_cast<int64_t>(got);
     position_ += static_cast<int64_t>(got);
     return done + got;
+}
+
+void input_bytes::keep_tail(const unsigned char *bytes, std::size_t count) {
+    tail_.append(reinterpret_cast<const char *>(bytes), count);
+    if (tail_.size() > 2 * tail_bytes) tail_.erase(0, tail_.size() - tail_bytes);
+}
+
+std::string input_bytes::last_bytes(std::size_t count) const {
+    if (!seekable_) return tail_.size() > count ? tail_.substr(tail_.size() - count) : tail_;
+    const int64_t start = std::max<int64_t>(0, size_ - static_cast<int64_t>(count));
+    std::string bytes(static_cast<std::size_t>(size_ - start), '\0');
+    const ssize_t got = pread(descriptor_, bytes.data(), bytes.size(), start);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return bytes;
 }
 
 int64_t input_bytes::seek(int64_t offset, int whence) {

@@ -11,6 +11,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,14 @@ public:
     // within the kept first bytes.
     void overwrite(int64_t offset, uint64_t value, int width);
 
+    // True when the input begins with `magic`.
+    bool starts_with(const std::string &magic) const {
+        return head_.size() >= magic.size() && std::equal(magic.begin(), magic.end(), head_.begin());
+    }
+    // The last `count` bytes read so far (for a file: of the file), for
+    // formats whose end says whether they are whole.
+    std::string last_bytes(std::size_t count) const;
+
     // Called once libsndfile has read the header: from now on a stream is
     // read on past its kept first bytes.
     void start_streaming() { streaming_ = true; }
@@ -47,6 +56,7 @@ public:
 
 private:
     void open_descriptor();
+    void keep_tail(const unsigned char *bytes, std::size_t count);
     std::size_t read(unsigned char *bytes, std::size_t size);
     void keep_head_up_to(int64_t start, int64_t end);
     std::size_t read_at(int64_t offset, unsigned char *bytes, std::size_t size);
@@ -62,6 +72,7 @@ private:
     int64_t position_ = 0;
     int64_t stream_position_ = 0; // bytes taken from a stream so far
     std::vector<unsigned char> head_;
+    std::string tail_; // a stream's last bytes, up to twice tail_bytes
     std::optional<data_chunk_info> data_chunk_;
 };
 

@@ -3,6 +3,10 @@
 
 #include "errors.h"
 
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdlib>
 
@@ -10,6 +14,8 @@ namespace quenvale {
 namespace {
 
 volatile std::sig_atomic_t pending_signal = 0;
+
+constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void note_signal(int signal_number) { pending_signal = signal_number; }
 
@@ -22,12 +28,13 @@ void catch_interrupts() {
     // No SA_RESTART: a read waiting on a live stream returns, so that the
     // interrupt is seen at once.
     action.sa_flags = 0;
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (const int signal_number : stop_signals) {
         struct sigaction before {};
         if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
         sigaction(signal_number, &action, nullptr);
     }
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 int pending_interrupt() { return pending_signal; }
@@ -37,9 +44,26 @@ void throw_if_interrupted() {
 }
 
 void die_by_signal(int signal_number) {
+    // SIGQUIT's default action dumps core into the working folder.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     std::signal(signal_number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     std::raise(signal_number);
     std::_Exit(128 + signal_number);
 }
+
+held_signals::held_signals() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal_number : stop_signals) sigaddset(&stops, signal_number);
+    pthread_sigmask(SIG_BLOCK, &stops, &before_);
+}
+
+held_signals::~held_signals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 } // namespace quenvale

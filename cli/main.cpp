@@ -7,6 +7,7 @@
 #include "errors.h"
 #include "interrupt.h"
 #include "library_location.h"
+#include "open_descriptors.h"
 #include "options.h"
 #include "standard_output.h"
 
@@ -33,7 +34,7 @@ int run(const command_options &options) {
         return 0;
     }
     if (options.list_presets) {
-        std::cout << preset_listing();
+        write_standard_output(preset_listing());
         return 0;
     }
     const parameter_values parameters = checked_parameters(options, ranges);
@@ -45,12 +46,18 @@ int run(const command_options &options) {
     else
         apply_effect(library, effect_job{options.input, options.output, options.plot, options.output_format,
                                          options.block_frames, parameters});
+    // A signal held back while the outputs were committed ends the run now.
+    if (const int signal_number = pending_interrupt()) {
+        std::cerr << "quenvale: interrupted once everything was written\n";
+        die_by_signal(signal_number);
+    }
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
+    hold_closed_standard_descriptors();
     command_options options;
     if (const auto status = parse_command_line(argc, argv, options)) return *status;
     catch_interrupts();

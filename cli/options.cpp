@@ -2,8 +2,9 @@
 #include "options.h"
 
 #include "batch_options.h"
-#include "errors.h"
 #include "audio_file.h"
+#include "errors.h"
+#include "interrupt.h"
 #include "parameter_table.h"
 #include "preset_table.h"
 #include "standard_output.h"
@@ -15,6 +16,7 @@
 #include <charconv>
 #include <filesystem>
 #include <sstream>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -46,12 +48,24 @@ bool names_a_png(const std::string &name) {
     return extension == ".png";
 }
 
+// The usage line shows both forms; CLI11 would show one list of files.
+class usage_formatter : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App *, std::string) const override {
+        return "Usage: quenvale [OPTIONS] INPUT OUTPUT\n"
+               "       quenvale [OPTIONS] INPUT... --output-dir DIR\n"
+               "       quenvale [OPTIONS] --demo [DIR]\n";
+    }
+};
+
 // --help and --version, checked like every other output.
 int print_help_or_version(const CLI::App &app, const CLI::ParseError &request) {
     std::ostringstream text, unused;
     app.exit(request, text, unused);
     try {
         write_standard_output(text.str());
+    } catch (const reader_gone &) {
+        die_by_signal(SIGPIPE);
     } catch (const std::runtime_error &error) {
         std::cerr << "quenvale: " << error.what() << "\n";
         return 1;
@@ -62,10 +76,8 @@ int print_help_or_version(const CLI::App &app, const CLI::ParseError &request) {
 } // namespace
 
 std::optional<int> parse_command_line(int argc, char **argv, command_options &options) {
-    CLI::App app{"Applies the Quenvale effect to audio files and writes the results as 16-bit stereo.\n"
-                 "  quenvale [OPTIONS] INPUT OUTPUT\n"
-                 "  quenvale [OPTIONS] INPUT... --output-dir DIR",
-                 "quenvale"};
+    CLI::App app{"Applies the Quenvale effect to audio files and writes the results as 16-bit stereo.", "quenvale"};
+    app.formatter(std::make_shared<usage_formatter>());
     app.footer(
         "The output format follows OUTPUT's extension (WAV when unknown), or --type. INPUT and OUTPUT may be the\n"
         "same file. \"-\" reads standard input or writes standard output. A regular OUTPUT (or the file a\n"
@@ -160,13 +172,17 @@ parameter_values checked_parameters(const command_options &options, const parame
         values[i] = preset ? preset->values[i] : info.default_value;
         if (!options.parameter_text[i]) continue;
         const std::string &text = *options.parameter_text[i];
+        // "+5" is 5, as people write it; digits too many for any type are
+        // still a number, just outside the range.
+        const std::string digits = text.size() > 1 && text[0] == '+' ? text.substr(1) : text;
         long long value = 0;
-        const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (status != std::errc() || end != text.data() + text.size() || text.empty())
+        const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        const bool whole = !digits.empty() && end == digits.data() + digits.size();
+        if (!whole || (status != std::errc() && status != std::errc::result_out_of_range))
             throw usage_error(option_name(info) + ": \"" + text + "\" is not an integer; give one in " +
                               range_text(ranges, i));
-        if (value < ranges.minimum[i] || value > ranges.maximum[i])
-            throw usage_error(option_name(info) + ": " + text + " is outside its range " + range_text(ranges, i));
+        if (status == std::errc::result_out_of_range || value < ranges.minimum[i] || value > ranges.maximum[i])
+            throw usage_error(option_name(info) + ": " + text + " is outside " + range_text(ranges, i));
         values[i] = static_cast<int16_t>(value);
     }
     return values;

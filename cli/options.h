@@ -11,13 +11,17 @@
 
 namespace quenvale {
 
+// The most files a batch works on at once.
+constexpr int max_jobs = 1024;
+
 struct command_options {
     std::string input;
     std::string output;
     // With --output-dir: every INPUT, in the order given.
     std::vector<std::string> inputs;
     std::optional<std::string> output_dir;
-    int jobs = 0;       // 0: one per processor
+    int jobs = 0; // 0: one per processor
+    std::string jobs_text;
     std::string preset; // empty: start from the defaults
     bool list_presets = false;
     std::string plugin; // empty: the library bundled with the executable

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "output_file.h"
 
+#include "errors.h"
+#include "open_descriptors.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,15 +34,36 @@ std::string link_target(const std::string &name) {
 
 } // namespace
 
+// "-" and the names of a descriptor the command already holds.
+void output_destination::use_descriptor(int descriptor, const std::string &name) {
+    const std::string shown = name == "-" ? "standard output" : name;
+    if (was_closed(descriptor)) {
+        static const char *const standard_names[] = {"standard input", "standard output", "standard error"};
+        throw std::runtime_error((name == "-" ? "" : name + ": ") + standard_names[descriptor] +
+                                 " is closed; there is nothing to write to");
+    }
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0) throw std::runtime_error(shown + ": descriptor " + std::to_string(descriptor) + " is not open");
+    if ((flags & O_ACCMODE) == O_RDONLY)
+        throw std::runtime_error(shown + ": descriptor " + std::to_string(descriptor) + " is open for reading only");
+    stream_ = descriptor;
+    // "> file" gives a regular file at its start, which takes a header
+    // with the right sizes; ">>" (O_APPEND) could not take it back, and text
+    // written before the command's must stay where it is.
+    struct stat status {};
+    seekable_ = fstat(stream_, &status) == 0 && S_ISREG(status.st_mode) && (flags & O_APPEND) == 0 &&
+                lseek(stream_, 0, SEEK_CUR) == 0;
+}
+
 output_destination::output_destination(const std::string &name) {
     if (name == "-") {
-        stream_ = STDOUT_FILENO;
-        // "> file" gives a regular file at its start, which takes a header
-        // with the right sizes; ">>" (O_APPEND) could not take it back.
-        struct stat status {};
-        const int flags = fcntl(stream_, F_GETFL);
-        seekable_ = fstat(stream_, &status) == 0 && S_ISREG(status.st_mode) && flags >= 0 && (flags & O_APPEND) == 0 &&
-                    lseek(stream_, 0, SEEK_CUR) == 0;
+        use_descriptor(STDOUT_FILENO, name);
+        refuse_a_terminal(name);
+        return;
+    }
+    if (const std::optional<int> descriptor = descriptor_named(name)) {
+        use_descriptor(*descriptor, name);
+        refuse_a_terminal(name);
         return;
     }
     struct stat link {
@@ -58,11 +82,22 @@ output_destination::output_destination(const std::string &name) {
         file_.emplace(S_ISLNK(link.st_mode) ? link_target(name) : name);
     } else if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
         stream_ = open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (stream_ < 0 && (errno == EMFILE || errno == ENFILE))
+            throw out_of_descriptors(name + ": cannot write: " + std::strerror(errno));
         if (stream_ < 0) throw std::runtime_error(name + ": cannot write: " + std::strerror(errno));
         owns_stream_ = true;
+        refuse_a_terminal(name);
     } else {
         throw std::runtime_error(name + ": is " + kind_of(status.st_mode) + "; not writing there");
     }
+}
+
+// Audio on a terminal is noise and can upset it; most likely a redirection
+// was forgotten.
+void output_destination::refuse_a_terminal(const std::string &name) const {
+    if (isatty(stream_) != 1) return;
+    throw usage_error((name == "-" ? std::string("standard output") : name) +
+                      " is a terminal; audio is not written there. Redirect it: > out.wav, or | sox -t wav - out.flac");
 }
 
 output_destination::~output_destination() {

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Where a file named on the command line goes. "-" is standard output. A
+// Where a file named on the command line goes. "-" is standard output, and
+// a name of a descriptor the command holds (/dev/stdout, /dev/fd/N) is that
+// descriptor, written in place whatever file it points to. A
 // regular file, or a name not yet taken, is replaced atomically (atomic_file);
 // a symbolic link to one has the file it points to replaced, in that file's
 // folder, and stays a link. A character device, a FIFO or a process
@@ -17,7 +19,7 @@ namespace quenvale {
 class output_destination {
 public:
     // Throws std::runtime_error naming `name` when it is refused or cannot be
-    // opened.
+    // opened, and usage_error when it is a terminal.
     explicit output_destination(const std::string &name);
     ~output_destination();
     output_destination(const output_destination &) = delete;
@@ -33,6 +35,9 @@ public:
     atomic_file *pending() { return file_ ? &*file_ : nullptr; }
 
 private:
+    void use_descriptor(int descriptor, const std::string &name);
+    void refuse_a_terminal(const std::string &name) const;
+
     std::optional<atomic_file> file_;
     int stream_ = -1;
     bool owns_stream_ = false;

@@ -7,7 +7,8 @@
 
 namespace quenvale {
 
-// Writes `text`; throws std::runtime_error when it cannot be written whole.
+// Writes `text`; throws std::runtime_error when it cannot be written whole,
+// reader_gone when the reader of a pipe has gone.
 void write_standard_output(const std::string &text);
 
 } // namespace quenvale

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the WebAssembly module and the native SSE2-only library, then times
-# both on the same blocks: ratios printed and written to web/bench/figures.md
-# (or the file named as the first argument).
+# both on the same blocks, and the page in Chromium on a ten-minute file:
+# ratios and times printed and written to web/bench/figures.md (or the file
+# named as the first argument).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh web-test
@@ -17,7 +18,8 @@ flock "$build_lock"
 preset=${QUENVALE_NATIVE_PRESET:-release}
 jobs=$(nproc)
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" --parallel "$jobs" --target quenvale_baseline quenvale_web_render_timing >/dev/null
+# The timing program brings the SSE2-only library with it where the tree has one.
+cmake --build --preset "$preset" --parallel "$jobs" --target quenvale_web_render_timing quenvale_web_files quenvale_cli >/dev/null
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm --parallel "$jobs" >/dev/null
 exec {build_lock}>&-

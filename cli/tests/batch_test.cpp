@@ -6,6 +6,7 @@
 #include "command.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -213,6 +215,144 @@ TEST(Batch, AnInterruptKeepsTheFinishedOutputsOnly) {
     EXPECT_NE(result.err.find("1 of 3 outputs were finished"), std::string::npos) << result.err;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path("out")), {}), 1);
     EXPECT_TRUE(exists(folder.path("out/done.wav")));
+}
+
+} // namespace
+
+namespace {
+
+// The lowest descriptor number free in the calling process.
+int lowest_free_descriptor() {
+    const int probe = dup(STDERR_FILENO);
+    close(probe);
+    return probe;
+}
+
+void limit_open_files(rlim_t count) {
+    const rlimit limit{count, count};
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// Far more workers asked for than the limit of open files leaves room for:
+// the count is lowered, said so, and every file completes.
+TEST(BatchDescriptors, ManyFilesUnderATightLimitAllComplete) {
+    scratch_folder folder;
+    std::vector<std::string> arguments = {"-j", "400", "--output-dir", folder.path("out")};
+    write_audio(folder.path("take.wav"), test_signal(200, 2), 2, rate, wav16);
+    const std::string take = read_bytes(folder.path("take.wav"));
+    constexpr int files = 300;
+    for (int i = 0; i < files; ++i) {
+        write_bytes(folder.path("take-" + std::to_string(i) + ".wav"), take);
+        arguments.push_back(folder.path("take-" + std::to_string(i) + ".wav"));
+    }
+    const command_result result = run_quenvale(arguments, [] { limit_open_files(lowest_free_descriptor() + 40); });
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_TRUE(result.err.starts_with("quenvale: --jobs 400 lowered to ")) << result.err;
+    EXPECT_NE(result.err.find(": the limit of open files (ulimit -n) allows no more\n"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path("out")), {}), files);
+    const std::string alone = single_run(folder.path("take.wav"), folder.path("alone.wav"), {});
+    for (int i = 0; i < files; i += 37)
+        EXPECT_EQ(read_bytes(folder.path("out/take-" + std::to_string(i) + ".wav")), alone) << i;
+}
+
+// A limit under which not even one file can be opened whole: each file
+// fails with the reason, since no other worker could free a descriptor.
+TEST(BatchDescriptors, NoRoomEvenForOneFileFailsWithTheReason) {
+    scratch_folder folder;
+    write_audio(folder.path("a.wav"), test_signal(200, 2), 2, rate, wav16);
+    write_audio(folder.path("b.wav"), test_signal(200, 2, 3), 2, rate, wav16);
+    const command_result result =
+        run_quenvale({"-j", "2", "--output-dir", folder.path("out"), folder.path("a.wav"), folder.path("b.wav")},
+                     [] { limit_open_files(lowest_free_descriptor() + 2); });
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("a.wav: cannot create a file in " + folder.path("out") + ": Too many open files"),
+              std::string::npos)
+        << result.err;
+    EXPECT_TRUE(
+        result.err.ends_with("quenvale: all 2 files failed; nothing was written to " + folder.path("out") + "\n"))
+        << result.err;
+}
+
+// The descriptor numbers `pid` holds, lowest first.
+std::vector<int> descriptors_of(int pid) {
+    std::vector<int> numbers;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+        numbers.push_back(std::stoi(entry.path().filename()));
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+// How many files without a name in `folder` `pid` holds: outputs being written.
+int unnamed_files(int pid, const std::string &folder) {
+    int count = 0;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        count += target.starts_with(folder + "/") && target.ends_with(" (deleted)");
+    }
+    return count;
+}
+
+bool wait_for(const std::function<bool()> &condition) {
+    for (int tries = 0; tries < 1000; ++tries) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Two workers each hold a file that arrives through a FIFO; then the limit
+// of open files is lowered under the second one's output folder and file,
+// the last two it opened. When that one finishes, its next file cannot be
+// opened: it waits for the first worker to close its files and then
+// completes.
+TEST(BatchDescriptors, AFileThatMeetsTheLimitWaitsForAnotherWorker) {
+    scratch_folder folder;
+    ASSERT_EQ(mkfifo(folder.path("first.wav").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(folder.path("second.wav").c_str(), 0600), 0);
+    write_audio(folder.path("source.wav"), test_signal(20000, 2, 9), 2, rate, wav16);
+    write_audio(folder.path("third.wav"), test_signal(3000, 2, 4), 2, rate, wav16);
+    const std::string source = read_bytes(folder.path("source.wav"));
+    const std::string out = folder.path("out");
+    bool third_waited = false;
+    const command_result result = run_quenvale(
+        {"-j", "2", "--output-dir", out, folder.path("first.wav"), folder.path("second.wav"), folder.path("third.wav")},
+        {}, [&](int pid) {
+            // One FIFO after the other, so that the second worker's output
+            // descriptors are the highest numbers.
+            const int first = open(folder.path("first.wav").c_str(), O_WRONLY);
+            ASSERT_EQ(write(first, source.data(), 40000), 40000);
+            ASSERT_TRUE(wait_for([&] { return unnamed_files(pid, out) == 1; }));
+            const int second = open(folder.path("second.wav").c_str(), O_WRONLY);
+            ASSERT_EQ(write(second, source.data(), 40000), 40000);
+            ASSERT_TRUE(wait_for([&] { return unnamed_files(pid, out) == 2; }));
+            const std::vector<int> held = descriptors_of(pid);
+            ASSERT_GE(held.size(), 9u);
+            rlimit limit{};
+            ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, nullptr, &limit), 0);
+            limit.rlim_cur = static_cast<rlim_t>(held[held.size() - 2]);
+            ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &limit, nullptr), 0);
+
+            ASSERT_EQ(write(second, source.data() + 40000, source.size() - 40000),
+                      static_cast<ssize_t>(source.size() - 40000));
+            close(second);
+            ASSERT_TRUE(appear({out + "/second.wav"}));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            third_waited = !exists(out + "/third.wav") && still_running(pid);
+            ASSERT_EQ(write(first, source.data() + 40000, source.size() - 40000),
+                      static_cast<ssize_t>(source.size() - 40000));
+            close(first);
+        });
+    EXPECT_TRUE(third_waited) << "the third file did not wait for a descriptor";
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::string alone = single_run(folder.path("source.wav"), folder.path("alone.wav"), {});
+    EXPECT_EQ(read_bytes(out + "/first.wav"), alone);
+    EXPECT_EQ(read_bytes(out + "/second.wav"), alone);
+    EXPECT_EQ(read_bytes(out + "/third.wav"), single_run(folder.path("third.wav"), folder.path("alone3.wav"), {}));
 }
 
 } // namespace

@@ -92,6 +92,7 @@ command_result run_quenvale(const std::vector<std::string> &arguments, const std
     result.max_resident_kib = usage.ru_maxrss;
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    if (WIFSIGNALED(status)) result.core_dumped = WCOREDUMP(status);
     result.out = slurp_and_remove(out_path);
     result.err = slurp_and_remove(err_path);
     return result;

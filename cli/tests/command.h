@@ -9,6 +9,7 @@
 struct command_result {
     int exit_code = -1; // -1 when it ended by a signal
     int signal = 0;     // the signal that ended it, or 0
+    bool core_dumped = false;
     std::string out;
     std::string err;
     long max_resident_kib = 0; // the child's peak resident memory

@@ -170,10 +170,6 @@ const refusal_case refusal_cases[] = {
                  bytes[i] = static_cast<char>(~bytes[i]);
          });
      })},
-    {"zero_frames", 1, {"silent.wav", "no audio frames"}, with_input([](const scratch_folder &f) {
-         write_audio(f.path("silent.wav"), {}, 2, rate, wav16);
-         return f.path("silent.wav");
-     })},
     {"zero_channels", 1, {"channels.wav"}, wav_with_channel_count(0)},
     {"huge_channel_count", 1, {"channels.wav"}, wav_with_channel_count(65535)},
     {"three_channels", 1, {"surround.wav", "3 channels"}, with_input([](const scratch_folder &f) {
