@@ -91,7 +91,7 @@
 // What only the AVX-512 version calls.
 #define QUENVALE_AVX512_FUNCTION [[gnu::target(QUENVALE_TARGET_NAME_AVX512)]]
 // The plug-ins' block step: the float conversions built for each target.
-#define QUENVALE_ADAPTER_VECTOR_PATH                                                                                    \
+#define QUENVALE_ADAPTER_VECTOR_PATH                                                                                   \
     [[gnu::flatten, gnu::target_clones(QUENVALE_TARGET_NAME_AVX512, QUENVALE_TARGET_NAME_AVX2, "default")]]
 #else
 #define QUENVALE_VECTOR_PATH
