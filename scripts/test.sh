@@ -23,7 +23,7 @@ release_suites() {
   cmake --preset tests >/dev/null
   cmake --build --preset tests --parallel "$jobs"
   ctest --preset tests --parallel "$jobs" | tee build/tests/ctest.log
-  bash scripts/check-no-skips.sh build/tests/ctest.log
+  bash scripts/check-no-skips.sh build/tests/ctest.log build/tests
 }
 
 stage "Release suites" release_suites
