@@ -84,14 +84,14 @@
 #if QUENVALE_DISPATCHES
 // Cloned: the rows and the windows.
 #define QUENVALE_VECTOR_PATH [[gnu::flatten, gnu::target_clones(QUENVALE_TARGET_NAME_AVX2, "default")]]
-// The versions of process().
-#define QUENVALE_TARGET_BASELINE [[gnu::flatten, gnu::target("default")]]
-#define QUENVALE_TARGET_AVX2 [[gnu::flatten, gnu::target(QUENVALE_TARGET_NAME_AVX2)]]
-#define QUENVALE_TARGET_AVX512 [[gnu::flatten, gnu::target(QUENVALE_TARGET_NAME_AVX512)]]
+// The versions of the entry to the render: the cloned process(), or the
+// AVX-512 chunks.
+#define QUENVALE_ENTRY_CLONED [[gnu::target("default")]]
+#define QUENVALE_ENTRY_AVX512 [[gnu::flatten, gnu::target(QUENVALE_TARGET_NAME_AVX512)]]
 // What only the AVX-512 version calls.
 #define QUENVALE_AVX512_FUNCTION [[gnu::target(QUENVALE_TARGET_NAME_AVX512)]]
 // The plug-ins' block step: the float conversions built for each target.
-#define QUENVALE_ADAPTER_VECTOR_PATH                                                                                    \
+#define QUENVALE_ADAPTER_VECTOR_PATH                                                                                   \
     [[gnu::flatten, gnu::target_clones(QUENVALE_TARGET_NAME_AVX512, QUENVALE_TARGET_NAME_AVX2, "default")]]
 #else
 #define QUENVALE_VECTOR_PATH
