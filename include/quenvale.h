@@ -32,7 +32,7 @@
  *
  * Load time: the library keeps no state and starts nothing. The one thing it
  * runs when loaded is, in the x86-64 Linux build only, the choice between its
- * SSE2 and AVX2 render: the GCC runtime's CPU probe (CPUID, from .init_array)
+ * SSE2, AVX2 and AVX-512 render: the GCC runtime's CPU probe (CPUID, from .init_array)
  * and one IFUNC resolver per dispatched function, which reads the probe's
  * result and returns the address of one build of that function. No
  * allocation, no file, no thread, and no state that a call depends on besides
