@@ -46,6 +46,14 @@ std::string truncation(const input_bytes &bytes) {
 
 const std::string ogg_damaged = "is damaged or cut short (Ogg)";
 
+// An ID3 tag, or an MPEG audio frame's sync word.
+bool looks_like_mp3(const input_bytes &bytes) {
+    if (bytes.starts_with("ID3")) return true;
+    const std::string start = bytes.first_bytes(2);
+    return start.size() == 2 && static_cast<unsigned char>(start[0]) == 0xFF &&
+           (static_cast<unsigned char>(start[1]) & 0xE0) == 0xE0;
+}
+
 // True when the last Ogg page ends exactly at the end and is marked as the
 // stream's last: a file cut short, or damaged at its end, is not.
 bool ogg_ends_whole(const std::string &tail) {
@@ -117,11 +125,18 @@ input_audio::input_audio(std::unique_ptr<input_bytes> bytes, const std::string &
     const bool read_to_end = mark_length_as_unknown(*bytes_);
     file_ = sf_open_virtual(&input_bytes::callbacks, SFM_READ, &info_, bytes_.get());
     if (file_ == nullptr && bytes_->starts_with("OggS")) throw std::runtime_error(path_ + ": " + ogg_damaged);
+    if (file_ == nullptr && !bytes_->seekable() && looks_like_mp3(*bytes_))
+        throw std::runtime_error(path_ + ": MP3 cannot be read from a pipe (its decoder needs to seek); give the "
+                                         "file's name, or send WAV, FLAC or Ogg through the pipe");
     if (file_ == nullptr) throw std::runtime_error(path_ + ": " + sf_strerror(nullptr));
     bytes_->start_streaming();
     // SF_COUNT_MAX is libsndfile's mark for a length it could not find out,
     // e.g. an Ogg file without its last page.
-    length_known_ = !read_to_end && info_.frames != SF_COUNT_MAX;
+    // A stream's length is unknown to libsndfile, which takes it from the
+    // largest possible file for some formats.
+    constexpr sf_count_t implausible_frames = sf_count_t{1} << 48;
+    length_known_ =
+        !read_to_end && info_.frames != SF_COUNT_MAX && (bytes_->seekable() || info_.frames < implausible_frames);
     std::string problem;
     if (info_.channels > 2)
         problem = "has " + std::to_string(info_.channels) + " channels; only mono and stereo can be processed";
@@ -173,6 +188,10 @@ int32_t input_audio::read_stereo(int16_t *stereo, int32_t frames) {
     if (got < frames && sf_error(file_) != SF_ERR_NO_ERROR)
         throw std::runtime_error(path_ + ": cannot read: " + sf_strerror(file_));
     frames_read_ += got;
+    if (got == 0 && bytes_->ended_early())
+        throw std::runtime_error(path_ + ": is truncated: its header declares " +
+                                 std::to_string(bytes_->data_chunk()->declared_bytes) +
+                                 " bytes of audio, the stream held " + std::to_string(bytes_->sample_bytes_held()));
     if (got == 0 && (info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG &&
         !ogg_ends_whole(bytes_->last_bytes(1 << 16)))
         throw std::runtime_error(path_ + ": " + ogg_damaged);
@@ -188,15 +207,6 @@ int32_t input_audio::read_stereo(int16_t *stereo, int32_t frames) {
 int output_format_for(const std::string &path) {
     const std::string extension = lower_extension(path);
     return format_with_codec(named_major_format(extension).value_or(SF_FORMAT_WAV), extension);
-}
-
-std::optional<int> output_format_for_type(const std::string &type) {
-    std::string name = type;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const std::optional<int> major = named_major_format(name);
-    if (!major) return std::nullopt;
-    return format_with_codec(*major, name);
 }
 
 output_audio::output_audio(int descriptor, bool seekable, const std::string &shown_path, int format, int sample_rate)

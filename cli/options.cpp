@@ -5,6 +5,7 @@
 #include "audio_file.h"
 #include "errors.h"
 #include "interrupt.h"
+#include "output_types.h"
 #include "parameter_table.h"
 #include "preset_table.h"
 #include "standard_output.h"
@@ -119,8 +120,7 @@ std::optional<int> parse_command_line(int argc, char **argv, command_options &op
         ->option_text("PATH");
     std::string type;
     CLI::Option *type_option =
-        app.add_option("-t,--type", type,
-                       "output format by its usual extension (wav, flac, au, ...) instead of OUTPUT's")
+        app.add_option("-t,--type", type, "output format instead of OUTPUT's extension: " + type_names())
             ->option_text("EXT");
     CLI::Option *plot = app.add_option("--plot", options.plot, "also draw input and output waveforms into this PNG")
                             ->option_text("FILE.png");
@@ -152,10 +152,11 @@ std::optional<int> parse_command_line(int argc, char **argv, command_options &op
         return 2;
     }
     if (type_option->count() > 0) {
-        options.output_format = output_format_for_type(type);
+        options.output_format = format_for_type(type);
         options.output_type = type;
         if (!options.output_format) {
-            std::cerr << "quenvale: --type \"" << type << "\": no output format has that name (see --help)\n";
+            std::cerr << "quenvale: --type \"" << type << "\": not a format quenvale writes; --type takes "
+                      << type_names() << "\n";
             return 2;
         }
     }
