@@ -126,8 +126,8 @@ input_audio::input_audio(std::unique_ptr<input_bytes> bytes, const std::string &
     file_ = sf_open_virtual(&input_bytes::callbacks, SFM_READ, &info_, bytes_.get());
     if (file_ == nullptr && bytes_->starts_with("OggS")) throw std::runtime_error(path_ + ": " + ogg_damaged);
     if (file_ == nullptr && !bytes_->seekable() && looks_like_mp3(*bytes_))
-        throw std::runtime_error(path_ + ": MP3 cannot be read from a pipe (its decoder needs to seek); give the "
-                                         "file's name, or send WAV, FLAC or Ogg through the pipe");
+        throw std::runtime_error(path_ + ": this MP3 cannot be read from a pipe (the decoder needs to seek in it); "
+                                         "give the file's name, or send WAV, FLAC or Ogg through the pipe");
     if (file_ == nullptr) throw std::runtime_error(path_ + ": " + sf_strerror(nullptr));
     bytes_->start_streaming();
     // SF_COUNT_MAX is libsndfile's mark for a length it could not find out,

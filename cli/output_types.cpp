@@ -16,7 +16,8 @@ struct output_type {
     const char *title; // as messages name it
     // A stream's header is written before the length is known; these
     // formats say "up to the end" then, and the others cannot (W64, AIFF and
-    // CAF need their sizes; an MP3 does not read back from a pipe).
+    // CAF need their sizes, ffmpeg refuses RF64's "unknown", and libsndfile
+    // cannot read its own MP3 back from a pipe).
     bool streams;
 };
 
@@ -24,7 +25,7 @@ constexpr int pcm16 = SF_FORMAT_PCM_16;
 
 const output_type types[] = {
     {"wav", SF_FORMAT_WAV | pcm16, "WAV", true},
-    {"rf64", SF_FORMAT_RF64 | pcm16, "RF64", true},
+    {"rf64", SF_FORMAT_RF64 | pcm16, "RF64", false},
     {"w64", SF_FORMAT_W64 | pcm16, "W64", false},
     {"aiff", SF_FORMAT_AIFF | pcm16, "AIFF", false},
     {"aif", SF_FORMAT_AIFF | pcm16, "AIFF", false},
