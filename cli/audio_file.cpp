@@ -46,14 +46,6 @@ std::string truncation(const input_bytes &bytes) {
 
 const std::string ogg_damaged = "is damaged or cut short (Ogg)";
 
-// An ID3 tag, or an MPEG audio frame's sync word.
-bool looks_like_mp3(const input_bytes &bytes) {
-    if (bytes.starts_with("ID3")) return true;
-    const std::string start = bytes.first_bytes(2);
-    return start.size() == 2 && static_cast<unsigned char>(start[0]) == 0xFF &&
-           (static_cast<unsigned char>(start[1]) & 0xE0) == 0xE0;
-}
-
 // True when the last Ogg page ends exactly at the end and is marked as the
 // stream's last: a file cut short, or damaged at its end, is not.
 bool ogg_ends_whole(const std::string &tail) {
@@ -125,9 +117,6 @@ input_audio::input_audio(std::unique_ptr<input_bytes> bytes, const std::string &
     const bool read_to_end = mark_length_as_unknown(*bytes_);
     file_ = sf_open_virtual(&input_bytes::callbacks, SFM_READ, &info_, bytes_.get());
     if (file_ == nullptr && bytes_->starts_with("OggS")) throw std::runtime_error(path_ + ": " + ogg_damaged);
-    if (file_ == nullptr && !bytes_->seekable() && looks_like_mp3(*bytes_))
-        throw std::runtime_error(path_ + ": this MP3 cannot be read from a pipe (the decoder needs to seek in it); "
-                                         "give the file's name, or send WAV, FLAC or Ogg through the pipe");
     if (file_ == nullptr) throw std::runtime_error(path_ + ": " + sf_strerror(nullptr));
     bytes_->start_streaming();
     // SF_COUNT_MAX is libsndfile's mark for a length it could not find out,

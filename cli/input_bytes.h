@@ -43,9 +43,6 @@ public:
     bool starts_with(const std::string &magic) const {
         return head_.size() >= magic.size() && std::equal(magic.begin(), magic.end(), head_.begin());
     }
-    std::string first_bytes(std::size_t count) const {
-        return std::string(head_.begin(), head_.begin() + static_cast<long>(std::min(count, head_.size())));
-    }
     // The last `count` bytes read so far (for a file: of the file), for
     // formats whose end says whether they are whole.
     std::string last_bytes(std::size_t count) const;

@@ -15,9 +15,9 @@ struct output_type {
     int format;
     const char *title; // as messages name it
     // A stream's header is written before the length is known; these
-    // formats say "up to the end" then, and the others cannot (W64, AIFF and
-    // CAF need their sizes, ffmpeg refuses RF64's "unknown", and libsndfile
-    // cannot read its own MP3 back from a pipe).
+    // formats say "up to the end" then, or need no sizes, and the others
+    // cannot (W64, AIFF and CAF need their sizes, ffmpeg refuses RF64's
+    // "unknown").
     bool streams;
 };
 
@@ -37,7 +37,7 @@ const output_type types[] = {
     {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "Ogg Vorbis", true},
     {"oga", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "Ogg Vorbis", true},
     {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, "Opus", true},
-    {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, "MP3", false},
+    {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, "MP3", true},
 };
 
 // The rates the codecs take; every other format takes any rate.

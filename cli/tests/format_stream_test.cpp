@@ -50,14 +50,19 @@ TEST_P(TypeToAPipe, StreamsAndReadsBackWholeOrIsRefusedUpFront) {
         EXPECT_EQ(read_bytes(folder.path("stream")), "") << "bytes went out before the refusal";
         EXPECT_NE(result.err.find("quenvale: --type: "), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("cannot go through a pipe and be read back whole; the formats that can are wav, "
-                                  "au, snd, flac, ogg, oga, opus\n"),
+                                  "au, snd, flac, ogg, oga, opus, mp3\n"),
                   std::string::npos)
             << result.err;
         return;
     }
     ASSERT_EQ(result.exit_code, 0) << result.err;
+    // Lossy codecs may add up to a few frames of their own at the ends (an
+    // MP3 in a stream cannot have its padding noted in its first frame).
+    const auto whole = [&](sf_count_t frames) {
+        return c.lossless ? frames == 30000 : frames >= 30000 - 2000 && frames <= 30000 + 4 * 1152;
+    };
     const decoded_audio back = read_audio(folder.path("back.wav"));
-    EXPECT_EQ(back.info.frames, 30000);
+    EXPECT_TRUE(whole(back.info.frames)) << back.info.frames;
     if (c.lossless) EXPECT_EQ(back.samples, input);
     if (*c.ffmpeg_format == '\0') return;
     const command_result ffmpeg = run_shell(std::string("cat stream | ffmpeg -v error -f ") + c.ffmpeg_format +
@@ -65,7 +70,7 @@ TEST_P(TypeToAPipe, StreamsAndReadsBackWholeOrIsRefusedUpFront) {
                                             folder.root());
     ASSERT_EQ(ffmpeg.exit_code, 0) << ffmpeg.err;
     const decoded_audio by_ffmpeg = read_audio(folder.path("by-ffmpeg.wav"));
-    EXPECT_NEAR(static_cast<double>(by_ffmpeg.info.frames), 30000, 2000); // codecs pad and trim
+    EXPECT_TRUE(whole(by_ffmpeg.info.frames)) << by_ffmpeg.info.frames;
     if (c.lossless) EXPECT_EQ(by_ffmpeg.samples, input);
 }
 
@@ -74,7 +79,7 @@ const type_case type_cases[] = {
     {"snd", true, true, "au"},   {"flac", true, true, "flac"}, {"ogg", true, false, "ogg"},
     {"oga", true, false, "ogg"}, {"opus", true, false, "ogg"}, {"w64", false, true, ""},
     {"aiff", false, true, ""},   {"aif", false, true, ""},     {"aifc", false, true, ""},
-    {"caf", false, true, ""},    {"mp3", false, false, ""},
+    {"caf", false, true, ""},    {"mp3", true, false, "mp3"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Types, TypeToAPipe, ::testing::ValuesIn(type_cases),
@@ -142,22 +147,11 @@ const read_case read_cases[] = {
     {"pvf", SF_FORMAT_PVF | SF_FORMAT_PCM_16},
     {"nist", SF_FORMAT_NIST | SF_FORMAT_PCM_16},
     {"ircam", SF_FORMAT_IRCAM | SF_FORMAT_PCM_16},
+    {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, ReadFromAPipe, ::testing::ValuesIn(read_cases),
                          [](const auto &info) { return std::string(info.param.name); });
-
-// An MP3 as the command writes it from a plain tone, which libsndfile's
-// decoder reads from a file only.
-TEST(ReadFromAPipe, Mp3ThatNeedsToSeekIsRefusedWithTheReason) {
-    scratch_folder folder;
-    const command_result result = run_shell("sox -n -r 44100 -c 2 -b 16 in.wav synth 2 sine 440 && "
-                                            "$QUENVALE in.wav in.mp3 && cat in.mp3 | $QUENVALE - out.wav",
-                                            folder.root());
-    EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.err, "quenvale: standard input: this MP3 cannot be read from a pipe (the decoder needs to seek in "
-                          "it); give the file's name, or send WAV, FLAC or Ogg through the pipe\n");
-}
 
 std::string le32(uint64_t value) {
     std::string bytes(4, '\0');
