@@ -10,10 +10,16 @@
 #include <cstring>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 
 namespace quenvale {
 namespace {
+
+// libsndfile keeps the reason an open failed in one global, which an open on
+// another thread overwrites: the batch's workers open files one at a time, so
+// that each reads its own reason.
+std::mutex open_turn;
 
 // The sizes that a WAV or RF64 stream carries are not to be trusted (writers
 // to a pipe cannot go back to fill them in), and a seekable file whose sizes
@@ -115,9 +121,11 @@ input_audio::input_audio(std::unique_ptr<input_bytes> bytes, const std::string &
     if (const std::string problem = truncation(*bytes_); !problem.empty())
         throw std::runtime_error(path_ + ": " + problem);
     const bool read_to_end = mark_length_as_unknown(*bytes_);
+    std::unique_lock<std::mutex> turn(open_turn);
     file_ = sf_open_virtual(&input_bytes::callbacks, SFM_READ, &info_, bytes_.get());
     if (file_ == nullptr && bytes_->starts_with("OggS")) throw std::runtime_error(path_ + ": " + ogg_damaged);
     if (file_ == nullptr) throw std::runtime_error(path_ + ": " + sf_strerror(nullptr));
+    turn.unlock();
     bytes_->start_streaming();
     // SF_COUNT_MAX is libsndfile's mark for a length it could not find out,
     // e.g. an Ogg file without its last page.
@@ -204,6 +212,7 @@ output_audio::output_audio(int descriptor, bool seekable, const std::string &sho
     info.channels = 2;
     info.samplerate = sample_rate;
     info.format = format;
+    std::unique_lock<std::mutex> turn(open_turn);
     if (seekable) {
         file_ = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
     } else {
@@ -211,6 +220,7 @@ output_audio::output_audio(int descriptor, bool seekable, const std::string &sho
         file_ = sf_open_virtual(&output_stream::callbacks, SFM_WRITE, &info, stream_.get());
     }
     if (file_ == nullptr) throw std::runtime_error(shown_path_ + ": cannot write: " + sf_strerror(nullptr));
+    turn.unlock();
     if (stream_) {
         stream_->start(format);
         if (stream_->error() != 0) {

@@ -92,6 +92,8 @@ function(quenvale_embed_core target)
     message(FATAL_ERROR "quenvale_embed_core(${target}): the core's objects are not defined in this tree")
   endif()
   target_link_libraries(${target} PRIVATE quenvale_core_objects)
+  # The per-target facts (cpu_dispatch.h), which its own vector code follows.
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   set_property(GLOBAL APPEND PROPERTY quenvale_core_binaries ${target})
 endfunction()
 
@@ -114,6 +116,14 @@ endif()
 
 # The clang fuzzer's copy: coverage for libFuzzer to steer by.
 quenvale_core_variant(fuzzer OPTIONS -fsanitize=fuzzer-no-link)
+
+# One target alone, without dispatch, for the suites, the fuzzer and the
+# benchmark to run that target directly: AVX2 and AVX-512 (F, BW, VL). (The
+# baseline variant is the SSE2 target alone; with quenvale_avx512_emulation
+# linked in, the test trees' AVX-512 target with its intrinsics emulated.)
+set(QUENVALE_AVX512_OPTIONS -mavx512f -mavx512bw -mavx512vl)
+quenvale_core_variant(avx2 DEFINITIONS QUENVALE_NO_CPU_DISPATCH OPTIONS -mavx2)
+quenvale_core_variant(avx512 DEFINITIONS QUENVALE_NO_CPU_DISPATCH OPTIONS ${QUENVALE_AVX512_OPTIONS})
 
 # The 32-bit Windows DLL: module name and ordinals from the .def file, the GCC
 # runtime linked in so that only system DLLs are imported, SSE2, the same

@@ -21,7 +21,7 @@ table=$(mktemp)
 trap 'rm -f "$table"' EXIT
 taskset -c "$cpu" build/release/adapters/bench/quenvale_adapter_bench --table="$table" "$@"
 model=$(lscpu 2>/dev/null | sed -n 's/^Model name:[[:space:]]*//p' | head -n 1)
-flags=$(grep -m 1 -o -w -E 'avx512bw|avx2' /proc/cpuinfo | sort -u | tr '\n' ' ')
+flags=$(grep -m 1 -o -w -E 'avx512bw|avx2' /proc/cpuinfo | sort -u | paste -sd ' ')
 temporary=$(mktemp "$figures.XXXXXX")
 {
   echo "# Plug-ins against the core"

@@ -11,13 +11,16 @@ live_host_packages=(pipewire pipewire-bin libpipewire-0.3-modules wireplumber db
 test_packages=("${demo_packages[@]}" binutils python3 libgtest-dev libbenchmark-dev sox lilv-utils sordi clang-14 libclang-rt-14-dev ffmpeg
                man-db bash-completion "${live_host_packages[@]}"
                pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-soundfile python3-distributed python3-dev)
+# SIMDe: the AVX-512 intrinsics emulated, so that the tests run that target's code on any machine.
+test_packages+=(libsimde-dev)
 win32_packages=(cmake make g++-mingw-w64-i686 googletest python3-pefile wine wine32:i386)
 # The WebAssembly module (clang 14 for wasm32 with its linker and standard
 # headers), the page's files from the native build, and its static server.
 web_packages=("${demo_packages[@]}" clang-14 lld-14 libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 wasi-libc
   libclang-rt-14-dev-wasm32 python3)
-# The web tests: Node with npm for puppeteer-core, and the browser it drives.
-web_test_packages=("${web_packages[@]}" nodejs npm chromium sox)
+# The web tests: Node with npm for puppeteer-core, the browser it drives, and
+# sox and ffmpeg, which make the files of every format the page reads.
+web_test_packages=("${web_packages[@]}" nodejs npm chromium sox ffmpeg)
 
 case "${1:-}" in
   demo) wanted=("${demo_packages[@]}") ;;

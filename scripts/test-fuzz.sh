@@ -14,20 +14,31 @@ source scripts/sanitizer-options.sh
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUENVALE_SANITIZE="address;undefined" -DQUENVALE_BUILD_FUZZER=ON \
   -DQUENVALE_BUILD_TESTS=OFF -DQUENVALE_BUILD_BENCHMARKS=OFF --no-warn-unused-cli >/dev/null
-cmake --build "$build" --target quenvale_render_fuzzer --parallel "$(nproc)"
+cmake --build "$build" --target quenvale_render_fuzzer quenvale_render_fuzzer_avx512 \
+  quenvale_render_fuzzer_avx512_emulated --parallel "$(nproc)"
 
-# New inputs go to a scratch corpus, so the committed seeds stay as they are
-# and every run starts from the same place.
-rm -rf "$build/corpus" && mkdir -p "$build/corpus"
-echo "== fuzzing plugin_render and plugin_cleanup: $runs inputs, seed 1"
-log="$build/fuzz.log"
-if "$build/fuzz/quenvale_render_fuzzer" -runs="$runs" -seed=1 -max_len=1024 -artifact_prefix="$build/" \
-  "$build/corpus" fuzz/corpus >"$log" 2>&1; then
-  grep -E '^#[0-9]+[[:space:]]+DONE' "$log" || true
-  echo "fuzz: $runs passed, 0 failed"
+# One session per target: the baseline, AVX-512 natively where this machine
+# has it, and AVX-512 with its intrinsics emulated. New inputs go to a scratch
+# corpus, so the committed seeds stay as they are and every run starts from
+# the same place.
+fuzz() { # fuzz TARGET RUNS
+  local fuzzer=$build/fuzz/$1 corpus=$build/corpus-$1 log=$build/$1.log
+  rm -rf "$corpus" && mkdir -p "$corpus"
+  echo "== fuzzing plugin_render and plugin_cleanup ($1): $2 inputs, seed 1"
+  if "$fuzzer" -runs="$2" -seed=1 -max_len=1024 -artifact_prefix="$build/" "$corpus" fuzz/corpus >"$log" 2>&1; then
+    grep -E '^#[0-9]+[[:space:]]+DONE' "$log" || true
+    echo "fuzz ($1): $2 passed, 0 failed"
+  else
+    tail -n 40 "$log"
+    passed=$(grep -oE '^#[0-9]+' "$log" | tail -n 1 | tr -d '#' || true)
+    echo "fuzz ($1): ${passed:-0} passed, 1 failed (the failing input is in $build/, the log in $log)"
+    exit 1
+  fi
+}
+fuzz quenvale_render_fuzzer "$runs"
+if grep -qw avx512f /proc/cpuinfo && grep -qw avx512bw /proc/cpuinfo && grep -qw avx512vl /proc/cpuinfo; then
+  fuzz quenvale_render_fuzzer_avx512 "$runs"
 else
-  tail -n 40 "$log"
-  passed=$(grep -oE '^#[0-9]+' "$log" | tail -n 1 | tr -d '#' || true)
-  echo "fuzz: ${passed:-0} passed, 1 failed (the failing input is in $build/, the log in $log)"
-  exit 1
+  echo "fuzz: this machine has no AVX-512 (F, BW, VL): the AVX-512 target is fuzzed only emulated"
 fi
+fuzz quenvale_render_fuzzer_avx512_emulated "$runs"

@@ -1,26 +1,51 @@
 // SPDX-License-Identifier: MIT
-// Which instruction sets the vector paths are built for, and who picks one.
+// Every per-target fact in one place: which instruction sets the render is
+// built for, the condition under which the loader picks one, what is cloned
+// for which target (the plug-ins' block step included), and what each target
+// has that the paths depend on (vector registers, a multiply high).
+//
+// The targets: SSE2 (the x86-64 baseline, and the 32-bit DLL), AVX2, and
+// AVX-512 (F, BW and VL: x86-64-v4); WebAssembly's 128-bit SIMD in the module.
+//
+// What is built for which target, on x86-64 ELF systems with GCC (the
+// dispatch condition, QUENVALE_DISPATCHES below):
+//
+// | function                              | SSE2 | AVX2 | AVX-512 | how          |
+// |---------------------------------------|------|------|---------|--------------|
+// | process(), the entry to every path    | yes  | yes  | yes     | versions     |
+// | render_rows(), render_windows()       | yes  | yes  | -       | clones       |
+// | render_chunks() (path_chunks_avx512.h)| -    | -    | yes     | target       |
+// | the plug-ins' render_block()          | yes  | yes  | yes     | clones       |
 //
 // Rules:
-// - On x86-64 ELF systems GCC builds each function marked
-//   QUENVALE_VECTOR_PATH twice, for the SSE2 baseline and for AVX2
-//   (target_clones), and the dynamic loader picks one for the CPU through an
-//   IFUNC resolver when it loads the library.
+// - "versions": process() is defined once per target (QUENVALE_TARGET_*),
+//   each one the same template instantiated for its target; "clones": GCC
+//   builds the one definition per target (target_clones). Either way the
+//   dynamic loader picks one for the CPU through an IFUNC resolver when it
+//   loads the library. process() is versioned rather than cloned because its
+//   AVX-512 version takes another path (the chunks), which needs intrinsics
+//   that the other versions may not contain.
 // - Everything such a function calls is inlined into it (flatten), so that
-//   it is built for the same instructions, except what is marked itself and
-//   kept out of line: a call to that goes through its own resolver's slot.
-// - Marked are process(), the entry to every path, with the runs inlined,
-//   and the rows and the windows, which come out slower when inlined there.
-//   Nothing unmarked depends on AVX2.
+//   it is built for the same instructions, except what is kept out of line:
+//   a call to a cloned function goes through its own resolver's slot, a call
+//   to render_chunks() is direct (only the AVX-512 version makes it).
+// - The rows and the windows are cloned, not inlined into process(): they
+//   come out slower when inlined there. The AVX-512 version does not use them.
+// - Intrinsics live only in headers named for their target
+//   (path_chunks_avx512.h), in functions marked QUENVALE_AVX512_FUNCTION.
+//   The plain C++ paths stay the definition for SSE2, AVX2, the 32-bit DLL and
+//   the WebAssembly module.
 //
 // Load-time work, as a consequence: libgcc's CPU probe and these resolvers,
 // as the top of quenvale.h states for hosts.
 //
-// QUENVALE_NO_CPU_DISPATCH builds the baseline only, with nothing run at
-// load; the build's baseline variant sets it (CMake option
-// QUENVALE_CPU_DISPATCH=OFF gives it to the shipped library), and so does
-// the ThreadSanitizer variant, since the loader would call the resolvers
-// before the sanitizer's runtime is up.
+// QUENVALE_NO_CPU_DISPATCH builds one target only, with nothing run at load:
+// the baseline, or the target the compiler is told to build for (-mavx2, or
+// -mavx512f -mavx512bw -mavx512vl, which the tests, the fuzzer and the
+// benchmark use to run one target directly). The build's baseline variant sets
+// it (CMake option QUENVALE_CPU_DISPATCH=OFF gives it to the shipped library),
+// and so does the ThreadSanitizer variant, since the loader would call the
+// resolvers before the sanitizer's runtime is up. Clang never dispatches.
 //
 // WebAssembly (the module for the browser and Node) has one instruction set,
 // 128-bit SIMD, and no dispatch. Its rules:
@@ -34,28 +59,84 @@
 //   the same bits for every pair of 16-bit values; the white-box tests hold
 //   both to the full-width product in every native build, the web tests the
 //   module to the native library.
-// - It counts as eight vector registers (target_vector_registers in
-//   path_choice.h), whatever machine the engine runs on. Consequence: no rows
-//   and no plain step. In Node 20 on x86-64 rows took three to four and a
-//   half times as long as runs at delay 9 to 31, while the plain step saved
-//   a tenth at delay 32 and 90.
+// - It counts as eight vector registers (target_vector_registers below),
+//   whatever machine the engine runs on. Consequence: no rows and no plain
+//   step. In Node 20 on x86-64 rows took three to four and a half times as
+//   long as runs at delay 9 to 31, while the plain step saved a tenth at
+//   delay 32 and 90.
 #pragma once
 
+#include <cstdint>
+
+// The dispatch condition.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) &&                             \
-    !defined(QUENVALE_NO_CPU_DISPATCH)
-#define QUENVALE_VECTOR_PATH [[gnu::flatten, gnu::target_clones("avx2", "default")]]
+    !defined(QUENVALE_NO_CPU_DISPATCH) && !defined(__SANITIZE_THREAD__)
+#define QUENVALE_DISPATCHES 1
+#else
+#define QUENVALE_DISPATCHES 0
+#endif
+
+// The targets as GCC names them, once: AVX-512 F, BW and VL are part of
+// x86-64-v4, and GCC's function versions take only the "arch=" form for them.
+#define QUENVALE_TARGET_NAME_AVX2 "avx2"
+#define QUENVALE_TARGET_NAME_AVX512 "arch=x86-64-v4"
+
+#if QUENVALE_DISPATCHES
+// Cloned: the rows and the windows.
+#define QUENVALE_VECTOR_PATH [[gnu::flatten, gnu::target_clones(QUENVALE_TARGET_NAME_AVX2, "default")]]
+// The versions of process().
+#define QUENVALE_TARGET_BASELINE [[gnu::flatten, gnu::target("default")]]
+#define QUENVALE_TARGET_AVX2 [[gnu::flatten, gnu::target(QUENVALE_TARGET_NAME_AVX2)]]
+#define QUENVALE_TARGET_AVX512 [[gnu::flatten, gnu::target(QUENVALE_TARGET_NAME_AVX512)]]
+// What only the AVX-512 version calls.
+#define QUENVALE_AVX512_FUNCTION [[gnu::target(QUENVALE_TARGET_NAME_AVX512)]]
+// The plug-ins' block step: the float conversions built for each target.
+#define QUENVALE_ADAPTER_VECTOR_PATH                                                                                    \
+    [[gnu::flatten, gnu::target_clones(QUENVALE_TARGET_NAME_AVX512, QUENVALE_TARGET_NAME_AVX2, "default")]]
 #else
 #define QUENVALE_VECTOR_PATH
+#define QUENVALE_AVX512_FUNCTION
+#define QUENVALE_ADAPTER_VECTOR_PATH
+#endif
+
+// Whether this build holds the AVX-512 path: always where it dispatches, and
+// where the compiler builds for AVX-512 (or the tests emulate it).
+#if QUENVALE_DISPATCHES ||                                                                                             \
+    (defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__) && defined(__x86_64__)) ||                 \
+    defined(QUENVALE_AVX512_EMULATED)
+#define QUENVALE_HAS_AVX512_PATH 1
+#else
+#define QUENVALE_HAS_AVX512_PATH 0
 #endif
 
 namespace quenvale::core {
 namespace {
 
-// Whether the vector unit has a 16-bit multiply high (the first rule above).
+enum class vector_target { baseline, avx2, avx512 };
+
+// The one target a build without dispatch is made for.
+#if QUENVALE_HAS_AVX512_PATH && !QUENVALE_DISPATCHES
+constexpr vector_target built_target = vector_target::avx512;
+#elif defined(__AVX2__)
+constexpr vector_target built_target = vector_target::avx2;
+#else
+constexpr vector_target built_target = vector_target::baseline;
+#endif
+
+// Whether the vector unit has a 16-bit multiply high (the first WebAssembly rule).
 #if defined(__wasm__)
 constexpr bool target_multiplies_high_half = false;
 #else
 constexpr bool target_multiplies_high_half = true;
+#endif
+
+// 32-bit x86 has eight vector registers; x86-64 and 64-bit ARM sixteen or
+// more (AVX-512 thirty-two, but its path does not ask). WebAssembly counts as
+// eight: its rows are slow (see above).
+#if defined(__wasm__)
+constexpr int32_t target_vector_registers = 8;
+#else
+constexpr int32_t target_vector_registers = sizeof(void *) >= 8 ? 16 : 8;
 #endif
 
 } // namespace

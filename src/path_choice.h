@@ -6,6 +6,8 @@
 // take their boundaries from these constants, so retuning one moves them too.
 #pragma once
 
+#include "cpu_dispatch.h"
+
 #include <cstdint>
 
 namespace quenvale::core {
@@ -51,14 +53,6 @@ constexpr int32_t rows_vector_registers = 16;
 // over the short-path step's shorter chain, but only where its values stay in
 // registers. Rows: delay 90, and the Windows figures at delay 90.
 constexpr int32_t plain_step_vector_registers = 16;
-
-// 32-bit x86 has eight vector registers; x86-64 and 64-bit ARM sixteen or
-// more. WebAssembly counts as eight: its rows are slow (cpu_dispatch.h).
-#if defined(__wasm__)
-constexpr int32_t target_vector_registers = 8;
-#else
-constexpr int32_t target_vector_registers = sizeof(void *) >= 8 ? 16 : 8;
-#endif
 
 // Runs of short_run_frames need delay >= short_run_frames, so the windows
 // must take every delay below it.

@@ -9,6 +9,7 @@
 #include "delay_lines.h"
 #include "frame_arithmetic.h"
 #include "path_choice.h"
+#include "path_chunks_avx512.h"
 #include "path_frame_by_frame.h"
 #include "path_rows.h"
 #include "path_runs.h"
@@ -41,7 +42,10 @@ void silence(int16_t *samples, int32_t frames, uint8_t channels, uint8_t bits) {
     if (elements > 0) std::fill_n(samples, elements, int16_t{0});
 }
 
-QUENVALE_VECTOR_PATH void process(const plugin_record &record, int16_t *samples, int32_t frames) {
+// One block on one target: the AVX-512 target takes its chunks at every
+// delay, the others the path that choose_path() gives.
+template <vector_target Target>
+[[gnu::always_inline]] inline void process_on(const plugin_record &record, int16_t *samples, int32_t frames) {
     const effect e = read_parameters(record.params);
     open_line left = open(record.left_line, e.delay);
     open_line right = open(record.right_line, e.delay);
@@ -49,6 +53,10 @@ QUENVALE_VECTOR_PATH void process(const plugin_record &record, int16_t *samples,
     if (frames > 0) {
         if (buffers_overlap(record, samples, frames)) {
             frame_by_frame(e, samples, frames, left, right);
+        } else if constexpr (Target == vector_target::avx512) {
+#if QUENVALE_HAS_AVX512_PATH
+            render_chunks_for_delay(e, samples, frames, left, right);
+#endif
         } else {
             switch (choose_path(e.delay, frames, target_vector_registers)) {
             case render_path::windows: render_windows_for_delay(e, samples, frames, left, right); break;
@@ -68,6 +76,27 @@ QUENVALE_VECTOR_PATH void process(const plugin_record &record, int16_t *samples,
     close(record.right_line, right);
 }
 
+#if QUENVALE_DISPATCHES
+QUENVALE_TARGET_BASELINE void process(const plugin_record &record, int16_t *samples, int32_t frames) {
+    process_on<vector_target::baseline>(record, samples, frames);
+}
+QUENVALE_TARGET_AVX2 void process(const plugin_record &record, int16_t *samples, int32_t frames) {
+    process_on<vector_target::avx2>(record, samples, frames);
+}
+QUENVALE_TARGET_AVX512 void process(const plugin_record &record, int16_t *samples, int32_t frames) {
+    process_on<vector_target::avx512>(record, samples, frames);
+}
+#else
+void process(const plugin_record &record, int16_t *samples, int32_t frames) {
+    process_on<built_target>(record, samples, frames);
+}
+#endif
+
+// The entry point's call to process(): GCC 12 cannot call a versioned
+// function from a function with C linkage, so this one sits between them.
+void render_processed(const plugin_record &record, int16_t *samples, int32_t frames) {
+    process(record, samples, frames);
+}
 } // namespace
 } // namespace quenvale::core
 
@@ -92,7 +121,7 @@ QUENVALE_API void QUENVALE_CALL plugin_render(plugin_record *record, int16_t *sa
                                               uint8_t channels, uint8_t bits) {
     const bool stereo16 = bits == 16 && channels == 2;
     if (record->force != 0 || (stereo16 && record->mute == 0))
-        core::process(*record, samples, frames);
+        core::render_processed(*record, samples, frames);
     else
         core::silence(samples, frames, channels, bits);
 }

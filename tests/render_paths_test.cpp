@@ -8,6 +8,7 @@
 #include "delay_lines.h"
 #include "frame_arithmetic.h"
 #include "path_choice.h"
+#include "path_chunks_avx512.h"
 #include "path_frame_by_frame.h"
 #include "path_rows.h"
 #include "path_runs.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <iostream>
 #include <ostream>
 #include <random>
 #include <set>
@@ -81,6 +83,19 @@ std::vector<path_case> paths() {
          {short_run_frames + 1, long_run_frames - 1, long_run_frames + 1, 2 * long_run_frames - 1},
          long_run_frames},
     };
+}
+
+// The paths only some targets have: the AVX-512 chunks, at every delay,
+// since each delay is an instance of its own.
+std::vector<path_case> target_paths() {
+    std::vector<path_case> paths;
+#if QUENVALE_HAS_AVX512_PATH
+    std::vector<int32_t> every_delay;
+    for (int32_t d = core::param_min[PLUGIN_PARAM_DELAY]; d <= core::param_max[PLUGIN_PARAM_DELAY]; ++d)
+        every_delay.push_back(d);
+    paths.push_back({"chunks", core::render_chunks_for_delay, every_delay, core::chunk_frames});
+#endif
+    return paths;
 }
 
 // Block lengths on, one below and one above each boundary of a path of this
@@ -188,6 +203,43 @@ std::string path_name(const testing::TestParamInfo<path_case> &info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, RenderPath, testing::ValuesIn(paths()), path_name);
+INSTANTIATE_TEST_SUITE_P(ThisTarget, RenderPath, testing::ValuesIn(target_paths()), path_name);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RenderPath);
+
+// Which target this build of the paths serves, said in every run's output.
+TEST(Target, SaysWhichTargetThisRunExercises) {
+    const char *name = core::built_target == core::vector_target::avx512 ? "AVX-512 (F, BW, VL)"
+                       : core::built_target == core::vector_target::avx2 ? "AVX2"
+                                                                         : "the baseline (SSE2 on x86-64)";
+#if defined(QUENVALE_AVX512_EMULATED)
+    const char *how = ", its intrinsics emulated by SIMDe";
+#else
+    const char *how = ", run natively";
+#endif
+    std::cout << "render paths built for " << name << how << "; target-only paths: " << target_paths().size() << "\n";
+    RecordProperty("target", name);
+    EXPECT_EQ(target_paths().empty(), core::built_target != core::vector_target::avx512);
+}
+
+#if QUENVALE_HAS_AVX512_PATH
+// The chunks path with every parameter an arbitrary 16-bit value (hosts may
+// pass any), at random lengths and positions, several blocks in a row.
+TEST(ChunksPath, MatchesTheModelOnAnySixteenBitParameters) {
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int> any(INT16_MIN, INT16_MAX), length(1, 300), position(0, PLUGIN_RING_SIZE - 1);
+    for (int32_t delay = core::param_min[PLUGIN_PARAM_DELAY]; delay <= core::param_max[PLUGIN_PARAM_DELAY]; ++delay) {
+        path_beside_model t(rng, position(rng), position(rng));
+        for (int block = 0; block < 6; ++block) {
+            parameter_values params;
+            for (auto &p : params) p = static_cast<int16_t>(any(rng));
+            params[PLUGIN_PARAM_DELAY] = static_cast<int16_t>(delay);
+            const auto frames = static_cast<std::size_t>(length(rng));
+            ASSERT_EQ(t.render(core::render_chunks_for_delay, params, material(rng, 2 * frames)), "")
+                << "delay " << delay << ", block " << block << " of " << frames << " frames";
+        }
+    }
+}
+#endif
 
 // What the tuning gives, written out: a retuning changes this table on purpose.
 struct choice_case {

@@ -5,6 +5,7 @@
 // must.
 #pragma once
 
+#include "cpu_dispatch.h"
 #include "parameter_table.h"
 #include "quenvale.h"
 #include "sample_conversion.h"
@@ -53,19 +54,9 @@ inline void pass_through(const float *input, float *output, uint32_t frames) {
     if (input != output) std::memmove(output, input, frames * sizeof(float));
 }
 
-// On x86-64 ELF systems GCC builds the block step for the SSE2 baseline, for
-// AVX2 and for AVX-512 (x86-64-v4), and the dynamic loader picks one for the
-// CPU, as it does for the core's render; the conversions are inlined into it
-// so that they are built for the same instructions. Not under
-// ThreadSanitizer, whose runtime is not up when the loader makes the choice.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_THREAD__)
-#define QUENVALE_ADAPTER_VECTOR_PATH [[gnu::flatten, gnu::target_clones("arch=x86-64-v4", "avx2", "default")]]
-#else
-#define QUENVALE_ADAPTER_VECTOR_PATH
-#endif
-
 // One block of at most `frames` frames through the core: the host's floats
-// into the 16-bit `block`, rendered, and back.
+// into the 16-bit `block`, rendered, and back. Built for each target that
+// cpu_dispatch.h lists for it, the conversions inlined into it.
 QUENVALE_ADAPTER_VECTOR_PATH static void render_block(plugin_record *record, int16_t *block, const float *in_l,
                                                       const float *in_r, float *out_l, float *out_r, uint32_t frames) {
     samples_from_channels(in_l, in_r, block, frames);

@@ -117,7 +117,7 @@ py::object process_batch(py::handle clips, py::handle params, py::handle jobs) {
         py::list list;
         for (std::size_t c = 0; c < sequence.size(); ++c) {
             const py::object item = sequence[c];
-            audio_shape shape = read_shape(item, std::nullopt, clip_name(c));
+            audio_shape shape = read_shape(item, layout_choice::unsaid, clip_name(c));
             const auto array = py::reinterpret_borrow<py::array>(item);
             py::array result = new_result(shape);
             const audio_view input = view_of(array, shape);

@@ -1,0 +1,333 @@
+// SPDX-License-Identifier: MIT
+// Target: AVX-512 (F, BW, VL) on x86-64 only. The chunks path, which renders
+// every delay on that target; the other targets never include its code.
+//
+// A chunk is 32 frames, 64 lanes (lane j is sample j of the interleaved
+// block), held in two 512-bit registers. Every lane's delayed sample is the
+// line input of the lane 2D earlier (D the delay), or for the block's first D
+// frames the slot its line holds; so a block needs the rings only for those
+// D frames (the seed) and to store what it writes. What a chunk reads of
+// earlier lanes it takes from registers (the chunks before it), shifted by D
+// frames with vpermt2d, never from the rings: no load waits for a store.
+//
+// Delays below 32 (2D < 64 lanes): lanes of a chunk depend on lanes of the
+// same chunk. Both candidates of every lane are computed (kept = line_input
+// (x, x) = x * A low + x * B high, with feedback = 128q + r, A = q + 1 +
+// [r >= 64], B = low16(512r); replaced = x + share(R)), the thresholds on
+// both candidates of the lane 2D earlier, and from them the masks K ("inside
+// if the earlier lane was kept") and F = K ^ ("inside if it was replaced"),
+// as one 64-bit word per chunk. The decisions d[j] = K[j] ^ (d[j - 2D] & F[j])
+// (see path_windows.h) are then resolved in general registers by a log-step
+// scan with stride 2D (K ^= (K << s) & P; P &= P << s, ones shifted into P),
+// which leaves d as if the chunk before had decided nothing, and P[j] the
+// product of F along lane j's chain; the last 2D decisions of the chunk before
+// are then replicated along the word (one multiply) and folded in where P is
+// set. Only that fold is serial from chunk to chunk.
+//
+// Delays from 32 on: no lane of a chunk depends on another of the same chunk,
+// so a chunk is a plain map, its delayed samples taken from a history of the
+// last three chunks' line inputs in registers.
+//
+// Tails and ring ends: a block's last chunk loads and stores under masks; a
+// chunk whose stores cross a ring's end stores twice under masks, the second
+// time rotated to the ring's start. Nothing is staged.
+#pragma once
+
+#include "cpu_dispatch.h"
+
+#if QUENVALE_HAS_AVX512_PATH
+
+#include "delay_lines.h"
+#include "frame_arithmetic.h"
+
+#if defined(QUENVALE_AVX512_INTRINSICS)
+#include QUENVALE_AVX512_INTRINSICS
+#else
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+namespace quenvale::core {
+namespace {
+
+constexpr int32_t chunk_frames = 32;
+constexpr int32_t chunk_lanes = 2 * chunk_frames;
+// Frames of line inputs held in registers: as many as the longest delay reads back.
+constexpr int32_t chunk_history_frames = 3 * chunk_frames;
+constexpr int32_t chunks_max_delay = param_max[PLUGIN_PARAM_DELAY];
+static_assert(chunk_history_frames >= chunks_max_delay);
+
+// Lanes 0 to 31 (frames 0 to 15) and 32 to 63 (frames 16 to 31) of a chunk.
+struct chunk {
+    __m512i low, high;
+};
+
+// Index vectors, as read-only data.
+struct chunk_indexes {
+    alignas(64) int16_t interleave_low[32], interleave_high[32], left[32], right[32], lanes[32];
+    alignas(64) int32_t dwords[16];
+};
+
+constexpr chunk_indexes make_chunk_indexes() {
+    chunk_indexes c{};
+    for (int16_t i = 0; i < 16; ++i) {
+        c.interleave_low[2 * i] = i;
+        c.interleave_low[2 * i + 1] = static_cast<int16_t>(32 + i);
+        c.interleave_high[2 * i] = static_cast<int16_t>(16 + i);
+        c.interleave_high[2 * i + 1] = static_cast<int16_t>(48 + i);
+        c.dwords[i] = i;
+    }
+    for (int16_t i = 0; i < 32; ++i) {
+        c.left[i] = static_cast<int16_t>(2 * i);
+        c.right[i] = static_cast<int16_t>(2 * i + 1);
+        c.lanes[i] = i;
+    }
+    return c;
+}
+
+constexpr chunk_indexes indexes = make_chunk_indexes();
+
+QUENVALE_AVX512_FUNCTION inline __m512i load_indexes(const int16_t *from) { return _mm512_loadu_si512(from); }
+
+// The first `lanes` of 32 (0 to 32).
+constexpr __mmask32 first_lanes(int32_t lanes) { return static_cast<__mmask32>((uint64_t{1} << lanes) - 1); }
+
+// Dwords [Shift, Shift + 16) of low:high, 0 <= Shift <= 16.
+template <int32_t Shift>
+QUENVALE_AVX512_FUNCTION inline __m512i dwords_from(__m512i low, __m512i high) {
+    if constexpr (Shift == 0) {
+        return low;
+    } else if constexpr (Shift == 16) {
+        return high;
+    } else {
+        const __m512i at = _mm512_add_epi32(_mm512_loadu_si512(indexes.dwords), _mm512_set1_epi32(Shift));
+        return _mm512_permutex2var_epi32(low, at, high);
+    }
+}
+
+// Frames [Start, Start + 32) of the chunks from[0], from[1], ... laid end to end.
+template <int32_t Start, std::size_t Count>
+QUENVALE_AVX512_FUNCTION inline chunk frames_at(const chunk (&from)[Count]) {
+    constexpr int32_t k = Start / chunk_frames, m = Start % chunk_frames;
+    if constexpr (m == 0) {
+        return from[k];
+    } else {
+        static_assert(k + 1 < static_cast<int32_t>(Count));
+        const chunk &a = from[k], &b = from[k + 1];
+        // m frames = m dwords into a's 32.
+        if constexpr (m <= 16) {
+            return {dwords_from<m>(a.low, a.high), dwords_from<m>(a.high, b.low)};
+        } else {
+            return {dwords_from<m - 16>(a.high, b.low), dwords_from<m - 16>(b.low, b.high)};
+        }
+    }
+}
+
+// Up to 32 slots of a ring from `position` on, across its end; zero beyond `count`.
+QUENVALE_AVX512_FUNCTION inline __m512i load_slots(const int16_t *ring, int32_t position, int32_t count) {
+    if (contiguous(position, count)) return _mm512_maskz_loadu_epi16(first_lanes(count), ring + position);
+    const int32_t before_end = room(position);
+    const __m512i first = _mm512_maskz_loadu_epi16(first_lanes(before_end), ring + position);
+    const __m512i wrapped = _mm512_maskz_loadu_epi16(first_lanes(count - before_end), ring);
+    // Lane i of the result takes lane i - before_end of the wrapped part.
+    const __m512i back =
+        _mm512_sub_epi16(load_indexes(indexes.lanes), _mm512_set1_epi16(static_cast<int16_t>(before_end)));
+    return _mm512_mask_blend_epi16(static_cast<__mmask32>(~first_lanes(before_end)), first,
+                                   _mm512_permutexvar_epi16(back, wrapped));
+}
+
+// Stores the first `count` (1 to 32) lanes of `slots` into a ring from `position` on.
+QUENVALE_AVX512_FUNCTION inline void store_slots(__m512i slots, int32_t count, int16_t *ring, int32_t position) {
+    if (contiguous(position, count)) {
+        if (count == chunk_frames)
+            _mm512_storeu_si512(ring + position, slots);
+        else
+            _mm512_mask_storeu_epi16(ring + position, first_lanes(count), slots);
+        return;
+    }
+    const int32_t before_end = room(position);
+    _mm512_mask_storeu_epi16(ring + position, first_lanes(before_end), slots);
+    const __m512i ahead =
+        _mm512_add_epi16(load_indexes(indexes.lanes), _mm512_set1_epi16(static_cast<int16_t>(before_end)));
+    _mm512_mask_storeu_epi16(ring, first_lanes(count - before_end), _mm512_permutexvar_epi16(ahead, slots));
+}
+
+QUENVALE_AVX512_FUNCTION inline chunk interleave(__m512i left, __m512i right) {
+    return {_mm512_permutex2var_epi16(left, load_indexes(indexes.interleave_low), right),
+            _mm512_permutex2var_epi16(left, load_indexes(indexes.interleave_high), right)};
+}
+
+// `count` (1 to 32) frames of line inputs into both rings.
+QUENVALE_AVX512_FUNCTION inline void store_lines(const chunk &written, int32_t count, const open_line &left,
+                                                 const open_line &right) {
+    store_slots(_mm512_permutex2var_epi16(written.low, load_indexes(indexes.left), written.high), count, left.ring,
+                left.write);
+    store_slots(_mm512_permutex2var_epi16(written.low, load_indexes(indexes.right), written.high), count, right.ring,
+                right.write);
+}
+
+// The delayed samples of frames [first, first + count) of the block, from
+// the lines (first + count <= delay), interleaved; zero past `count`.
+QUENVALE_AVX512_FUNCTION inline chunk load_seed(const open_line &left, const open_line &right, int32_t first,
+                                                int32_t count) {
+    if (count <= 0) return {_mm512_setzero_si512(), _mm512_setzero_si512()};
+    return interleave(load_slots(left.ring, advance(left.read, first), count),
+                      load_slots(right.ring, advance(right.read, first), count));
+}
+
+// A block's chunk: all 64 lanes, or the first 2 x frames under masks.
+QUENVALE_AVX512_FUNCTION inline chunk load_block(const int16_t *samples, int32_t frames) {
+    if (frames == chunk_frames) return {_mm512_loadu_si512(samples), _mm512_loadu_si512(samples + 32)};
+    return {_mm512_maskz_loadu_epi16(first_lanes(std::min(2 * frames, 32)), samples),
+            _mm512_maskz_loadu_epi16(first_lanes(std::max(2 * frames - 32, 0)), samples + 32)};
+}
+
+QUENVALE_AVX512_FUNCTION inline void store_block(const chunk &out, int32_t frames, int16_t *samples) {
+    if (frames == chunk_frames) {
+        _mm512_storeu_si512(samples, out.low);
+        _mm512_storeu_si512(samples + 32, out.high);
+    } else {
+        _mm512_mask_storeu_epi16(samples, first_lanes(std::min(2 * frames, 32)), out.low);
+        _mm512_mask_storeu_epi16(samples + 32, first_lanes(std::max(2 * frames - 32, 0)), out.high);
+    }
+}
+
+// The parameters of a block, broadcast.
+struct chunk_effect {
+    __m512i kept_low_factor, kept_high_factor, replaced_share, gain, replacement, offset;
+};
+
+QUENVALE_AVX512_FUNCTION inline chunk_effect broadcast(const effect e) {
+    // feedback = 128q + r, 0 <= r < 128: x + (feedback x >> 7) is
+    // x (1 + q) + (r x >> 7), and (r x >> 7) is the high half of x times
+    // 512r, which wraps to 512(r - 128) from r = 64 on: x less.
+    const auto q = static_cast<int16_t>(e.feedback >> 7);
+    const auto r = static_cast<int16_t>(e.feedback & 127);
+    return {_mm512_set1_epi16(low16(q + 1 + (r >= 64 ? 1 : 0))),
+            _mm512_set1_epi16(low16(512 * r)),
+            _mm512_set1_epi16(feedback_share(e, e.replacement)),
+            _mm512_set1_epi16(e.threshold_gain),
+            _mm512_set1_epi16(e.replacement),
+            _mm512_set1_epi16(e.offset)};
+}
+
+QUENVALE_AVX512_FUNCTION inline __m512i kept_input(const chunk_effect &c, __m512i x) {
+    return _mm512_add_epi16(_mm512_mullo_epi16(x, c.kept_low_factor), _mm512_mulhi_epi16(x, c.kept_high_factor));
+}
+
+// inside(x, t) of path_windows.h's arithmetic: min(t, 0) < x < max(t, 0).
+QUENVALE_AVX512_FUNCTION inline __mmask32 inside_lanes(__m512i x, __m512i threshold) {
+    const __m512i zero = _mm512_setzero_si512();
+    return static_cast<__mmask32>(~(_mm512_cmple_epi16_mask(x, _mm512_min_epi16(threshold, zero)) |
+                                    _mm512_cmpge_epi16_mask(x, _mm512_max_epi16(threshold, zero))));
+}
+
+// One bit per lane of the chunk, lane 0 lowest.
+QUENVALE_AVX512_FUNCTION inline uint64_t inside_chunk(const chunk_effect &c, const chunk &x, const chunk &delayed) {
+    const uint64_t low = inside_lanes(x.low, _mm512_mullo_epi16(c.gain, delayed.low));
+    const uint64_t high = inside_lanes(x.high, _mm512_mullo_epi16(c.gain, delayed.high));
+    return low | high << 32;
+}
+
+// The block's outputs and the line inputs under the decisions `replace`.
+QUENVALE_AVX512_FUNCTION inline chunk finish_chunk(const chunk_effect &c, const chunk &x, const chunk &kept,
+                                                   const chunk &replaced, uint64_t replace, int16_t *samples,
+                                                   int32_t frames, const open_line &left, const open_line &right) {
+    const auto low = static_cast<__mmask32>(replace), high = static_cast<__mmask32>(replace >> 32);
+    const chunk out = {_mm512_add_epi16(_mm512_mask_blend_epi16(low, x.low, c.replacement), c.offset),
+                       _mm512_add_epi16(_mm512_mask_blend_epi16(high, x.high, c.replacement), c.offset)};
+    store_block(out, frames, samples);
+    const chunk written = {_mm512_mask_blend_epi16(low, kept.low, replaced.low),
+                           _mm512_mask_blend_epi16(high, kept.high, replaced.high)};
+    store_lines(written, frames, left, right);
+    return written;
+}
+
+// Bits 0, s, 2s, ... of a 64-bit word.
+constexpr uint64_t every_bit(int32_t stride) {
+    uint64_t word = 0;
+    for (int32_t bit = 0; bit < 64; bit += stride) word |= uint64_t{1} << bit;
+    return word;
+}
+
+// d[j] = K[j] ^ (d[j - 2D] & F[j]) over one chunk's 64 lanes; `earlier` the
+// decisions of the chunk before.
+template <int32_t Delay>
+constexpr uint64_t resolve_chains(uint64_t if_kept, uint64_t flips, uint64_t earlier) {
+    constexpr int32_t stride = 2 * Delay;
+    uint64_t decided = if_kept, blocked = ~flips;
+    for (int32_t s = stride; s < 64; s *= 2) {
+        decided ^= (decided << s) & ~blocked;
+        blocked |= blocked << s;
+    }
+    return decided ^ (~blocked & ((earlier >> (64 - stride)) * every_bit(stride)));
+}
+
+template <int32_t Delay>
+[[gnu::noinline]] QUENVALE_AVX512_FUNCTION void render_chunks(const effect e, int16_t *samples, int32_t frames,
+                                                              open_line &left, open_line &right) {
+    const chunk_effect c = broadcast(e);
+    const chunk zero = {_mm512_setzero_si512(), _mm512_setzero_si512()};
+    // history[2] the chunk just before, [1] the one before it, [0] before that;
+    // at first the seed, which ends where the block begins.
+    chunk history[3] = {zero, zero, zero};
+    if constexpr (Delay < chunk_frames) {
+        const chunk seed[2] = {zero, load_seed(left, right, 0, Delay)};
+        history[2] = frames_at<Delay>(seed);
+    } else {
+        const chunk seed[4] = {zero, load_seed(left, right, 0, std::min(Delay, chunk_frames)),
+                               load_seed(left, right, chunk_frames, std::min(Delay, 2 * chunk_frames) - chunk_frames),
+                               load_seed(left, right, 2 * chunk_frames, Delay - 2 * chunk_frames)};
+        history[2] = frames_at<Delay>(seed);
+        history[1] = frames_at<Delay - chunk_frames>(seed);
+        if constexpr (Delay >= 2 * chunk_frames) history[0] = frames_at<Delay - 2 * chunk_frames>(seed);
+    }
+    chunk earlier_kept = history[2], earlier_replaced = history[2];
+    uint64_t earlier_decided = 0;
+    while (frames > 0) {
+        const int32_t n = std::min(chunk_frames, frames);
+        const chunk x = load_block(samples, n);
+        const chunk kept = {kept_input(c, x.low), kept_input(c, x.high)};
+        const chunk replaced = {_mm512_add_epi16(x.low, c.replaced_share), _mm512_add_epi16(x.high, c.replaced_share)};
+        if constexpr (Delay < chunk_frames) {
+            const chunk kept_pair[2] = {earlier_kept, kept}, replaced_pair[2] = {earlier_replaced, replaced};
+            const uint64_t if_kept = inside_chunk(c, x, frames_at<chunk_frames - Delay>(kept_pair));
+            const uint64_t if_replaced = inside_chunk(c, x, frames_at<chunk_frames - Delay>(replaced_pair));
+            earlier_decided = resolve_chains<Delay>(if_kept, if_kept ^ if_replaced, earlier_decided);
+            finish_chunk(c, x, kept, replaced, earlier_decided, samples, n, left, right);
+            earlier_kept = kept;
+            earlier_replaced = replaced;
+        } else {
+            const uint64_t replace = inside_chunk(c, x, frames_at<chunk_history_frames - Delay>(history));
+            const chunk written = finish_chunk(c, x, kept, replaced, replace, samples, n, left, right);
+            history[0] = history[1];
+            history[1] = history[2];
+            history[2] = written;
+        }
+        advance_lines(left, right, n);
+        samples += 2 * n;
+        frames -= n;
+    }
+}
+
+template <int32_t... Delay>
+QUENVALE_AVX512_FUNCTION inline void render_chunks_for(const effect e, int16_t *samples, int32_t frames,
+                                                       open_line &left, open_line &right,
+                                                       std::integer_sequence<int32_t, Delay...>) {
+    // One instance per delay, each with its shifts as immediates.
+    (void)((e.delay == Delay + 1 ? (render_chunks<Delay + 1>(e, samples, frames, left, right), true) : false) || ...);
+}
+
+// Needs 1 <= delay <= 90 (read_parameters() clamps it).
+QUENVALE_AVX512_FUNCTION inline void render_chunks_for_delay(const effect e, int16_t *samples, int32_t frames,
+                                                             open_line &left, open_line &right) {
+    render_chunks_for(e, samples, frames, left, right, std::make_integer_sequence<int32_t, chunks_max_delay>{});
+}
+
+} // namespace
+} // namespace quenvale::core
+
+#endif
