@@ -82,7 +82,8 @@ std::optional<int> parse_command_line(int argc, char **argv, command_options &op
     app.footer(
         "The output format follows OUTPUT's extension (WAV when unknown), or --type. INPUT and OUTPUT may be the\n"
         "same file. \"-\" reads standard input or writes standard output. A regular OUTPUT (or the file a\n"
-        "symbolic link points to) is replaced only when complete; a device or FIFO receives the stream in place.\n"
+        "symbolic link points to) is replaced only when complete; a device or FIFO receives the stream in place,\n"
+        "and /dev/stdout, /dev/fd/N and the like are written through as \"-\" is.\n"
         "With --output-dir each INPUT goes into DIR under its own name, with the extension --type names, else\n"
         "its own where that format can be written, else .wav; the exit status is 1 if any file failed.\n"
         "Exit status: 0 done, 2 usage or parameter error, 1 any other failure; an interrupted run (SIGINT,\n"
