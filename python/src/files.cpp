@@ -28,7 +28,7 @@ py::dict file_parameters(py::handle params, py::handle preset) {
     if (!params.is_none()) {
         // Checked and completed once, then only the given names put in.
         parameters_from_mapping(params);
-        for (const auto item : params.cast<py::dict>()) values[item.first] = item.second;
+        for (const auto item : py::dict(py::reinterpret_borrow<py::object>(params))) values[item.first] = item.second;
     }
     return values;
 }
