@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the WebAssembly module and the native SSE2-only library, then times
-# both on the same blocks: ratios printed and written to web/bench/figures.md
-# (or the file named as the first argument).
+# both on the same blocks, and the page in Chromium on a ten-minute file:
+# ratios and times printed and written to web/bench/figures.md (or the file
+# named as the first argument).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh web-test
@@ -14,7 +15,8 @@ flock "$build_lock"
 
 jobs=$(nproc)
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release --parallel "$jobs" --target quenvale_baseline quenvale_web_render_timing >/dev/null
+# The timing program brings the SSE2-only library with it where the tree has one.
+cmake --build build/release --parallel "$jobs" --target quenvale_web_render_timing quenvale_web_files quenvale_cli >/dev/null
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm --parallel "$jobs" >/dev/null
 exec {build_lock}>&-

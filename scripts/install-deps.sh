@@ -18,8 +18,9 @@ win32_packages=(cmake make g++-mingw-w64-i686 googletest python3-pefile wine win
 # headers), the page's files from the native build, and its static server.
 web_packages=("${demo_packages[@]}" clang-14 lld-14 libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 wasi-libc
   libclang-rt-14-dev-wasm32 python3)
-# The web tests: Node with npm for puppeteer-core, and the browser it drives.
-web_test_packages=("${web_packages[@]}" nodejs npm chromium sox)
+# The web tests: Node with npm for puppeteer-core, the browser it drives, and
+# sox and ffmpeg, which make the files of every format the page reads.
+web_test_packages=("${web_packages[@]}" nodejs npm chromium sox ffmpeg)
 
 case "${1:-}" in
   demo) wanted=("${demo_packages[@]}") ;;

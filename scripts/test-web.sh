@@ -16,4 +16,10 @@ cmake --build --preset wasm --parallel "$jobs" >/dev/null
 # puppeteer-core drives the system's Chromium; it never downloads a browser.
 export PUPPETEER_SKIP_DOWNLOAD=1
 npm ci --prefix web --no-audit --no-fund --loglevel=error >/dev/null
-timeout 900 node --test web/tests/wrapper.test.js web/tests/page.test.js web/tests/bench.test.js
+# Static checks first: ESLint's recommended rules, no-undef among them, over
+# every script under web/ (web/eslint.config.js); any error fails the stage.
+(cd web && node_modules/.bin/eslint --max-warnings 0 .)
+echo "eslint: every script under web/ passed"
+# The browser tests each start a server and a Chromium of their own: a few at a time.
+timeout 1200 node --test --test-concurrency=3 web/tests/lint.test.js web/tests/wrapper.test.js web/tests/page.test.js web/tests/page-formats.test.js \
+  web/tests/page-long.test.js web/tests/page-screens.test.js web/tests/page-offline.test.js web/tests/bench.test.js

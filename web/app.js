@@ -1,35 +1,49 @@
 // SPDX-License-Identifier: MIT
-// The page: material in (a file or the demo), the effect live through the
-// AudioWorklet with bypass, the whole file rendered offline through the same
-// processor for the waveforms and the download. Every audio context runs at
-// the material's own sample rate, so that nothing is resampled.
-import { compileModule, Quenvale, toFloat, toSample } from './quenvale.js';
-import { drawLanes } from './waveform.js';
-import { decodePcm16Wav, encodeWav, sampleRateOf } from './wav.js';
+// The page: material in (a file or the demo) at the file's own rate, the
+// effect live through the AudioWorklet with bypass, and the whole file
+// rendered in a worker (render-worker.js) for the waveforms and the download.
+import { compileModule, Quenvale, toFloat } from './quenvale.js';
+import { describeAudio, READABLE, UnreadableFile } from './formats.js';
+import { decodePcm, samplesFromDecoded } from './pcm.js';
+import { nextTask } from './tasks.js';
+import { describeValue, measureUnits } from './units.js';
+import { drawCloseUp, drawOverview } from './waveform.js';
+import { encodeWavHeader } from './wav.js';
 
-const FALLBACK_RATE = 48000; // for formats whose rate the page cannot read
 const CLOSE_UP_FRAMES = 512;
-const RERENDER_DELAY_MS = 120; // let a dragged slider settle before the offline render
+const RERENDER_DELAY_MS = 40; // lets a dragged slider settle; a render in progress is cancelled at once
+const PROGRESS_AFTER_MS = 500; // renders shorter than this show no progress
+const SLICE_FRAMES = 1 << 18; // frames converted between turns of the event loop
 
 const $ = (id) => document.getElementById(id);
 const status = $('status');
 const playButton = $('play');
+const playReason = $('play-reason');
 const downloadButton = $('download');
+const downloadNote = $('download-note');
+const progress = $('progress');
+const progressRow = $('progress-row');
 const bypassBox = $('bypass');
 const overview = $('overview');
 const presetChooser = $('preset');
 
 const app = {
-  module: null,       // the compiled WebAssembly.Module, shared by every context
+  module: null,       // the compiled WebAssembly.Module, shared by the worker and every context
   table: null,        // the hosts' parameter and preset tables (names, defaults, presets)
+  units: null,        // the controls' scales, measured from the module (units.js)
   sliders: [],
-  material: null,     // { name, rate, buffer: AudioBuffer }
-  output: null,       // Int16Array, interleaved stereo: the latest offline render
-  renders: 0,         // offline renders finished, for whoever waits on one
+  material: null,     // { id, name, format, rate, channels, bits, frames, summary }; the samples are the worker's
+  closeUp: null,      // { id, first, samples }: the input under the close-up
+  output: null,       // Int16Array, interleaved stereo: the latest finished render
+  outputSettings: '', // the material and parameters `output` was rendered from
+  outputSummary: null,
+  renders: 0,         // renders finished, for whoever waits on one
+  rendering: null,    // { id, settings, done: Promise, resolve } while the worker renders
   closeUpFrame: 0,
   live: null,         // { context, node, source } while playing
+  starting: null,     // the start of playback under way, which a Stop or a new file abandons
   renderTimer: 0,
-  renderSerial: 0,
+  serial: 0,
 };
 window.quenvalePage = app;
 
@@ -39,50 +53,132 @@ function say(message, isError = false) {
 }
 
 const parameters = () => app.sliders.map((slider) => Number(slider.value));
+const settingsKey = () => `${app.material?.id}:${parameters().join(',')}`;
 
-async function effectNode(context, bypass) {
-  await context.audioWorklet.addModule(new URL('quenvale-processor.js', import.meta.url));
-  const node = new AudioWorkletNode(context, 'quenvale', {
-    numberOfInputs: 1,
-    numberOfOutputs: 1,
-    outputChannelCount: [2],
-    channelCount: 2,
-    channelCountMode: 'explicit',
-    channelInterpretation: 'speakers', // mono in: the same on both channels
-    processorOptions: { module: app.module, parameters: parameters(), bypass },
-  });
-  node.onprocessorerror = (event) => {
-    console.error('processorerror', event);
-    say('The effect stopped with an error in the audio thread.', true);
-  };
-  return node;
+// ---- The worker ----------------------------------------------------------------------
+
+// The material lives in the worker (render-worker.js); every question to it
+// gets a number, which its answer repeats.
+const worker = new Worker(new URL('render-worker.js', import.meta.url), { type: 'module' });
+const waiting = new Map();
+let questions = 0;
+
+function ask(message, transfer = [], onProgress = null) {
+  const number = ++questions;
+  const answer = new Promise((resolve, reject) => waiting.set(number, { resolve, reject, onProgress }));
+  worker.postMessage({ ...message, ask: number }, transfer);
+  return answer;
+}
+
+worker.onmessage = ({ data }) => {
+  const question = waiting.get(data.ask);
+  if (!question) return;
+  if ('progress' in data) return question.onProgress?.(data.progress);
+  waiting.delete(data.ask);
+  if (data.failed) question.reject(new Error(data.failed));
+  else question.resolve(data);
+};
+worker.onerror = (event) => say(`The render worker stopped: ${event.message}`, true);
+
+// A copy of the material's 16-bit samples, interleaved as the file holds them.
+app.inputSamples = async () => (await ask({ copy: true })).samples;
+
+function showProgress(done) {
+  progress.value = done;
+  progress.textContent = `${Math.round(100 * done)} %`;
+}
+
+// Renders the material with the settings on screen, unless that render is
+// already under way; the render under way, for other settings, stops. The
+// old output goes back to the worker to be written over. Resolves once the
+// render is done or overtaken.
+function render() {
+  clearTimeout(app.renderTimer);
+  const settings = settingsKey();
+  if (!app.material || app.outputSettings === settings) return Promise.resolve();
+  if (app.rendering?.settings === settings) return app.rendering.done;
+  const spare = app.output === app.downloading ? null : app.output;
+  app.output = null;
+  app.outputSettings = '';
+  clearTimeout(app.rendering?.progressTimer);
+  const rendering = { settings };
+  app.rendering = rendering;
+  progressRow.hidden = true;
+  rendering.progressTimer = setTimeout(() => {
+    showProgress(0);
+    progressRow.hidden = false;
+  }, PROGRESS_AFTER_MS);
+  const message = spare ? { render: { parameters: parameters() }, spare } : { render: { parameters: parameters() } };
+  rendering.done = ask(message, spare ? [spare.buffer] : [], (done) => app.rendering === rendering && showProgress(done))
+    .then((result) => {
+      const counts = app.rendering === rendering;
+      if (counts) {
+        clearTimeout(rendering.progressTimer);
+        progressRow.hidden = true;
+        app.rendering = null;
+      }
+      if (result.cancelled) return;
+      if (!counts) {
+        worker.postMessage({ spare: result.output }, [result.output.buffer]); // finished, but overtaken
+        return;
+      }
+      app.output = result.output;
+      app.outputSettings = settings;
+      app.outputSummary = result.summary;
+      app.lastRenderSeconds = result.seconds;
+      app.renders += 1;
+      draw();
+    })
+    .catch((error) => {
+      if (app.rendering === rendering) app.rendering = null;
+      say(`The render failed: ${error.message || error}`, true);
+    });
+  return rendering.done;
 }
 
 // ---- Controls ------------------------------------------------------------------------
 
+function showValue(slider) {
+  const text = describeValue(app.units, slider.dataset.symbol, Number(slider.value), app.material?.rate);
+  slider.setAttribute('aria-valuetext', text);
+  slider.closest('.control').querySelector('output').textContent = text;
+}
+
 function buildControls(effect) {
   const container = $('controls');
+  const element = (tag, properties) => Object.assign(document.createElement(tag), properties);
   app.table.parameters.forEach((info, index) => {
     const id = `parameter-${info.symbol}`;
-    const element = (tag, properties) => Object.assign(document.createElement(tag), properties);
     const label = element('label', { htmlFor: id, textContent: info.label });
+    const output = element('output', { htmlFor: id, id: `${id}-value` });
     const slider = element('input', { type: 'range', id, step: 1 });
-    const output = element('output', { htmlFor: id });
-    const meaning = element('p', { className: 'meaning', id: `${id}-meaning`, textContent: info.meaning });
-    const row = element('div', { className: 'control' });
-    row.append(label, slider, output, meaning);
+    slider.dataset.symbol = info.symbol;
     slider.min = effect.minimum[index];
     slider.max = effect.maximum[index];
     slider.value = info.default;
-    slider.setAttribute('aria-describedby', meaning.id);
-    output.textContent = slider.value;
+    const definition = element('details', { className: 'definition' });
+    definition.append(element('summary', { textContent: 'Definition' }), element('p', { textContent: `${info.label}, ${slider.min} to ${slider.max}: ${info.meaning}.` }));
+    const row = element('div', { className: 'control' });
+    row.append(label, output, slider);
+    if (info.symbol === 'replacement_level' && app.units.wrapsAt !== null) {
+      // The wrap shown on the control itself: a tick where the level turns negative.
+      const ticks = element('datalist', { id: `${id}-ticks` });
+      ticks.append(element('option', { value: app.units.wrapsAt, label: 'wraps negative' }));
+      slider.setAttribute('list', ticks.id);
+      const wrap = element('p', { className: 'wrap-note', id: `${id}-wrap` });
+      wrap.textContent = `From ${app.units.wrapsAt} up the level wraps round to negative (${describeValue(app.units, info.symbol, app.units.wrapsAt)}).`;
+      slider.setAttribute('aria-describedby', wrap.id);
+      row.append(ticks, wrap);
+    }
+    row.append(definition);
     slider.addEventListener('input', () => {
-      output.textContent = slider.value;
+      showValue(slider);
       showPreset();
       parametersChanged();
     });
     app.sliders.push(slider);
     container.append(row);
+    showValue(slider);
   });
 }
 
@@ -108,7 +204,7 @@ function showPreset() {
 function setParameters(values) {
   values.forEach((value, index) => {
     app.sliders[index].value = value;
-    app.sliders[index].nextElementSibling.textContent = app.sliders[index].value;
+    showValue(app.sliders[index]);
   });
   showPreset();
   parametersChanged();
@@ -116,8 +212,11 @@ function setParameters(values) {
 
 function parametersChanged() {
   app.live?.node.port.postMessage({ parameters: parameters() });
+  if (!app.material) return;
+  // The render under way is for other settings now: stop it at once.
+  if (app.rendering && app.rendering.settings !== settingsKey()) worker.postMessage({ cancel: true });
   clearTimeout(app.renderTimer);
-  app.renderTimer = setTimeout(renderOffline, RERENDER_DELAY_MS);
+  app.renderTimer = setTimeout(render, RERENDER_DELAY_MS);
 }
 
 $('defaults').addEventListener('click', () => setParameters(app.table.parameters.map((info) => info.default)));
@@ -131,38 +230,66 @@ bypassBox.addEventListener('change', () => app.live?.node.port.postMessage({ byp
 
 // ---- Material ------------------------------------------------------------------------
 
-// 16-bit WAV files are read here, sample for sample; everything else goes to
-// the browser's decoder, which resamples to its context's rate: it gets a
-// context at the file's own.
-async function decode(bytes, rate) {
-  const pcm = decodePcm16Wav(bytes);
-  if (pcm) {
-    const [first] = pcm.channels;
-    const buffer = new AudioBuffer({ numberOfChannels: pcm.channels.length, length: Math.max(1, first.length), sampleRate: rate });
-    pcm.channels.forEach((channel, index) => buffer.copyToChannel(channel, index));
-    return buffer;
+// The browser's decoder resamples to its context's rate: it gets a context at
+// the rate the file's own header gives.
+async function decodeWithBrowser(bytes, description, name) {
+  const context = new OfflineAudioContext({ numberOfChannels: description.channels, length: 1, sampleRate: description.rate });
+  let buffer;
+  try {
+    buffer = await context.decodeAudioData(bytes);
+  } catch (error) {
+    throw new UnreadableFile(`it seems to be a ${description.format} file, but this browser cannot decode it (${error.message || error})`);
   }
-  const decoder = new OfflineAudioContext({ numberOfChannels: 2, length: 1, sampleRate: rate });
-  return decoder.decodeAudioData(bytes);
+  if (buffer.length === 0) throw new UnreadableFile(`it is a ${description.format} file that holds no audio`);
+  return samplesFromDecoded(buffer, description, (done) => say(`Decoding ${name}… ${Math.round(100 * done)} %`));
+}
+
+function describeMaterial() {
+  const { name, format, rate, channels, frames, bits, inputRate } = app.material;
+  const seconds = (frames / rate).toFixed(2);
+  const depth = bits ? `, ${bits}-bit` : '';
+  const original = inputRate && inputRate !== rate ? `, made from ${inputRate} Hz` : '';
+  return `${name}: ${channels} channel${channels > 1 ? 's' : ''}, ${rate} Hz, ${seconds} s (${format}${depth}${original})`;
 }
 
 async function loadMaterial(name, bytes) {
   await app.ready;
   stopPlaying();
+  const id = ++app.serial;
+  app.loading = id;
   say(`Decoding ${name}…`);
   try {
-    const declared = sampleRateOf(bytes);
-    const rate = declared ?? FALLBACK_RATE;
-    const buffer = await decode(bytes, rate);
-    app.material = { name, rate, buffer };
-    app.closeUpFrame = Math.max(0, Math.floor(buffer.length / 2 - CLOSE_UP_FRAMES / 2));
-    const seconds = (buffer.length / rate).toFixed(2);
-    const note = declared ? '' : ` (its rate is unknown here: resampled to ${rate} Hz)`;
-    say(`${name}: ${buffer.numberOfChannels} channel${buffer.numberOfChannels > 1 ? 's' : ''}, ${rate} Hz, ${seconds} s${note}`);
-    playButton.disabled = false;
-    await renderOffline();
+    const description = describeAudio(bytes, name);
+    const onProgress = (done) => say(`Decoding ${name}… ${Math.round(100 * done)} %`);
+    const samples = description.decoder === 'pcm'
+      ? await decodePcm(bytes, description, onProgress)
+      : await decodeWithBrowser(bytes, description, name);
+    if (app.loading !== id) return; // a newer file was chosen meanwhile
+    if (samples.length === 0) throw new UnreadableFile(`it is a ${description.format} file that holds no audio frames`);
+    const { format, rate, channels, bits, inputRate } = description;
+    const frames = samples.length / channels;
+    app.material = { id, name, format, rate, channels, bits, inputRate, frames, summary: null };
+    app.output = null;
+    app.outputSettings = '';
+    app.rendering = null;
+    app.closeUp = null;
+    app.closeUpFrame = Math.max(0, Math.floor(frames / 2 - CLOSE_UP_FRAMES / 2));
+    // Handed over, not copied: from here on the worker holds the samples.
+    const summary = ask({ material: { samples, channels } }, [samples.buffer]);
+    app.sliders.forEach(showValue); // the delay's milliseconds at this rate
+    say(describeMaterial());
+    showAvailability();
+    summary.then((answer) => {
+      if (app.material?.id !== id) return;
+      app.material.summary = answer.summary;
+      draw();
+    });
+    await render();
   } catch (error) {
-    say(`Cannot use ${name}: ${error.message || error}`, true);
+    if (app.loading !== id) return;
+    const sentence = error instanceof UnreadableFile ? error.message : `it could not be decoded (${error.message || error}); ${READABLE}`;
+    const kept = app.material ? ` ${app.material.name} stays loaded.` : '';
+    say(`Cannot use ${name}: ${sentence}.${kept}`, true);
   }
 }
 
@@ -172,7 +299,12 @@ $('file').addEventListener('change', async (event) => {
 });
 
 $('demo').addEventListener('click', async () => {
-  const response = await fetch('demo-in.wav');
+  let response;
+  try {
+    response = await fetch('demo-in.wav');
+  } catch (error) {
+    return say(`Cannot load the demo material: ${error.message || error}`, true);
+  }
   if (!response.ok) return say(`Cannot load the demo material: HTTP ${response.status}`, true);
   await loadMaterial('demo-in.wav', await response.arrayBuffer());
 });
@@ -191,121 +323,169 @@ document.addEventListener('drop', async (event) => {
   if (file) await loadMaterial(file.name, await file.arrayBuffer());
 });
 
-// ---- Offline render ------------------------------------------------------------------
-
-// The whole file through the processor in an OfflineAudioContext, as 16-bit
-// interleaved stereo.
-app.renderFile = async (bypass) => {
-  const { buffer, rate } = app.material;
-  const context = new OfflineAudioContext({ numberOfChannels: 2, length: buffer.length, sampleRate: rate });
-  const node = await effectNode(context, bypass);
-  const source = new AudioBufferSourceNode(context, { buffer });
-  source.connect(node).connect(context.destination);
-  source.start(0);
-  const rendered = await context.startRendering();
-  const left = rendered.getChannelData(0);
-  const right = rendered.getChannelData(1);
-  const output = new Int16Array(2 * rendered.length);
-  for (let i = 0; i < rendered.length; ++i) {
-    output[2 * i] = toSample(left[i]);
-    output[2 * i + 1] = toSample(right[i]);
-  }
-  return output;
-};
-
-// What the download holds and the waveforms show: the file as it sounds live
-// without bypass.
-async function renderOffline() {
-  if (!app.material) return;
-  const serial = ++app.renderSerial;
-  const output = await app.renderFile(false);
-  if (serial !== app.renderSerial) return; // a newer render is under way
-  app.output = output;
-  app.renders += 1;
-  downloadButton.disabled = false;
-  draw();
+// What Play and Download can do now, and why not.
+function showAvailability() {
+  const loaded = Boolean(app.material);
+  playButton.disabled = !loaded;
+  downloadButton.disabled = !loaded;
+  playReason.hidden = loaded;
+  if (loaded) downloadButton.textContent = `Download ${outputName()} (16-bit stereo WAV)`;
 }
 
 // ---- Playback ------------------------------------------------------------------------
 
+// The material as the live graph takes it: floats of its 16-bit samples.
+app.playbackBuffer = async () => {
+  const { channels, rate, frames } = app.material;
+  const samples = await app.inputSamples();
+  const buffer = new AudioBuffer({ numberOfChannels: channels, length: frames, sampleRate: rate });
+  const slice = new Float32Array(Math.min(frames, SLICE_FRAMES));
+  for (let first = 0; first < frames; first += SLICE_FRAMES) {
+    const count = Math.min(SLICE_FRAMES, frames - first);
+    for (let c = 0; c < channels; ++c) {
+      for (let i = 0; i < count; ++i) slice[i] = toFloat(samples[(first + i) * channels + c]);
+      buffer.copyToChannel(slice.subarray(0, count), c, first);
+    }
+    await nextTask();
+  }
+  return buffer;
+};
+
+async function effectNode(context, bypass) {
+  await context.audioWorklet.addModule(new URL('quenvale-processor.js', import.meta.url));
+  const node = new AudioWorkletNode(context, 'quenvale', {
+    numberOfInputs: 1,
+    numberOfOutputs: 1,
+    outputChannelCount: [2],
+    channelCount: 2,
+    channelCountMode: 'explicit',
+    channelInterpretation: 'speakers', // mono in: the same on both channels
+    processorOptions: { module: app.module, parameters: parameters(), bypass },
+  });
+  node.onprocessorerror = (event) => {
+    console.error('processorerror', event);
+    say('The effect stopped with an error in the audio thread.', true);
+  };
+  return node;
+}
+
 async function startPlaying() {
-  const { buffer, rate } = app.material;
-  const context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
-  const node = await effectNode(context, bypassBox.checked);
-  const source = new AudioBufferSourceNode(context, { buffer, loop: true });
-  source.connect(node).connect(context.destination);
-  source.start();
-  app.live = { context, node, source };
-  playButton.textContent = 'Stop';
+  if (app.live || app.starting) return; // a second click while starting changes nothing
+  const starting = {};
+  app.starting = starting;
+  playButton.textContent = 'Starting…';
   playButton.setAttribute('aria-pressed', 'true');
+  const { rate } = app.material;
+  const buffer = await app.playbackBuffer();
+  const context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
+  starting.context = context;
+  try {
+    const node = await effectNode(context, bypassBox.checked);
+    if (app.starting !== starting) return; // stopped, or another file chosen, meanwhile
+    const source = new AudioBufferSourceNode(context, { buffer, loop: true });
+    source.connect(node).connect(context.destination);
+    source.start();
+    app.live = { context, node, source };
+    app.starting = null;
+    playButton.textContent = 'Stop';
+  } finally {
+    if (app.starting === starting) app.starting = null;
+    if (app.live?.context !== context) context.close();
+  }
 }
 
 function stopPlaying() {
+  app.starting = null;
+  playButton.textContent = 'Play';
+  playButton.setAttribute('aria-pressed', 'false');
   if (!app.live) return;
   app.live.source.stop();
   app.live.context.close();
   app.live = null;
-  playButton.textContent = 'Play';
-  playButton.setAttribute('aria-pressed', 'false');
 }
 
 playButton.addEventListener('click', () => (app.live ? stopPlaying() : startPlaying()));
 
 // ---- Download ------------------------------------------------------------------------
 
-downloadButton.addEventListener('click', () => {
-  const { name, rate } = app.material;
-  const blob = new Blob([encodeWav(app.output, rate, 2)], { type: 'audio/wav' });
+const outputName = () => `${app.material.name.replace(/\.[^.]*$/, '')}-quenvale.wav`;
+
+// Always the settings on screen: the render of exactly those, waited for or
+// started here.
+downloadButton.addEventListener('click', async () => {
+  if (!app.material) return;
+  for (let attempts = 0; app.outputSettings !== settingsKey(); ++attempts) {
+    if (attempts === 10) {
+      downloadNote.textContent = 'The settings kept changing, so nothing was downloaded: click Download again.';
+      return;
+    }
+    downloadNote.textContent = 'Rendering the settings on screen for the download…';
+    await render();
+  }
+  downloadNote.textContent = '';
+  const { rate } = app.material;
+  // A Blob copies what it is made of: made in slices, so that no task is long.
+  const output = app.output;
+  const parts = [encodeWavHeader(output.length, rate, 2)];
+  app.downloading = output; // not handed back to the worker meanwhile
+  for (let first = 0; first < output.length; first += 2 * SLICE_FRAMES * 8) {
+    parts.push(new Blob([output.subarray(first, first + 2 * SLICE_FRAMES * 8)]));
+    if (first + 2 * SLICE_FRAMES * 8 < output.length) await nextTask();
+  }
+  app.downloading = null;
+  const blob = new Blob(parts, { type: 'audio/wav' });
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);
-  link.download = `${name.replace(/\.[^.]*$/, '')}-quenvale.wav`;
+  link.download = outputName();
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  app.downloads = (app.downloads ?? 0) + 1;
 });
 
 // ---- Waveforms -----------------------------------------------------------------------
 
-function lanes() {
-  const { buffer } = app.material;
-  const input = [buffer.getChannelData(0), buffer.getChannelData(buffer.numberOfChannels > 1 ? 1 : 0)];
-  const frames = app.output.length / 2;
-  const output = [new Float32Array(frames), new Float32Array(frames)];
-  for (let i = 0; i < frames; ++i) {
-    output[0][i] = toFloat(app.output[2 * i]);
-    output[1][i] = toFloat(app.output[2 * i + 1]);
-  }
-  return [{ label: 'Input', channels: input }, { label: 'Output', channels: output }];
-}
-
-let drawnLanes = null;
+// The overview from the summaries; the close-up from a slice of the input,
+// which the worker sends, and the output the page holds.
 function draw() {
-  if (!app.output) return;
-  drawnLanes = lanes();
-  redraw();
-}
-
-function redraw() {
-  if (!drawnLanes) return;
-  const frames = app.material.buffer.length;
+  const material = app.material;
+  if (!material?.summary || !app.output || !app.outputSettings.startsWith(`${material.id}:`)) return;
+  const { frames, channels } = material;
   const span = Math.min(CLOSE_UP_FRAMES, frames);
   app.closeUpFrame = Math.max(0, Math.min(app.closeUpFrame, frames - span));
-  drawLanes(overview, drawnLanes, 0, frames, [app.closeUpFrame, span]);
-  drawLanes($('closeup'), drawnLanes, app.closeUpFrame, span);
-  const percent = frames > span ? Math.round((100 * app.closeUpFrame) / (frames - span)) : 0;
+  const first = app.closeUpFrame;
+  drawOverview(overview, [{ label: 'Input', summary: material.summary }, { label: 'Output', summary: app.outputSummary }],
+    channels, [first / frames, span / frames]);
+  $('legend').textContent = channels === 1
+    ? 'Mono: the one channel, drawn in blue, is heard on both sides.'
+    : 'Blue: left channel, orange: right.';
+  const percent = frames > span ? Math.round((100 * first) / (frames - span)) : 0;
   overview.setAttribute('aria-valuenow', String(percent));
-  overview.setAttribute('aria-valuetext', `${(app.closeUpFrame / app.material.rate).toFixed(3)} s`);
+  overview.setAttribute('aria-valuetext', `${(first / material.rate).toFixed(3)} s`);
+  if (app.closeUp?.id !== material.id || app.closeUp.first !== first) {
+    ask({ slice: { first, count: span } }).then(({ samples }) => {
+      if (app.material !== material) return;
+      app.closeUp = { id: material.id, first, samples };
+      if (app.closeUpFrame === first) draw();
+    });
+    return;
+  }
+  drawCloseUp($('closeup'), [
+    { label: 'Input', samples: app.closeUp.samples, stride: channels },
+    { label: 'Output', samples: app.output.subarray(2 * first, 2 * (first + span)), stride: 2 },
+  ], channels, span);
 }
 
 overview.addEventListener('click', (event) => {
   if (!app.material) return;
   const box = overview.getBoundingClientRect();
-  app.closeUpFrame = Math.round(((event.clientX - box.left) / box.width) * app.material.buffer.length - CLOSE_UP_FRAMES / 2);
-  redraw();
+  const { frames } = app.material;
+  app.closeUpFrame = Math.round(((event.clientX - box.left) / box.width) * frames - CLOSE_UP_FRAMES / 2);
+  draw();
 });
 
 overview.addEventListener('keydown', (event) => {
   if (!app.material) return;
-  const frames = app.material.buffer.length;
+  const { frames } = app.material;
   const steps = { ArrowLeft: -CLOSE_UP_FRAMES / 4, ArrowRight: CLOSE_UP_FRAMES / 4, PageDown: -frames / 10,
     PageUp: frames / 10, ArrowDown: -CLOSE_UP_FRAMES / 4, ArrowUp: CLOSE_UP_FRAMES / 4 };
   if (event.key === 'Home') app.closeUpFrame = 0;
@@ -313,12 +493,17 @@ overview.addEventListener('keydown', (event) => {
   else if (event.key in steps) app.closeUpFrame += Math.round(steps[event.key]);
   else return;
   event.preventDefault();
-  redraw();
+  draw();
 });
 
-window.addEventListener('resize', redraw);
+window.addEventListener('resize', draw);
 
 // ---- Start ---------------------------------------------------------------------------
+
+// Offline use: the service worker keeps the page, the module and the demo.
+if ('serviceWorker' in navigator) {
+  navigator.serviceWorker.register(new URL('service-worker.js', import.meta.url)).catch((error) => console.warn('no offline copy:', error));
+}
 
 app.ready = (async () => {
   try {
@@ -328,9 +513,13 @@ app.ready = (async () => {
     ]);
     app.module = module;
     app.table = table;
-    // The ranges come from the module itself.
-    buildControls(await Quenvale.create(module, { maxFrames: 1 }));
+    worker.postMessage({ module });
+    // The ranges and the units come from the module itself.
+    const effect = await Quenvale.create(module, { maxFrames: 2 });
+    app.units = measureUnits(effect);
+    buildControls(effect);
     buildPresetChooser();
+    showAvailability();
     say('Open an audio file, drop one here, or use the demo material.');
   } catch (error) {
     say(`The effect could not be loaded: ${error.message || error}`, true);

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Draws input and output one above the other on a canvas: each lane shows
-// both channels of a span of frames, as the range of values under every pixel
-// column when the span is long, as lines through the samples when it is short.
+// Draws input and output one above the other on a canvas, each lane with the
+// material's channels (one for a mono file): the whole file from summaries
+// (summary.js), or a few hundred frames as lines through the samples.
 
-const COLOURS = { left: '#2f6fb3', right: '#c2571a', axis: '#b8b8b8', text: '#333' };
+const COLOURS = { channels: ['#2f6fb3', '#c2571a'], axis: '#b8b8b8', text: '#333' };
+const FULL_SCALE = 32768;
 
-// lanes: [{ label, channels: [leftFloats, rightFloats] }], values in -1..1.
-// first, count: the span of frames drawn. marker: optional [first, count] of
-// a span to outline (the close-up's place in the whole).
-export function drawLanes(canvas, lanes, first, count, marker) {
+function prepare(canvas) {
   const ratio = window.devicePixelRatio || 1;
   const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
   const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
@@ -18,61 +16,78 @@ export function drawLanes(canvas, lanes, first, count, marker) {
   }
   const g = canvas.getContext('2d');
   g.clearRect(0, 0, width, height);
-  const laneHeight = height / lanes.length;
   g.font = `${12 * ratio}px sans-serif`;
-  lanes.forEach((lane, index) => {
+  return { g, width, height, ratio };
+}
+
+// Each lane's frame: its axis and label; draws the lane's channels through `draw`.
+function eachLane(surface, labels, channels, draw) {
+  const { g, width, height, ratio } = surface;
+  const laneHeight = height / labels.length;
+  labels.forEach((label, index) => {
     const top = index * laneHeight;
     const middle = top + laneHeight / 2;
-    const scale = (laneHeight / 2) * 0.9;
+    const scale = ((laneHeight / 2) * 0.9) / FULL_SCALE;
     g.strokeStyle = COLOURS.axis;
     g.lineWidth = 1;
     g.beginPath();
     g.moveTo(0, middle);
     g.lineTo(width, middle);
     g.stroke();
-    lane.channels.forEach((values, channel) => {
-      g.strokeStyle = g.fillStyle = channel === 0 ? COLOURS.left : COLOURS.right;
+    for (let channel = 0; channel < channels; ++channel) {
+      g.strokeStyle = g.fillStyle = COLOURS.channels[channel];
       g.globalAlpha = 0.75;
-      if (count > width) drawRanges(g, values, first, count, width, middle, scale);
-      else drawLine(g, values, first, count, width, middle, scale, ratio);
+      draw(index, channel, middle, scale);
       g.globalAlpha = 1;
-    });
+    }
     g.fillStyle = COLOURS.text;
-    g.fillText(lane.label, 6 * ratio, top + 16 * ratio);
+    g.fillText(label, 6 * ratio, top + 16 * ratio);
+  });
+}
+
+// The whole file. lanes: [{ label, summary }], the summaries of equal
+// frames; marker: [fraction at, fraction wide] of the close-up.
+export function drawOverview(canvas, lanes, channels, marker) {
+  const surface = prepare(canvas);
+  const { g, width, height, ratio } = surface;
+  eachLane(surface, lanes.map((lane) => lane.label), channels, (index, channel, middle, scale) => {
+    const { columns, channels: stored, extremes } = lanes[index].summary;
+    for (let x = 0; x < width; ++x) {
+      const from = Math.floor((x * columns) / width);
+      const to = Math.max(from + 1, Math.floor(((x + 1) * columns) / width));
+      let low = FULL_SCALE;
+      let high = -FULL_SCALE;
+      // From the column before's on, so that steep edges stay joined.
+      for (let column = Math.max(0, from - 1); column < to && column < columns; ++column) {
+        low = Math.min(low, extremes[2 * (column * stored + channel)]);
+        high = Math.max(high, extremes[2 * (column * stored + channel) + 1]);
+      }
+      if (low <= high) g.fillRect(x, middle - high * scale, 1, Math.max(1, (high - low) * scale));
+    }
   });
   if (marker) {
-    const [at, span] = marker;
+    const [at, wide] = marker;
     g.strokeStyle = '#000';
     g.lineWidth = 2 * ratio;
-    const x = ((at - first) / count) * width;
-    g.strokeRect(x, 1, Math.max(2 * ratio, (span / count) * width), height - 2);
+    g.strokeRect(at * width, 1, Math.max(2 * ratio, wide * width), height - 2);
   }
 }
 
-function drawRanges(g, values, first, count, width, middle, scale) {
-  for (let x = 0; x < width; ++x) {
-    const from = first + Math.floor((x * count) / width);
-    const to = Math.max(from + 1, first + Math.floor(((x + 1) * count) / width));
-    let low = Infinity;
-    let high = -Infinity;
-    // From the column before's last sample on, so that steep edges stay joined.
-    for (let i = Math.max(first, from - 1); i < to && i < values.length; ++i) {
-      low = Math.min(low, values[i]);
-      high = Math.max(high, values[i]);
+// A few frames. lanes: [{ label, samples }], interleaved with `stride`
+// samples to a frame, starting at the first frame drawn.
+export function drawCloseUp(canvas, lanes, channels, frames) {
+  const surface = prepare(canvas);
+  const { g, width, ratio } = surface;
+  eachLane(surface, lanes.map((lane) => lane.label), channels, (index, channel, middle, scale) => {
+    const { samples, stride } = lanes[index];
+    g.lineWidth = 1.5 * ratio;
+    g.beginPath();
+    for (let i = 0; i < frames; ++i) {
+      const x = ((i + 0.5) * width) / frames;
+      const y = middle - samples[i * stride + channel] * scale;
+      if (i === 0) g.moveTo(x, y);
+      else g.lineTo(x, y);
     }
-    if (low > high) continue;
-    g.fillRect(x, middle - high * scale, 1, Math.max(1, (high - low) * scale));
-  }
-}
-
-function drawLine(g, values, first, count, width, middle, scale, ratio) {
-  g.lineWidth = 1.5 * ratio;
-  g.beginPath();
-  for (let i = 0; i < count && first + i < values.length; ++i) {
-    const x = ((i + 0.5) * width) / count;
-    const y = middle - values[first + i] * scale;
-    if (i === 0) g.moveTo(x, y);
-    else g.lineTo(x, y);
-  }
-  g.stroke();
+    g.stroke();
+  });
 }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Nanoseconds per frame of the WebAssembly module in Node beside the native
 // SSE2-only build, on the same 4096-frame block of full-scale white noise with
-// noisy lines, at delays 1, 8, 16 and 90; the ratios printed and written to a
-// Markdown file (first argument, default web/bench/figures.md, which
-// bench/README.md links to), written whole or not at all.
+// noisy lines, at delays 1, 8, 16 and 90; then the page in Chromium on a
+// ten-minute file (page_bench.js). The ratios and times are printed and
+// written to a Markdown file (first argument, default web/bench/figures.md,
+// which bench/README.md links to), written whole or not at all.
 //
 //   node web/bench/web_bench.js [OUTPUT.md]     (scripts/bench-web.sh builds first)
 import { execFileSync } from 'node:child_process';
@@ -12,6 +13,7 @@ import { cpus } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 
 import { LINE_LENGTH, Quenvale } from '../quenvale.js';
+import { pageTimings } from './page_bench.js';
 import { ByteWriter, native, randomSource, repository, temporaryFolder, wasmPath } from '../tests/native.js';
 
 const FRAMES = 4096;
@@ -86,6 +88,8 @@ for (const delay of DELAYS) {
   rows.push({ delay, native: baseline.get(delay), module, floats, ratio, met: ratio <= target(delay) });
 }
 
+const pageRows = await pageTimings();
+
 const cell = (text, width) => String(text).padStart(width);
 const lines = [
   '# WebAssembly benchmark',
@@ -99,6 +103,12 @@ const lines = [
     cell(r.delay, 5), cell(r.native.toFixed(3), 9), cell(r.module.toFixed(3), 9), cell(`${r.ratio.toFixed(2)}x`, 15),
     cell(`<= ${target(r.delay)}x`, 6), cell(r.met ? 'yes' : 'no', 3), cell(r.floats.toFixed(3), 13),
   ].join(' | ') + ' |'),
+  '',
+  'The page in headless Chromium (scripts/web.sh serving it), seconds:',
+  '',
+  '| what | seconds | bound | met |',
+  '|------|---------|-------|-----|',
+  ...pageRows.map((r) => `| ${r.what} | ${r.seconds.toFixed(3)} | <= ${r.bound} | ${r.seconds <= r.bound ? 'yes' : 'no'} |`),
 ];
 const text = lines.join('\n') + '\n';
 process.stdout.write(text);

@@ -9,7 +9,7 @@ import { test } from 'node:test';
 
 import { repository, temporaryFolder } from './native.js';
 
-test('scripts/bench-web.sh writes a row of timings and a ratio for every delay', () => {
+test('scripts/bench-web.sh writes a row of timings and a ratio for every delay, and the page\'s times in Chromium', () => {
   const table = join(temporaryFolder('quenvale-web-bench-test-'), 'bench.md');
   execFileSync('bash', [join(repository, 'scripts/bench-web.sh'), table], { stdio: ['ignore', 'ignore', 'inherit'], timeout: 600000 });
   const rows = readFileSync(table, 'utf8').split('\n').filter((line) => /^\|\s+\d+ \|/.test(line));
@@ -19,4 +19,8 @@ test('scripts/bench-web.sh writes a row of timings and a ratio for every delay',
     assert.ok(Number(nativeNs) > 0 && Number(moduleNs) > 0, row);
     assert.match(ratio, /^\d+\.\d\dx$/);
   }
+  // The page's rows: the worker's render and the two files, each with a time.
+  const pageRows = readFileSync(table, 'utf8').split('\n').filter((line) => /^\| (worker render|10 min)/.test(line));
+  assert.equal(pageRows.length, 3, 'three rows of the page in Chromium');
+  for (const row of pageRows) assert.ok(Number(row.split('|')[2]) > 0, row);
 });

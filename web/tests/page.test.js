@@ -1,66 +1,61 @@
 // SPDX-License-Identifier: MIT
 // The page in a real browser: Debian's Chromium, headless, driven by
 // puppeteer-core, served by scripts/web.sh as the README tells users. The
-// offline renders through the AudioWorklet are compared, sample for sample,
-// with what the quenvale command makes of the same material natively.
+// worker's renders are compared, sample for sample, with what the quenvale
+// command makes of the same material natively; playback runs the AudioWorklet.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
-import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { basename, join } from 'node:path';
+import { before, test } from 'node:test';
 
-import puppeteer from 'puppeteer-core';
+import {
+  decodedSamples, demoInput, download, nativeRender as nativeRenderIn, pageOutput as pageOutputOf, pageSamples,
+  pageSession, pageSettings as pageSettingsOf, presets, renders as rendersOf, sameSamples, startServer, stopServer, table,
+  upload, waitForRenders as waitForRendersOf,
+} from './browser.js';
+import { native, repository } from './native.js';
 
-import { native, repository, temporaryFolder } from './native.js';
+const nativeRender = (overrides, input) => nativeRenderIn(folder, overrides, input);
+const renders = () => rendersOf(page);
+const waitForRenders = (count) => waitForRendersOf(page, count);
+const pageSettings = () => pageSettingsOf(page);
 
-const TIME_LIMIT_MS = 240000;
-const folder = temporaryFolder('quenvale-page-');
-const { parameters: table, presets } = JSON.parse(readFileSync(join(native.files, 'parameters.json'), 'utf8'));
-const demoInput = join(native.files, 'demo-in.wav');
-
-let server;
-let browser;
-let page;
-const problems = []; // console errors, page errors, failed requests
-
-// 16-bit samples of an audio file, as sox decodes them.
-function decodedSamples(path) {
-  const raw = execFileSync('sox', [path, '-t', 'raw', '-e', 'signed-integer', '-b', '16', '-L', '-'], {
-    maxBuffer: 1 << 28,
+// Defines, in the page, workletRender({ bypass, bypassAt }): the material
+// through the AudioWorklet in an OfflineAudioContext of the test's own, with
+// bypass set from the start or sent at `bypassAt` seconds.
+const WORKLET_RENDER = `window.workletRender = async ({ bypass = false, bypassAt = null }) => {
+  const app = window.quenvalePage;
+  const buffer = await app.playbackBuffer();
+  const context = new OfflineAudioContext({ numberOfChannels: 2, length: buffer.length, sampleRate: buffer.sampleRate });
+  await context.audioWorklet.addModule('quenvale-processor.js');
+  const parameters = Array.from(document.querySelectorAll('#controls input'), (i) => Number(i.value));
+  const node = new AudioWorkletNode(context, 'quenvale', {
+    outputChannelCount: [2], channelCount: 2, channelCountMode: 'explicit',
+    processorOptions: { module: app.module, parameters, bypass },
   });
-  return new Int16Array(raw.buffer.slice(raw.byteOffset, raw.byteOffset + raw.byteLength));
-}
+  const source = new AudioBufferSourceNode(context, { buffer });
+  source.connect(node).connect(context.destination);
+  source.start(0);
+  if (bypassAt !== null) {
+    context.suspend(bypassAt).then(() => {
+      node.port.postMessage({ bypass: true });
+      context.resume();
+    });
+  }
+  return { buffer, rendered: await context.startRendering() };
+};`;
 
-// The native render of a file (the demo material unless named) with the
-// table's defaults, changed by `overrides` ({ delay: 21 }), through the
-// quenvale command.
-let nativeRenders = 0;
-function nativeRender(overrides = {}, input = demoInput) {
-  const output = join(folder, `native-${++nativeRenders}.wav`);
-  const options = Object.entries(overrides).flatMap(([symbol, value]) => [`--${symbol.replaceAll('_', '-')}`, String(value)]);
-  execFileSync(native.cli, [input, output, ...options], { stdio: ['ignore', 'ignore', 'inherit'] });
-  return decodedSamples(output);
-}
-
-// The page's latest offline render, or a fresh one with bypass set, brought
-// over as base64.
+// The page's latest render, or the material through the worklet, bypassed.
 async function pageOutput({ bypassed = false } = {}) {
-  const base64 = await page.evaluate(async (bypassed) => {
-    const app = window.quenvalePage;
-    const bytes = new Uint8Array((bypassed ? await app.renderFile(true) : app.output).buffer);
-    let text = '';
-    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    return btoa(text);
-  }, bypassed);
-  const bytes = Buffer.from(base64, 'base64');
-  return new Int16Array(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength));
-}
-
-// The controls' values as the quenvale command's options take them.
-async function pageSettings() {
-  const values = await page.$$eval('#controls input', (inputs) => inputs.map((i) => Number(i.value)));
-  return Object.fromEntries(table.map((p, i) => [p.symbol, values[i]]));
+  if (!bypassed) return pageOutputOf(page);
+  return pageSamples(page, `(async () => {
+    const { rendered } = await window.workletRender({ bypass: true });
+    const [left, right] = [rendered.getChannelData(0), rendered.getChannelData(1)];
+    const { toSample } = await import('./quenvale.js');
+    return Int16Array.from({ length: 2 * rendered.length }, (_, i) => toSample((i % 2 ? right : left)[i >> 1]));
+  })()`);
 }
 
 // Every node of the page's accessibility tree, in document order.
@@ -78,52 +73,6 @@ async function accessibleNodes() {
 const presetMatching = (values) => presets.find((preset) => preset.values.every((value, i) => value === values[i]));
 const presetChooser = async () => (await accessibleNodes()).find((n) => n.role === 'combobox' && n.name === 'Preset');
 
-const renders = () => page.evaluate(() => window.quenvalePage.renders);
-const waitForRenders = (count) =>
-  page.waitForFunction((n) => window.quenvalePage.renders >= n, { timeout: 60000 }, count);
-
-function sameSamples(actual, expected, what) {
-  assert.equal(actual.length, expected.length, `${what}: length`);
-  const at = actual.findIndex((value, i) => value !== expected[i]);
-  const near = (samples) => Array.from(samples.slice(Math.max(0, at - 4), at + 4)).join(' ');
-  assert.equal(at, -1, `${what}: first difference at sample ${at}: ${near(actual)} instead of ${near(expected)}`);
-}
-
-// The server's address, from the line that Python's http.server prints. The
-// server gets a time limit of its own and a process group that stopServer()
-// ends.
-function startServer(...args) {
-  const limit = String(Math.ceil((3 * TIME_LIMIT_MS) / 1000));
-  const server = spawn('timeout', [limit, 'bash', join(repository, 'scripts/web.sh'), ...args], {
-    detached: true,
-    stdio: ['ignore', 'pipe', 'pipe'],
-    env: { ...process.env, TMPDIR: folder }, // the site's folder goes in ours
-  });
-  let log = ''; // the build's messages and the server's request log, shown only on failure
-  server.stderr.on('data', (chunk) => (log = (log + chunk).slice(-20000)));
-  const address = new Promise((resolve, reject) => {
-    let seen = '';
-    const timer = setTimeout(() => reject(new Error(`scripts/web.sh printed no address: ${seen}${log}`)), TIME_LIMIT_MS);
-    server.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const match = /\(http:\/\/127\.0\.0\.1:(\d+)\/\)/.exec(seen);
-      if (match) {
-        clearTimeout(timer);
-        resolve(`http://127.0.0.1:${match[1]}/`);
-      }
-    });
-    server.on('exit', (code) => reject(new Error(`scripts/web.sh exited with ${code}: ${seen}${log}`)));
-  });
-  return { server, address };
-}
-
-async function stopServer(server) {
-  if (server?.exitCode !== null || server?.signalCode) return;
-  const stopped = new Promise((resolve) => server.on('exit', resolve));
-  process.kill(-server.pid, 'SIGTERM');
-  await stopped;
-}
-
 // A port that is free now: the system picks it, and it is let go at once.
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -136,42 +85,54 @@ function freePort() {
   });
 }
 
+const session = pageSession('quenvale-page-', {
+  // Every audio context the page makes, so that a test can see them all.
+  prepare: (page) => page.evaluateOnNewDocument(() => {
+    const Original = window.AudioContext;
+    window.audioContexts = [];
+    window.AudioContext = class extends Original {
+      constructor(...args) {
+        super(...args);
+        window.audioContexts.push(this);
+      }
+    };
+  }),
+});
+const { folder, problems } = session;
+let browser;
+let page;
+
 before(async () => {
-  let address;
-  ({ server, address } = startServer());
-  address = await address;
-  const args = [
-    '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-    '--disable-gpu', '--autoplay-policy=no-user-gesture-required',
-  ];
-  if (process.getuid?.() === 0) args.push('--no-sandbox'); // Chromium's sandbox refuses to run as root
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-    headless: true,
-    userDataDir: join(folder, 'profile'),
-    args,
-    protocolTimeout: TIME_LIMIT_MS,
-  });
-  page = await browser.newPage();
-  await page.setViewport({ width: 1100, height: 1600 });
-  page.on('console', (message) => message.type() === 'error' && problems.push(`console: ${message.text()}`));
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
-  page.on('response', (response) => response.status() >= 400 && problems.push(`HTTP ${response.status()}: ${response.url()}`));
-  await page.goto(address, { waitUntil: 'load' });
-  await page.evaluate(() => window.quenvalePage.ready);
+  await session.ready;
+  ({ browser, page } = session);
+  await page.evaluate(WORKLET_RENDER);
 });
 
-after(async () => {
-  await browser?.close();
-  if (server) await stopServer(server);
+test('before any material, Play and Download say why they are unavailable', async () => {
+  for (const id of ['play', 'download']) {
+    const { disabled, reason } = await page.$eval(`#${id}`, (button) => ({
+      disabled: button.disabled,
+      reason: button.getAttribute('aria-describedby').split(' ').map((id) => document.getElementById(id).textContent).join(' '),
+    }));
+    assert.equal(disabled, true, id);
+    assert.match(reason ?? '', /need material first: open a file or use the demo material/, `${id}: the reason`);
+    const node = (await accessibleNodes()).find((n) => n.role === 'button' && n.name.startsWith(id === 'play' ? 'Play' : 'Download'));
+    assert.match(node?.description ?? '', /need material first/, `${id}: the reason, as a screen reader hears it`);
+  }
 });
 
 test('the page loads without errors and labels five controls and the bypass', async () => {
   const nodes = await accessibleNodes();
   const sliders = nodes.filter((n) => n.role === 'slider' && n.name !== 'Close-up position');
   assert.deepEqual(sliders.map((n) => n.name), table.map((p) => p.label));
-  assert.deepEqual(sliders.map((n) => Number(n.value)), table.map((p) => p.default));
+  assert.deepEqual(await page.$$eval('#controls input', (inputs) => inputs.map((i) => Number(i.value))), table.map((p) => p.default));
+  // Screen readers are given the value in its unit, as it stands beside the
+  // slider. (Chromium's DevTools accessibility tree reports the bare number
+  // as every slider's value text, the ARIA one of the overview too, so the
+  // attribute is what can be read here.)
+  const shown = await page.$$eval('#controls output', (outputs) => outputs.map((o) => o.textContent));
+  assert.deepEqual(await page.$$eval('#controls input', (inputs) => inputs.map((i) => i.getAttribute('aria-valuetext'))), shown);
+  assert.deepEqual(shown.map((text) => /\d/.test(text) && /[a-z%]/.test(text)), shown.map(() => true), 'a number and its unit');
   assert.ok(nodes.some((n) => n.role === 'checkbox' && n.name === 'Bypass'), 'a checkbox named Bypass');
   // Ranges as the module's plugin_minmax reports them.
   const ranges = await page.$$eval('#controls input', (inputs) => inputs.map((i) => [Number(i.min), Number(i.max)]));
@@ -204,7 +165,7 @@ async function laneScreenshots() {
   return Promise.all([0, 1].map((index) => page.screenshot({ clip: lane(index) })));
 }
 
-test('the demo material rendered offline through the AudioWorklet equals the native render', async () => {
+test('the demo material rendered in the worker equals the native render', async () => {
   blankLanes = await laneScreenshots();
   await page.click('#demo');
   await waitForRenders(1);
@@ -218,25 +179,11 @@ test('bypassed, the worklet passes the material through unchanged', async () => 
 });
 
 test('switching bypass on mid-stream fades from the effect to the input over 10 ms', async () => {
-  // The worklet in an OfflineAudioContext of the test's own, bypass sent at 1 s.
   const fade = await page.evaluate(async () => {
     const app = window.quenvalePage;
-    const { buffer, rate } = app.material;
-    const context = new OfflineAudioContext({ numberOfChannels: 2, length: buffer.length, sampleRate: rate });
-    await context.audioWorklet.addModule('quenvale-processor.js');
-    const parameters = Array.from(document.querySelectorAll('#controls input'), (i) => Number(i.value));
-    const node = new AudioWorkletNode(context, 'quenvale', {
-      outputChannelCount: [2], channelCount: 2, channelCountMode: 'explicit',
-      processorOptions: { module: app.module, parameters, bypass: false },
-    });
-    const source = new AudioBufferSourceNode(context, { buffer });
-    source.connect(node).connect(context.destination);
-    source.start(0);
-    context.suspend(1).then(() => {
-      node.port.postMessage({ bypass: true });
-      context.resume();
-    });
-    const out = (await context.startRendering()).getChannelData(0);
+    const { buffer, rendered } = await window.workletRender({ bypassAt: 1 });
+    const rate = buffer.sampleRate;
+    const out = rendered.getChannelData(0);
     const dry = buffer.getChannelData(0);
     const wet = Array.from({ length: out.length }, (_, i) => app.output[2 * i] / 32768);
     // The effect's share of each sample where effect and input differ enough to tell.
@@ -272,27 +219,20 @@ test('a key press on a control changes its value and the output', async () => {
   await page.keyboard.press('ArrowRight');
   const delay = table[0].default + 1;
   assert.equal(await page.$eval('#parameter-delay', (s) => Number(s.value)), delay);
-  assert.equal(await page.$eval('#parameter-delay + output', (o) => o.textContent), String(delay));
+  const shown = `${((1000 * delay) / 44100).toFixed(2)} ms (${delay} frames at 44100 Hz)`;
+  assert.equal(await page.$eval('#parameter-delay-value', (o) => o.textContent), shown);
+  assert.equal(await page.$eval('#parameter-delay', (s) => s.getAttribute('aria-valuetext')), shown);
   await waitForRenders(count + 1);
   const afterPress = await pageOutput();
   assert.notDeepEqual(afterPress, before);
   sameSamples(afterPress, nativeRender({ delay }), `offline render at delay ${delay}`);
 });
 
+const downloads = join(folder, 'downloads');
+
 test('the downloaded WAV decodes and equals the offline render', async () => {
-  const downloads = join(folder, 'downloads');
-  const session = await browser.target().createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  await page.click('#download');
-  const deadline = Date.now() + 30000;
-  const finished = () => existsSync(downloads) && readdirSync(downloads).filter((name) => name.endsWith('.wav'));
-  while (!(finished() || []).length) {
-    assert.ok(Date.now() < deadline, 'the download arrives');
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  const [name] = finished();
-  assert.equal(name, 'demo-in-quenvale.wav');
-  const file = join(downloads, name);
+  const file = await download(browser, page, downloads);
+  assert.equal(basename(file), 'demo-in-quenvale.wav');
   const info = execFileSync('soxi', [file], { encoding: 'utf8' });
   assert.match(info, /Channels\s*: 2/);
   assert.match(info, /Sample Rate\s*: 44100/);
@@ -331,7 +271,102 @@ test('a chosen mono file at its own sample rate renders as the quenvale command 
   await waitForRenders(count + 1);
   assert.match(await page.$eval('#status', (s) => s.textContent), /mono-22050\.wav: 1 channel, 22050 Hz, 1\.50 s/);
   sameSamples(await pageOutput(), nativeRender(await pageSettings(), mono), 'offline render of the mono file');
+  // Drawn as one channel, and the legend says so.
+  assert.match(await page.$eval('#legend', (l) => l.textContent), /^Mono: the one channel/);
+  const colours = await page.evaluate(() => {
+    const canvas = document.getElementById('overview');
+    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    let blue = 0;
+    let orange = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      if (data[i + 2] > data[i] + 60) blue += 1;
+      if (data[i] > data[i + 2] + 60) orange += 1;
+    }
+    return { blue, orange };
+  });
+  assert.ok(colours.blue > 1000 && colours.orange === 0, `one channel drawn: ${JSON.stringify(colours)}`);
+  // The delay in milliseconds at this file's rate.
+  assert.equal(await page.$eval('#parameter-delay-value', (o) => o.textContent),
+    `${((1000 * (await pageSettings()).delay) / 22050).toFixed(2)} ms (${(await pageSettings()).delay} frames at 22050 Hz)`);
   assert.deepEqual(problems, []);
+});
+
+test('a file the page cannot read gets one plain sentence, and the file before stays loaded and says so', async () => {
+  const cases = [
+    ['notes.flac', 'These are my notes, not audio.\n', /^Cannot use notes\.flac: it seems to be a text file, and the page reads WAV, AIFF, FLAC, Ogg Vorbis, Opus and MP3 files\. mono-22050\.wav stays loaded\.$/],
+    ['six.wav', null, /^Cannot use six\.wav: it is a WAV file with 6 channels; only mono and stereo can be processed\. mono-22050\.wav stays loaded\.$/],
+    ['cut.wav', null, /^Cannot use cut\.wav: it is a WAV file that holds less audio than its header declares \(\d+ of \d+ bytes\)\. mono-22050\.wav stays loaded\.$/],
+  ];
+  execFileSync('sox', ['-n', '-r', '8000', '-c', '6', '-b', '16', join(folder, 'six.wav'), 'synth', '0.1', 'sine', '300']);
+  const whole = execFileSync('sox', ['-n', '-r', '8000', '-c', '2', '-b', '16', '-t', 'wav', '-', 'synth', '0.5', 'sine', '300']);
+  const files = { 'cut.wav': whole.subarray(0, whole.length - 1000) };
+  for (const [name, content, sentence] of cases) {
+    if (content !== null) writeFileSync(join(folder, name), content);
+    else if (files[name]) writeFileSync(join(folder, name), files[name]);
+    await page.click('#play');
+    await page.waitForFunction(() => window.quenvalePage.live !== null, { timeout: 30000 });
+    assert.match(await upload(page, join(folder, name), { failing: true }), sentence);
+    // Kept, as the sentence says: nothing plays on under the error, and the
+    // download is still the file before, by name.
+    assert.equal(await page.evaluate(() => window.quenvalePage.live), null, `${name}: playback stopped`);
+    assert.match(await page.$eval('#download', (b) => b.textContent), /^Download mono-22050-quenvale\.wav/);
+    sameSamples(await pageOutput(), nativeRender(await pageSettings(), join(folder, 'mono-22050.wav')), `${name}: the render kept`);
+  }
+  assert.deepEqual(problems, []);
+});
+
+// Moves a slider as a drag would.
+async function setSlider(symbol, value) {
+  await page.$eval(`#parameter-${symbol}`, (slider, value) => {
+    slider.value = value;
+    slider.dispatchEvent(new Event('input', { bubbles: true }));
+  }, value);
+  return page.$eval(`#parameter-${symbol}`, (slider) => [slider.getAttribute('aria-valuetext'), document.getElementById(`${slider.id}-value`).textContent]);
+}
+
+test('the controls speak a musician\'s units, the same to the eye and to a screen reader, with the definition a click away', async () => {
+  const cases = [
+    ['replacement_level', 8, '+12.5 % of full scale, \u221218.1 dBFS (+4096)'],
+    ['replacement_level', 63, '+98.4 % of full scale, \u22120.1 dBFS (+32256)'],
+    ['replacement_level', 64, '\u2212100.0 % of full scale, 0.0 dBFS (\u221232768, wrapped negative)'],
+    ['replacement_level', 0, 'silence (0)'],
+    ['feedback', 32, '25.0 % fed back'],
+    ['feedback', 127, '99.2 % fed back'],
+    ['offset', 50, 'DC shift 0.0 % of full scale'],
+    ['offset', 100, 'DC shift +45.8 % of full scale'],
+    ['offset', 0, 'DC shift \u221245.8 % of full scale'],
+    ['threshold_gain', 3, '\u00d73 the delayed sample'],
+  ];
+  for (const [symbol, value, text] of cases) {
+    assert.deepEqual(await setSlider(symbol, value), [text, text], `${symbol} at ${value}`);
+  }
+  // The wrap at 64 is marked on the control itself.
+  const wrap = await page.$eval('#parameter-replacement_level', (slider) => ({
+    tick: [...slider.list.options].map((o) => Number(o.value)),
+    note: document.getElementById(slider.getAttribute('aria-describedby')).textContent,
+  }));
+  assert.deepEqual(wrap.tick, [64]);
+  assert.match(wrap.note, /^From 64 up the level wraps round to negative/);
+  // The technical definition, from the hosts' table, one click away.
+  const definition = await page.$('#parameter-feedback ~ details summary');
+  await definition.click();
+  const open = await page.$eval('#parameter-feedback ~ details', (d) => [d.open, d.querySelector('p').textContent]);
+  assert.deepEqual(open, [true, `Feedback, 0 to 127: ${table[3].meaning}.`]);
+  await page.click('#defaults');
+});
+
+test('two quick clicks on Play leave one audio context, which Stop ends', async () => {
+  const before = await page.evaluate(() => window.audioContexts.length);
+  await page.evaluate(() => {
+    document.getElementById('play').click();
+    document.getElementById('play').click();
+  });
+  await page.waitForFunction(() => window.quenvalePage.live?.context.currentTime > 0.1, { timeout: 30000 });
+  const open = await page.evaluate((before) => window.audioContexts.slice(before).filter((c) => c.state !== 'closed').length, before);
+  assert.equal(open, 1);
+  await page.click('#play');
+  await page.waitForFunction((before) => window.audioContexts.slice(before).every((c) => c.state === 'closed'), { timeout: 10000 }, before);
+  assert.equal(await page.$eval('#play', (b) => b.textContent), 'Play');
 });
 
 test('a file dropped anywhere on the page is loaded and rendered', async () => {
@@ -343,7 +378,7 @@ test('a file dropped anywhere on the page is loaded and rendered', async () => {
     document.querySelector('h1').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   });
   await waitForRenders(count + 1);
-  assert.match(await page.$eval('#status', (s) => s.textContent), /^dropped\.wav: 2 channels, 44100 Hz, 4\.00 s$/);
+  assert.match(await page.$eval('#status', (s) => s.textContent), /^dropped\.wav: 2 channels, 44100 Hz, 4\.00 s \(WAV, 16-bit\)$/);
   sameSamples(await pageOutput(), nativeRender(await pageSettings()), 'dropped file');
 });
 
@@ -373,8 +408,8 @@ test('each preset chosen by keyboard sets the five controls and renders as quenv
     await page.keyboard.press('ArrowDown');
     await waitForRenders(count + 1);
     assert.deepEqual(Object.values(await pageSettings()), preset.values, `${preset.name}: the sliders`);
-    const shownValues = await page.$$eval('#controls output', (outputs) => outputs.map((o) => Number(o.textContent)));
-    assert.deepEqual(shownValues, preset.values, `${preset.name}: the values shown beside the sliders`);
+    const heard = await page.$$eval('#controls input', (inputs) => inputs.map((i) => [i.getAttribute('aria-valuetext'), document.getElementById(`${i.id}-value`).textContent]));
+    for (const [spoken, written] of heard) assert.equal(spoken, written, `${preset.name}: what is heard is what is shown`);
     const { shown, description } = await shownPreset();
     assert.equal(shown, preset.label);
     assert.equal(description.toLowerCase(), `${preset.description}.`.toLowerCase());
@@ -405,7 +440,7 @@ test('a slider moved after a preset still works, and moved back names the preset
 
 test('scripts/web.sh serves on the port that --port names, and refuses one that is not a number', async () => {
   const port = await freePort();
-  const named = startServer('--port', String(port));
+  const named = startServer(folder, '--port', String(port));
   try {
     assert.equal(await named.address, `http://127.0.0.1:${port}/`);
     const response = await fetch(`http://127.0.0.1:${port}/quenvale.wasm`);
@@ -417,4 +452,16 @@ test('scripts/web.sh serves on the port that --port names, and refuses one that 
   const refused = spawnSync('bash', [join(repository, 'scripts/web.sh'), '--port', 'eighty'], { encoding: 'utf8' });
   assert.equal(refused.status, 2);
   assert.match(refused.stderr, /not a port number: eighty/);
+});
+
+test('scripts/web.sh --out writes the page\'s files, and the list the service worker stores, for a static host', () => {
+  const site = join(folder, 'published');
+  execFileSync('bash', [join(repository, 'scripts/web.sh'), '--out', site], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const files = readdirSync(site).sort();
+  const listed = JSON.parse(readFileSync(join(site, 'site-files.json'), 'utf8'));
+  assert.deepEqual([...listed, 'site-files.json'].sort(), files);
+  for (const file of ['index.html', 'app.js', 'render-worker.js', 'service-worker.js', 'manifest.webmanifest', 'quenvale.wasm', 'demo-in.wav', 'parameters.json']) {
+    assert.ok(files.includes(file), file);
+  }
+  assert.ok(!files.includes('eslint.config.js'), 'the lint configuration stays out');
 });

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+// ESLint's recommended rules, no-undef among them, over every script of the
+// page, its workers, its tests and its benchmark, each with the globals of
+// the place it runs in.
+import js from '@eslint/js';
+import globals from 'globals';
+
+export default [
+  { ignores: ['node_modules/'] },
+  js.configs.recommended,
+  {
+    files: ['**/*.js'],
+    languageOptions: { ecmaVersion: 2024, sourceType: 'module' },
+    rules: { 'no-undef': 'error', 'no-unused-vars': ['error', { caughtErrors: 'none' }] },
+  },
+  { files: ['app.js', 'formats.js', 'pcm.js', 'quenvale.js', 'summary.js', 'tasks.js', 'units.js', 'wav.js', 'waveform.js'], languageOptions: { globals: globals.browser } },
+  { files: ['render-worker.js'], languageOptions: { globals: globals.worker } },
+  { files: ['service-worker.js'], languageOptions: { globals: globals.serviceworker } },
+  {
+    files: ['quenvale-processor.js'],
+    // The AudioWorkletGlobalScope, which the globals package does not list.
+    languageOptions: {
+      globals: {
+        ...globals.es2021, WebAssembly: 'readonly', AudioWorkletProcessor: 'readonly', registerProcessor: 'readonly',
+        sampleRate: 'readonly', currentTime: 'readonly', currentFrame: 'readonly',
+      },
+    },
+  },
+  { files: ['eslint.config.js', 'tests/**/*.js', 'bench/**/*.js'], languageOptions: { globals: globals.node } },
+  // What the browser tests hand to page.evaluate runs in the page.
+  { files: ['tests/page*.js', 'tests/browser.js', 'bench/page*.js'], languageOptions: { globals: { ...globals.node, ...globals.browser } } },
+];

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+// A ten-minute stereo file at 44.1 kHz in Chromium: the page stays
+// responsive (no task over 100 ms, from a PerformanceObserver for long tasks),
+// a change cancels the render under way, Download right after a change gives
+// the new settings, and the renderer's resident memory (the page and its
+// worker, read from the process, not from the JavaScript heap) stays within
+// six times the file's 16-bit size. How fast it is downloadable is measured
+// by the web benchmark, which writes it to its figures file.
+import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { before, test } from 'node:test';
+
+import { demoInput, download, pageSession, renders, table, waitForRenders } from './browser.js';
+import { native } from './native.js';
+
+const MINUTES = 10;
+const session = pageSession('quenvale-page-long-', {
+  prepare: (page) => page.evaluateOnNewDocument(() => {
+    window.longTasks = [];
+    new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => Math.round(e.duration))))
+      .observe({ type: 'longtask', buffered: true });
+  }),
+});
+const { folder, problems } = session;
+let browser;
+let page;
+let long;
+
+// The peak resident memory of each of Chromium's renderer processes, in bytes.
+function rendererPeaks() {
+  const browserPid = browser.process().pid;
+  const peaks = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const command = readFileSync(`/proc/${entry}/cmdline`, 'utf8');
+      if (!command.includes('--type=renderer')) continue;
+      const status = readFileSync(`/proc/${entry}/status`, 'utf8');
+      const parent = Number(/^PPid:\s+(\d+)/m.exec(status)[1]);
+      const ancestry = [parent, Number(/^PPid:\s+(\d+)/m.exec(readFileSync(`/proc/${parent}/status`, 'utf8'))[1])];
+      if (!ancestry.includes(browserPid)) continue;
+      peaks.push(Number(/^VmHWM:\s+(\d+) kB/m.exec(status)[1]) * 1024);
+    } catch {
+      // a process that ended meanwhile
+    }
+  }
+  return peaks;
+}
+
+// SHA-256 of the page's latest render, computed in the page: a long render
+// is too big to bring over whole.
+const pageDigest = async () => {
+  // What the test itself runs in the page from here on is not the page's own work.
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 300)); // the observer reports a little later
+  await settle();
+  const longTasks = await page.evaluate(() => window.longTasks.filter((ms) => ms > 100));
+  const digest = await page.evaluate(async () => {
+  const { output } = window.quenvalePage;
+  const digest = await crypto.subtle.digest('SHA-256', output);
+  return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join('');
+  });
+  assert.deepEqual(longTasks, [], 'tasks over 100 ms');
+  await settle();
+  await page.evaluate(() => (window.longTasks = []));
+  return digest;
+};
+
+// The same of the command's render, as the 16-bit samples of its WAV file.
+function nativeDigest(overrides) {
+  const output = join(folder, 'native.wav');
+  const options = Object.entries(overrides).flatMap(([symbol, value]) => [`--${symbol.replaceAll('_', '-')}`, String(value)]);
+  execFileSync(native.cli, [long, output, ...options], { stdio: ['ignore', 'ignore', 'inherit'] });
+  return fileDigest(output);
+}
+
+function fileDigest(wav) {
+  const raw = execFileSync('sox', [wav, '-t', 'raw', '-e', 'signed-integer', '-b', '16', '-L', '-'], { maxBuffer: 1 << 30 });
+  return createHash('sha256').update(raw).digest('hex');
+}
+
+before(async () => {
+  await session.ready;
+  ({ browser, page } = session);
+  long = join(folder, 'long.wav');
+  // The demo material's four seconds, over and over, for ten minutes.
+  execFileSync('sox', [demoInput, long, 'repeat', String(MINUTES * 15 - 1)]);
+});
+
+test('a ten-minute file loads and renders as the command renders it, without a long task', async () => {
+  const started = Date.now();
+  await (await page.$('#file')).uploadFile(long);
+  await waitForRenders(page, 1, 120000);
+  console.log(`# ten minutes loaded and rendered ${Date.now() - started} ms after it was chosen (the benchmark holds the bound)`);
+  assert.match(await page.$eval('#status', (s) => s.textContent), /^long\.wav: 2 channels, 44100 Hz, 600\.00 s/);
+  assert.equal(await pageDigest(), nativeDigest({}));
+  assert.deepEqual(problems, []);
+});
+
+test('five quick nudges cancel the renders they overtake, and the last value counts', async () => {
+  const count = await renders(page);
+  await page.focus('#parameter-delay');
+  for (let i = 0; i < 5; ++i) await page.keyboard.press('ArrowRight');
+  const delay = table[0].default + 5;
+  await page.waitForFunction((settings) => window.quenvalePage.outputSettings.endsWith(settings), { timeout: 60000 },
+    `:${[delay, ...table.slice(1).map((p) => p.default)].join(',')}`);
+  const finished = (await renders(page)) - count;
+  assert.ok(finished >= 1 && finished <= 3, `${finished} renders finished for five nudges`);
+  assert.equal(await pageDigest(), nativeDigest({ delay }));
+});
+
+test('Download right after a change gives the file with the new settings, and says it is rendering them', async () => {
+  await page.evaluate(() => {
+    window.notes = [];
+    const note = document.getElementById('download-note');
+    new MutationObserver(() => window.notes.push(note.textContent)).observe(note, { childList: true, characterData: true, subtree: true });
+  });
+  await page.focus('#parameter-delay');
+  await page.keyboard.press('End');
+  const file = await download(browser, page, join(folder, 'downloads'));
+  assert.equal(fileDigest(file), nativeDigest({ delay: 90 }));
+  assert.ok(statSync(file).size === 44 + 4 * 44100 * 60 * MINUTES, 'the whole file, 16-bit stereo');
+  assert.ok((await page.evaluate(() => window.notes)).includes('Rendering the settings on screen for the download…'));
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.deepEqual(await page.evaluate(() => window.longTasks.filter((ms) => ms > 100)), []);
+});
+
+test('the renderer, page and worker together, stayed within six times the file\'s 16-bit size', () => {
+  const sixteenBitSize = 4 * 44100 * 60 * MINUTES;
+  const peaks = rendererPeaks();
+  assert.ok(peaks.length > 0, 'a renderer process');
+  const peak = Math.max(...peaks);
+  console.log(`# renderer peak resident memory ${(peak / 2 ** 20).toFixed(0)} MiB, ${(peak / sixteenBitSize).toFixed(2)}x the file's 16-bit size`);
+  assert.ok(peak <= 6 * sixteenBitSize, `peak ${peak} bytes`);
+});

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// Installable and offline, in Chromium: the page has a manifest and a service
+// worker that Chromium finds no installability error in, and once opened it
+// loads and renders with its server stopped (by its PID).
+import assert from 'node:assert/strict';
+import { before, test } from 'node:test';
+
+import { nativeRender, pageOutput, pageSession, sameSamples, stopServer, waitForRenders } from './browser.js';
+
+const session = pageSession('quenvale-page-offline-');
+let page;
+
+before(async () => {
+  await session.ready;
+  page = session.page;
+  // Installed and in control, with every file of the site stored.
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller) {
+      await new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }));
+    }
+  });
+});
+
+test('Chromium finds no installability error in the page', async () => {
+  const session = await page.createCDPSession();
+  const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, []);
+  const { url, errors } = await session.send('Page.getAppManifest');
+  assert.match(url, /manifest\.webmanifest$/);
+  assert.deepEqual(errors, []);
+});
+
+test('the service worker stores the page, the module and the demo material', async () => {
+  const stored = await page.evaluate(async () => {
+    const cache = await caches.open('quenvale');
+    return (await cache.keys()).map((request) => new URL(request.url).pathname.slice(1));
+  });
+  for (const file of ['', 'index.html', 'app.js', 'render-worker.js', 'quenvale-processor.js', 'quenvale.wasm', 'parameters.json', 'demo-in.wav', 'manifest.webmanifest']) {
+    assert.ok(stored.includes(file), `${file || 'the page itself'} stored: ${stored.join(' ')}`);
+  }
+});
+
+test('with the server stopped, the page reloads and renders the demo material as the command does', async () => {
+  await stopServer(session.server);
+  await assert.rejects(fetch(session.address), 'the server is gone');
+  await page.reload({ waitUntil: 'load' });
+  await page.evaluate(() => window.quenvalePage.ready);
+  await page.click('#demo');
+  await waitForRenders(page, 1);
+  sameSamples(await pageOutput(page), nativeRender(session.folder), 'the render offline');
+  assert.deepEqual(session.problems, []);
+});
