@@ -101,15 +101,18 @@ function render() {
   app.output = null;
   app.outputSettings = '';
   clearTimeout(app.rendering?.progressTimer);
-  const rendering = { settings };
+  const rendering = { settings, done: null, progress: 0 };
   app.rendering = rendering;
   progressRow.hidden = true;
   rendering.progressTimer = setTimeout(() => {
-    showProgress(0);
+    showProgress(rendering.progress);
     progressRow.hidden = false;
   }, PROGRESS_AFTER_MS);
   const message = spare ? { render: { parameters: parameters() }, spare } : { render: { parameters: parameters() } };
-  rendering.done = ask(message, spare ? [spare.buffer] : [], (done) => app.rendering === rendering && showProgress(done))
+  rendering.done = ask(message, spare ? [spare.buffer] : [], (done) => {
+    rendering.progress = done;
+    if (app.rendering === rendering) showProgress(done);
+  })
     .then((result) => {
       const counts = app.rendering === rendering;
       if (counts) {

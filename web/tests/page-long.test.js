@@ -22,6 +22,18 @@ const session = pageSession('quenvale-page-long-', {
     window.longTasks = [];
     new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => Math.round(e.duration))))
       .observe({ type: 'longtask', buffered: true });
+    // A slower machine, while window.slowRenders holds: each finished render
+    // reaches the page that many milliseconds late; its progress does not.
+    window.slowRenders = 0;
+    const Original = window.Worker;
+    window.Worker = class extends Original {
+      set onmessage(listener) {
+        super.onmessage = (event) => {
+          if (window.slowRenders && event.data.output) setTimeout(() => listener(event), window.slowRenders);
+          else listener(event);
+        };
+      }
+    };
   }),
 });
 const { folder, problems } = session;
@@ -125,6 +137,23 @@ test('Download right after a change gives the file with the new settings, and sa
   assert.ok((await page.evaluate(() => window.notes)).includes('Rendering the settings on screen for the download…'));
   await new Promise((resolve) => setTimeout(resolve, 300));
   assert.deepEqual(await page.evaluate(() => window.longTasks.filter((ms) => ms > 100)), []);
+});
+
+test('a render that takes over half a second shows its progress, and the progress goes once it is done', async () => {
+  await page.evaluate(() => (window.slowRenders = 1500));
+  const count = await renders(page);
+  await page.focus('#parameter-feedback');
+  await page.keyboard.press('ArrowRight');
+  const shown = await page.waitForFunction(() => {
+    const row = document.getElementById('progress-row');
+    return !row.hidden && { value: document.getElementById('progress').value, label: row.textContent.trim() };
+  }, { timeout: 10000 });
+  const { value, label } = await shown.jsonValue();
+  assert.ok(value > 0.9, `the progress the worker reported: ${value}`);
+  assert.match(label, /^Rendering the whole file/);
+  await waitForRenders(page, count + 1);
+  assert.equal(await page.$eval('#progress-row', (row) => row.hidden), true, 'the progress goes');
+  await page.evaluate(() => (window.slowRenders = 0));
 });
 
 test('the renderer, page and worker together, stayed within six times the file\'s 16-bit size', () => {
