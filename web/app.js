@@ -38,7 +38,10 @@ const app = {
   outputSettings: '', // the material and parameters `output` was rendered from
   outputSummary: null,
   renders: 0,         // renders finished, for whoever waits on one
-  rendering: null,    // { id, settings, done: Promise, resolve } while the worker renders
+  rendering: null,    // { settings, done: Promise, progress, progressTimer } while the worker renders
+  lastRenderSeconds: 0, // the worker's own time for the latest render, for the benchmark
+  loading: 0,         // the material being decoded; a newer choice makes it stale
+  downloading: null,  // the output a download is slicing, which the worker must not take back
   closeUpFrame: 0,
   live: null,         // { context, node, source } while playing
   starting: null,     // the start of playback under way, which a Stop or a new file abandons
@@ -442,7 +445,6 @@ downloadButton.addEventListener('click', async () => {
   link.download = outputName();
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  app.downloads = (app.downloads ?? 0) + 1;
 });
 
 // ---- Waveforms -----------------------------------------------------------------------
