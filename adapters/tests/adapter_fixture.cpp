@@ -12,19 +12,19 @@
 #include <cstring>
 #include <limits>
 
-param_values default_params() {
-    param_values values{};
+parameter_values default_params() {
+    parameter_values values{};
     for (std::size_t i = 0; i < PLUGIN_PARAM_COUNT; ++i) values[i] = quenvale::parameter_table[i].default_value;
     return values;
 }
 
-std::vector<int16_t> core_render(const param_values &p, const std::vector<int16_t> &samples) {
+std::vector<int16_t> core_render(const parameter_values &p, const std::vector<int16_t> &samples) {
     test_host host(
         {.delay = p[0], .threshold_gain = p[1], .replacement_level = p[2], .feedback = p[3], .offset = p[4]});
     return host.render(samples);
 }
 
-void set_controls(adapter_driver &adapter, const param_values &params) {
+void set_controls(adapter_driver &adapter, const parameter_values &params) {
     for (std::size_t i = 0; i < PLUGIN_PARAM_COUNT; ++i) adapter.set_control(static_cast<int>(i), params[i]);
 }
 

@@ -5,21 +5,22 @@
 #pragma once
 
 #include "adapter_driver.h"
+#include "parameter_values.h"
 #include "quenvale.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-using param_values = std::array<int16_t, PLUGIN_PARAM_COUNT>;
+using quenvale::parameter_values;
 
 // The parameter table's defaults.
-param_values default_params();
+parameter_values default_params();
 
-// The core library's render of `samples` through fresh lines.
-std::vector<int16_t> core_render(const param_values &params, const std::vector<int16_t> &samples);
+// The library's render of `samples` through fresh lines.
+std::vector<int16_t> core_render(const parameter_values &params, const std::vector<int16_t> &samples);
 
-void set_controls(adapter_driver &adapter, const param_values &params);
+void set_controls(adapter_driver &adapter, const parameter_values &params);
 
 struct stereo_floats {
     std::vector<float> left;

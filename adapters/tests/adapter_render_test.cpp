@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Both adapters, driven through their descriptors, against the core library's
+// Both adapters, driven through their descriptors, against the library's
 // own render of the same 16-bit samples: plain blocks, in-place buffers, block
 // splits, control conversion and hostile floats.
 #include "adapter_fixture.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-const param_values defaults = default_params();
+const parameter_values defaults = default_params();
 
 class Adapter : public testing::TestWithParam<plugin_format> {
 protected:
@@ -25,11 +25,11 @@ protected:
 constexpr std::size_t long_block = 1500;
 
 TEST_P(Adapter, MatchesTheCoreRenderSampleForSample) {
-    const param_values cases[] = {
+    const parameter_values cases[] = {
         defaults, {1, 0, 0, 0, 0}, {90, 100, 100, 127, 100}, {1, 100, 63, 127, 51}, {45, 3, 64, 96, 0},
     };
     const std::vector<int16_t> samples = stereo_signal(long_block, 7);
-    for (const param_values &params : cases) {
+    for (const parameter_values &params : cases) {
         adapter->reactivate();
         set_controls(*adapter, params);
         EXPECT_EQ(to_interleaved(run_once(*adapter, to_floats(samples))), core_render(params, samples))
@@ -103,7 +103,7 @@ const period_case period_cases[] = {
 };
 
 class AdapterPeriods
-    : public testing::TestWithParam<std::tuple<plugin_format, buffer_layout, period_case, param_values>> {};
+    : public testing::TestWithParam<std::tuple<plugin_format, buffer_layout, period_case, parameter_values>> {};
 
 TEST_P(AdapterPeriods, MatchesTheCoreRenderSampleForSample) {
     const auto &[format, layout, periods, params] = GetParam();
@@ -131,10 +131,10 @@ class AdapterControl : public testing::TestWithParam<std::tuple<plugin_format, c
 TEST_P(AdapterControl, IsRoundedAndClampedIntoItsRange) {
     const auto &[format, control] = GetParam();
     const std::unique_ptr<adapter_driver> adapter = make_adapter(format);
-    param_values base = {5, 3, 9, 64, 52};
+    parameter_values base = {5, 3, 9, 64, 52};
     set_controls(*adapter, base);
     adapter->set_control(control.param, control.value);
-    param_values expected = base;
+    parameter_values expected = base;
     expected[static_cast<std::size_t>(control.param)] = control.expected;
 
     const std::vector<int16_t> samples = stereo_signal(600, 13);
@@ -197,7 +197,7 @@ const sample_case sample_cases[] = {
     {0.25f, 8192},
 };
 
-class AdapterHostileAudio : public testing::TestWithParam<std::tuple<plugin_format, param_values>> {};
+class AdapterHostileAudio : public testing::TestWithParam<std::tuple<plugin_format, parameter_values>> {};
 
 // Every case at every position of the frame, with a plain signal around it.
 TEST_P(AdapterHostileAudio, BecomesTheClampedSamplesAndGivesFiniteOutput) {
@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Both, AdapterControl,
 
 // One delay for each way the core renders a block: windows, rows, runs of
 // one length and of the other, the plain step.
-const param_values period_params[] = {
+const parameter_values period_params[] = {
     {1, 100, 63, 127, 51}, {9, 2, 8, 32, 50}, {16, 3, 64, 96, 0},
     {17, 1, 1, 127, 100},  {32, 2, 8, 0, 50}, {90, 100, 100, 127, 100},
 };
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Both, AdapterPeriods,
                                           testing::ValuesIn(period_cases), testing::ValuesIn(period_params)),
                          period_label);
 
-const param_values hostile_params[] = {{1, 100, 100, 127, 100}, {90, 0, 0, 0, 0}, {20, 2, 8, 32, 50}};
+const parameter_values hostile_params[] = {{1, 100, 100, 127, 100}, {90, 0, 0, 0, 0}, {20, 2, 8, 32, 50}};
 
 INSTANTIATE_TEST_SUITE_P(Both, AdapterHostileAudio,
                          testing::Combine(testing::ValuesIn(formats), testing::ValuesIn(hostile_params)),

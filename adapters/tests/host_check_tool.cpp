@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The scripts' side of the external-host checks: writes the input signal as
-// raw 16-bit stereo, compares a host's output against the core library's own
+// raw 16-bit stereo, compares a host's output against the library's own
 // render, and prints the core's parameter ranges.
 //
 //   host_check_tool generate FILE FRAMES SEED

@@ -16,7 +16,7 @@ namespace {
 
 using quenvale::to_float;
 
-const param_values params = {4, 2, 8, 100, 55};
+const parameter_values params = {4, 2, 8, 100, 55};
 
 std::vector<int16_t> concat(const std::vector<int16_t> &a, const std::vector<int16_t> &b) {
     std::vector<int16_t> joined = a;
@@ -114,7 +114,7 @@ TEST_P(Lv2Crossfade, OutsideTheFadesIsTheEffectOrTheInput) {
 // switch would jump by the whole offset, the crossfade moves by no more than
 // the signal itself does plus a 1/fade share of the offset per frame.
 TEST_P(Lv2Crossfade, BoundsTheStepBetweenNeighbouringSamples) {
-    const param_values shift = {20, 0, 8, 32, 60}; // gain 0: nothing is replaced
+    const parameter_values shift = {20, 0, 8, 32, 60}; // gain 0: nothing is replaced
     const float offset = (60 * 300 - 15000) / 32768.0f;
     lv2_driver adapter;
     set_controls(adapter, shift);
