@@ -38,6 +38,7 @@ const app = {
   outputSettings: '', // the material and parameters `output` was rendered from
   outputSummary: null,
   renders: 0,         // renders finished, for whoever waits on one
+  cancelled: 0,       // renders stopped before their end
   rendering: null,    // { settings, done: Promise, progress, progressTimer } while the worker renders
   lastRenderSeconds: 0, // the worker's own time for the latest render, for the benchmark
   loading: 0,         // the material being decoded; a newer choice makes it stale
@@ -123,7 +124,10 @@ function render() {
         progressRow.hidden = true;
         app.rendering = null;
       }
-      if (result.cancelled) return;
+      if (result.cancelled) {
+        app.cancelled += 1;
+        return;
+      }
       if (!counts) {
         worker.postMessage({ spare: result.output }, [result.output.buffer]); // finished, but overtaken
         return;

@@ -111,16 +111,46 @@ test('a ten-minute file loads and renders as the command renders it, without a l
   assert.deepEqual(problems, []);
 });
 
+// The page's settings as the key of its latest output.
+const settingsOf = (delay) => `:${[delay, ...table.slice(1).map((p) => p.default)].join(',')}`;
+
 test('five quick nudges cancel the renders they overtake, and the last value counts', async () => {
   const count = await renders(page);
   await page.focus('#parameter-delay');
   for (let i = 0; i < 5; ++i) await page.keyboard.press('ArrowRight');
   const delay = table[0].default + 5;
-  await page.waitForFunction((settings) => window.quenvalePage.outputSettings.endsWith(settings), { timeout: 60000 },
-    `:${[delay, ...table.slice(1).map((p) => p.default)].join(',')}`);
+  await page.waitForFunction((settings) => window.quenvalePage.outputSettings.endsWith(settings), { timeout: 60000 }, settingsOf(delay));
   const finished = (await renders(page)) - count;
-  assert.ok(finished >= 1 && finished <= 3, `${finished} renders finished for five nudges`);
+  assert.ok(finished >= 1 && finished <= 5, `${finished} renders finished for five nudges`);
   assert.equal(await pageDigest(), nativeDigest({ delay }));
+});
+
+test('a change while the worker renders stops that render at once', async () => {
+  // The second change goes out as soon as the worker reports progress on
+  // the first: the first must then end unfinished.
+  const result = await page.evaluate(async () => {
+    const app = window.quenvalePage;
+    const [renders, cancelled] = [app.renders, app.cancelled];
+    const slider = document.getElementById('parameter-delay');
+    const move = (value) => {
+      slider.value = value;
+      slider.dispatchEvent(new Event('input', { bubbles: true }));
+    };
+    const progress = document.getElementById('progress');
+    let reported = false;
+    new MutationObserver((_, observer) => {
+      if (reported || progress.value === 0) return;
+      reported = true;
+      observer.disconnect();
+      move(Number(slider.value) - 1);
+    }).observe(progress, { attributes: true });
+    move(Number(slider.value) - 1);
+    while (app.renders === renders) await new Promise((resolve) => setTimeout(resolve, 5));
+    return { finished: app.renders - renders, cancelled: app.cancelled - cancelled, reported, settings: app.outputSettings };
+  });
+  assert.deepEqual(result, { finished: 1, cancelled: 1, reported: true, settings: result.settings });
+  assert.ok(result.settings.endsWith(settingsOf(table[0].default + 3)), result.settings);
+  assert.equal(await pageDigest(), nativeDigest({ delay: table[0].default + 3 }));
 });
 
 test('Download right after a change gives the file with the new settings, and says it is rendering them', async () => {
