@@ -10,10 +10,16 @@
 #include <cstring>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 
 namespace quenvale {
 namespace {
+
+// libsndfile keeps the reason an open failed in one global, which an open on
+// another thread overwrites: the batch's workers open files one at a time, so
+// that each reads its own reason.
+std::mutex open_turn;
 
 // The sizes that a WAV or RF64 stream carries are not to be trusted (writers
 // to a pipe cannot go back to fill them in), and a seekable file whose sizes
@@ -115,13 +121,19 @@ input_audio::input_audio(std::unique_ptr<input_bytes> bytes, const std::string &
     if (const std::string problem = truncation(*bytes_); !problem.empty())
         throw std::runtime_error(path_ + ": " + problem);
     const bool read_to_end = mark_length_as_unknown(*bytes_);
+    std::unique_lock<std::mutex> turn(open_turn);
     file_ = sf_open_virtual(&input_bytes::callbacks, SFM_READ, &info_, bytes_.get());
     if (file_ == nullptr && bytes_->starts_with("OggS")) throw std::runtime_error(path_ + ": " + ogg_damaged);
     if (file_ == nullptr) throw std::runtime_error(path_ + ": " + sf_strerror(nullptr));
+    turn.unlock();
     bytes_->start_streaming();
     // SF_COUNT_MAX is libsndfile's mark for a length it could not find out,
     // e.g. an Ogg file without its last page.
-    length_known_ = !read_to_end && info_.frames != SF_COUNT_MAX;
+    // A stream's length is unknown to libsndfile, which takes it from the
+    // largest possible file for some formats.
+    constexpr sf_count_t implausible_frames = sf_count_t{1} << 48;
+    length_known_ =
+        !read_to_end && info_.frames != SF_COUNT_MAX && (bytes_->seekable() || info_.frames < implausible_frames);
     std::string problem;
     if (info_.channels > 2)
         problem = "has " + std::to_string(info_.channels) + " channels; only mono and stereo can be processed";
@@ -173,6 +185,10 @@ int32_t input_audio::read_stereo(int16_t *stereo, int32_t frames) {
     if (got < frames && sf_error(file_) != SF_ERR_NO_ERROR)
         throw std::runtime_error(path_ + ": cannot read: " + sf_strerror(file_));
     frames_read_ += got;
+    if (got == 0 && bytes_->ended_early())
+        throw std::runtime_error(path_ + ": is truncated: its header declares " +
+                                 std::to_string(bytes_->data_chunk()->declared_bytes) +
+                                 " bytes of audio, the stream held " + std::to_string(bytes_->sample_bytes_held()));
     if (got == 0 && (info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG &&
         !ogg_ends_whole(bytes_->last_bytes(1 << 16)))
         throw std::runtime_error(path_ + ": " + ogg_damaged);
@@ -190,21 +206,13 @@ int output_format_for(const std::string &path) {
     return format_with_codec(named_major_format(extension).value_or(SF_FORMAT_WAV), extension);
 }
 
-std::optional<int> output_format_for_type(const std::string &type) {
-    std::string name = type;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const std::optional<int> major = named_major_format(name);
-    if (!major) return std::nullopt;
-    return format_with_codec(*major, name);
-}
-
 output_audio::output_audio(int descriptor, bool seekable, const std::string &shown_path, int format, int sample_rate)
     : shown_path_(shown_path == "-" ? "standard output" : shown_path) {
     SF_INFO info{};
     info.channels = 2;
     info.samplerate = sample_rate;
     info.format = format;
+    std::unique_lock<std::mutex> turn(open_turn);
     if (seekable) {
         file_ = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
     } else {
@@ -212,6 +220,7 @@ output_audio::output_audio(int descriptor, bool seekable, const std::string &sho
         file_ = sf_open_virtual(&output_stream::callbacks, SFM_WRITE, &info, stream_.get());
     }
     if (file_ == nullptr) throw std::runtime_error(shown_path_ + ": cannot write: " + sf_strerror(nullptr));
+    turn.unlock();
     if (stream_) {
         stream_->start(format);
         if (stream_->error() != 0) {

@@ -6,6 +6,7 @@
 #include "batch_progress.h"
 #include "errors.h"
 #include "interrupt.h"
+#include "output_types.h"
 
 #include <sndfile.h>
 #include <sys/resource.h>
@@ -168,7 +169,7 @@ int run_batch(const effect_library &library, const batch_job &job) {
                      job.jobs, workers);
     make_folder(job.output_dir);
 
-    const std::optional<int> format = job.type.empty() ? std::nullopt : output_format_for_type(job.type);
+    const std::optional<int> format = job.type.empty() ? std::nullopt : format_for_type(job.type);
     batch_progress progress(known_lengths(job.inputs));
     descriptor_queue descriptors;
     std::atomic<std::size_t> next{0};

@@ -32,12 +32,12 @@
  *
  * Load time: the library keeps no state and starts nothing. The one thing it
  * runs when loaded is, in the x86-64 Linux build only, the choice between its
- * SSE2 and AVX2 render: the GCC runtime's CPU probe (CPUID, from .init_array)
- * and one IFUNC resolver per dispatched function, which reads the probe's
- * result and returns the address of one build of that function. No
- * allocation, no file, no thread, and no state that a call depends on besides
- * the bound addresses. The 32-bit Windows DLL, and the build configured with
- * -DQUENVALE_CPU_DISPATCH=OFF, run nothing at load.
+ * SSE2, AVX2 and AVX-512 builds of the render: the GCC runtime's CPU probe
+ * (CPUID, from .init_array) and one IFUNC resolver per dispatched function,
+ * which reads the probe's result and returns the address of one build of that
+ * function. No allocation, no file, no thread, and no state that a call
+ * depends on besides the bound addresses. The 32-bit Windows DLL, and the
+ * build configured with -DQUENVALE_CPU_DISPATCH=OFF, run nothing at load.
  */
 #ifndef QUENVALE_H
 #define QUENVALE_H

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "audio_arrays.h"
 
+#include "cpu_dispatch.h"
 #include "sample_conversion.h"
 
 #include <cstring>
@@ -133,30 +134,38 @@ sample_type sample_type_of(const py::array &array, const std::string &what) {
                          py::str(dtype.ptr()).cast<std::string>());
 }
 
-audio_shape read_shape(py::handle object, const std::optional<std::string> &layout, const std::string &what) {
+layout_choice layout_from(py::handle layout) {
+    if (layout.is_none()) return layout_choice::unsaid;
+    if (PyUnicode_Check(layout.ptr())) {
+        if (PyUnicode_CompareWithASCIIString(layout.ptr(), "interleaved") == 0) return layout_choice::interleaved;
+        if (PyUnicode_CompareWithASCIIString(layout.ptr(), "planar") == 0) return layout_choice::planar;
+    }
+    throw py::value_error("layout must be 'interleaved' or 'planar', not " + py::repr(layout).cast<std::string>());
+}
+
+audio_shape read_shape(py::handle object, layout_choice layout, const std::string &what) {
     if (!py::isinstance<py::array>(object))
         throw py::type_error(what + ": expected " + accepted + ", not " +
                              std::string(py::str(py::type::handle_of(object).attr("__name__"))));
     const auto array = py::reinterpret_borrow<py::array>(object);
     audio_shape shape{};
     shape.type = sample_type_of(array, what);
-    if (layout && *layout != "interleaved" && *layout != "planar")
-        throw py::value_error("layout must be 'interleaved' or 'planar', not '" + *layout + "'");
 
     const auto is_channels = [](py::ssize_t n) { return n == 1 || n == 2; };
     if (array.ndim() == 1) {
-        shape.planar = layout && *layout == "planar";
+        shape.planar = layout == layout_choice::planar;
         shape.channels = 1;
         shape.frames = array.shape(0);
         return shape;
     }
     if (array.ndim() != 2) throw py::value_error(what + ": expected " + accepted + ", not shape " + shape_text(array));
     const bool as_interleaved = is_channels(array.shape(1)), as_planar = is_channels(array.shape(0));
-    if (layout) {
-        shape.planar = *layout == "planar";
+    if (layout != layout_choice::unsaid) {
+        shape.planar = layout == layout_choice::planar;
         if (!(shape.planar ? as_planar : as_interleaved))
-            throw py::value_error(what + ": a " + *layout + " array is " +
-                                  (shape.planar ? "(1, frames) or (2, frames)" : "(frames, 1) or (frames, 2)") +
+            throw py::value_error(what + ": a " +
+                                  (shape.planar ? "planar array is (1, frames) or (2, frames)"
+                                                : "interleaved array is (frames, 1) or (frames, 2)") +
                                   ", not " + shape_text(array));
     } else if (as_interleaved && as_planar) {
         throw py::value_error(what + ": shape " + shape_text(array) +
@@ -230,7 +239,9 @@ bool is_block(const audio_view &view) {
     return view.type == sample_type::int16 && view.channels == 2 && view.frame_stride == 4 && view.channel_stride == 2;
 }
 
-void gather(const audio_view &input, std::ptrdiff_t first, std::ptrdiff_t count, int16_t *block) {
+// Built for SSE2 and AVX2 as the render's paths are: the conversions are most
+// of the work beside the render.
+QUENVALE_VECTOR_PATH void gather(const audio_view &input, std::ptrdiff_t first, std::ptrdiff_t count, int16_t *block) {
     switch (input.type) {
     case sample_type::int16: gather_as<int16_t>(input, first, count, block); break;
     case sample_type::float32: gather_as<float>(input, first, count, block); break;
@@ -238,7 +249,8 @@ void gather(const audio_view &input, std::ptrdiff_t first, std::ptrdiff_t count,
     }
 }
 
-void scatter(const int16_t *block, const audio_view &output, std::ptrdiff_t first, std::ptrdiff_t count) {
+QUENVALE_VECTOR_PATH void scatter(const int16_t *block, const audio_view &output, std::ptrdiff_t first,
+                                  std::ptrdiff_t count) {
     switch (output.type) {
     case sample_type::int16: scatter_as<int16_t>(block, output, first, count); break;
     case sample_type::float32: scatter_as<float>(block, output, first, count); break;

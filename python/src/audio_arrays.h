@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace quenvale::python {
@@ -39,11 +38,17 @@ struct audio_shape {
 // the array in messages ("audio", "clip 3").
 sample_type sample_type_of(const pybind11::array &array, const std::string &what);
 
-// The reading of `array`'s dtype and shape; `layout` is "interleaved",
-// "planar" or nothing. TypeError for another dtype or no array, ValueError
-// for a shape that is no audio or fits both layouts while `layout` is not
-// given.
-audio_shape read_shape(pybind11::handle array, const std::optional<std::string> &layout, const std::string &what);
+// What the caller's layout= says: nothing, "interleaved" or "planar".
+enum class layout_choice { unsaid, interleaved, planar };
+
+// `layout` (None or one of the two names) as a choice; TypeError or
+// ValueError for anything else.
+layout_choice layout_from(pybind11::handle layout);
+
+// The reading of `array`'s dtype and shape. TypeError for another dtype or no
+// array, ValueError for a shape that is no audio or fits both layouts while
+// `layout` is unsaid.
+audio_shape read_shape(pybind11::handle array, layout_choice layout, const std::string &what);
 
 // The array of the result: `type`, stereo, in `shape`'s layout.
 pybind11::array new_result(const audio_shape &shape);
@@ -85,11 +90,19 @@ bool is_block(const audio_view &view);
 template <typename Render>
 void render_audio(const audio_view &input, const audio_view &output, Render &&render) {
     if (is_block(input) && is_block(output)) {
-        // Rendered in place in the result: one call, no copy but the one into it.
+        // Rendered in place in the result: in one call when it is the input,
+        // else chunk by chunk, each rendered while its copy is in the cache.
         auto *samples = reinterpret_cast<int16_t *>(output.data);
-        if (input.data != output.data)
-            std::copy_n(reinterpret_cast<const int16_t *>(input.data), 2 * input.frames, samples);
-        render(samples, input.frames);
+        const auto *from = reinterpret_cast<const int16_t *>(input.data);
+        if (from == samples) {
+            render(samples, input.frames);
+            return;
+        }
+        for (std::ptrdiff_t first = 0; first < input.frames; first += chunk_frames) {
+            const std::ptrdiff_t count = std::min(chunk_frames, input.frames - first);
+            std::copy_n(from + 2 * first, 2 * count, samples + 2 * first);
+            render(samples + 2 * first, count);
+        }
         return;
     }
     int16_t *block = chunk_block();

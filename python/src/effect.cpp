@@ -48,8 +48,8 @@ void effect::set_parameter(int index, py::handle value) {
     state_.parameters[index] = checked;
 }
 
-py::object effect::process(py::handle audio, py::handle out, const std::optional<std::string> &layout) {
-    const audio_shape shape = read_shape(audio, layout, "audio");
+py::object effect::process(py::handle audio, py::handle out, py::handle layout) {
+    const audio_shape shape = read_shape(audio, layout_from(layout), "audio");
     py::array input = py::reinterpret_borrow<py::array>(audio);
     py::array result;
     if (out.is_none()) {

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <mutex>
-#include <optional>
 #include <string>
 
 namespace quenvale::python {
@@ -39,7 +38,7 @@ public:
     int16_t parameter(int index);
     void set_parameter(int index, pybind11::handle value);
 
-    pybind11::object process(pybind11::handle audio, pybind11::handle out, const std::optional<std::string> &layout);
+    pybind11::object process(pybind11::handle audio, pybind11::handle out, pybind11::handle layout);
     void reset();
     pybind11::dict state();
     void set_state(pybind11::handle state);

@@ -16,7 +16,7 @@ thread_local const std::atomic<bool> *stop_flag = nullptr;
 void python::watch_stop_flag(const std::atomic<bool> *stop) { stop_flag = stop; }
 
 // Python keeps its own handlers; installing the command's would take Ctrl-C
-// from the interpreter.
+// (and SIGPIPE, SIGXFSZ) from the interpreter.
 void catch_interrupts() {}
 
 int pending_interrupt() { return stop_flag != nullptr && stop_flag->load() ? SIGINT : 0; }
@@ -28,5 +28,12 @@ void throw_if_interrupted() {
 // Nothing ends the interpreter: the interrupt unwinds to the caller, which
 // raises KeyboardInterrupt.
 void die_by_signal(int) { throw interrupted(); }
+
+// Python's handler runs on the main thread and only sets the flag that the
+// workers read between blocks, so no signal can cut a commit short: there is
+// nothing to hold back.
+held_signals::held_signals() : before_{} {}
+
+held_signals::~held_signals() = default;
 
 } // namespace quenvale

@@ -102,3 +102,18 @@ def test_corpus_on_two_workers_survives_a_killed_worker(tmp_path):
     command("--preset", "whistle", "--output-dir", tmp_path / "theirs", *inputs)
     # Every output complete, nothing else (no hidden file) in the folder.
     assert folder_bytes(out) == folder_bytes(tmp_path / "theirs")
+
+
+def test_the_readme_cluster_example(tmp_path):
+    from readme_blocks import python_blocks
+
+    [block] = [b for b in python_blocks() if "Client(" in b]
+    inputs = write_corpus(tmp_path / "corpus", 24, formats=[("flac", "FLAC", "PCM_16", 2)])
+    with Cluster(tmp_path) as cluster:
+        code = block.replace("tcp://HOST:8786", cluster.address).replace("/shared", str(tmp_path))
+        run = subprocess.run(["/usr/bin/python3", "-c", code], capture_output=True, text=True, timeout=LIMIT,
+                             env=cluster.env, cwd=tmp_path)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.strip() == "24 done, 0 failed"
+    command("--preset", "grainy", "--output-dir", tmp_path / "theirs", *inputs)
+    assert folder_bytes(tmp_path / "folded") == folder_bytes(tmp_path / "theirs")

@@ -136,3 +136,19 @@ def test_ctrl_c_raises_keyboard_interrupt_and_leaves_nothing_partial(tmp_path):
     theirs = folder_bytes(tmp_path / "theirs")
     for name, content in folder_bytes(out).items():
         assert content == theirs[name], f"{name} is not what the command writes"
+
+
+def test_each_failure_names_its_own_reason_while_others_open(tmp_path):
+    # libsndfile keeps the reason for a failed open in one global, which a
+    # good file opening on another thread resets to "No Error.".
+    good = write_corpus(tmp_path / "in", 60, seconds=0.05, formats=[("wav", "WAV", "PCM_16", 2)])
+    bad = []
+    for i in range(60):
+        path = tmp_path / "in" / f"bad-{i:02d}.wav"
+        path.write_text("not audio at all")
+        bad.append(path)
+    inputs = [p for pair in zip(good, bad) for p in pair]
+    for _ in range(3):
+        summary = quenvale.process_corpus(inputs, tmp_path / "out", jobs=16)
+        assert summary.done == 60 and len(summary.failed) == 60
+        assert {message.split(": ", 1)[1] for _, message in summary.failed} == {"Format not recognised."}
