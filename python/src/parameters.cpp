@@ -35,6 +35,12 @@ std::string preset_names() {
 
 } // namespace
 
+parameter_values default_values() {
+    parameter_values values{};
+    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) values[i] = parameter_table[i].default_value;
+    return values;
+}
+
 int parameter_index(std::string_view name) {
     for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i)
         if (name == parameter_table[i].symbol) return i;
@@ -64,8 +70,7 @@ parameter_values parameters_from_mapping(py::handle mapping) {
     if (!PyMapping_Check(mapping.ptr()) || PySequence_Check(mapping.ptr()))
         throw py::type_error("parameters must be a mapping of names to values, not " +
                              std::string(py::str(py::type::handle_of(mapping).attr("__name__"))));
-    parameter_values values{};
-    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) values[i] = parameter_table[i].default_value;
+    parameter_values values = default_values();
     for (const py::handle key : py::iter(mapping)) {
         if (!py::isinstance<py::str>(key))
             throw py::type_error("parameter names are strings, not " +
