@@ -10,7 +10,7 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUENVALE_BUILD_TESTS=ON
   -DQUENVALE_BUILD_PYTHON=ON >/dev/null
 cmake --build build/release --parallel "$jobs"
 ctest --test-dir build/release --output-on-failure --parallel "$jobs" | tee build/release/ctest.log
-bash scripts/check-no-skips.sh build/release/ctest.log
+bash scripts/check-no-skips.sh build/release/ctest.log build/release
 bash scripts/test-sanitizers.sh
 bash scripts/test-fuzz.sh
 bash scripts/test-win32.sh

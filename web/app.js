@@ -38,7 +38,11 @@ const app = {
   outputSettings: '', // the material and parameters `output` was rendered from
   outputSummary: null,
   renders: 0,         // renders finished, for whoever waits on one
-  rendering: null,    // { id, settings, done: Promise, resolve } while the worker renders
+  cancelled: 0,       // renders stopped before their end
+  rendering: null,    // { settings, done: Promise, progress, progressTimer } while the worker renders
+  lastRenderSeconds: 0, // the worker's own time for the latest render, for the benchmark
+  loading: 0,         // the material being decoded; a newer choice makes it stale
+  downloading: null,  // the output a download is slicing, which the worker must not take back
   closeUpFrame: 0,
   live: null,         // { context, node, source } while playing
   starting: null,     // the start of playback under way, which a Stop or a new file abandons
@@ -101,15 +105,18 @@ function render() {
   app.output = null;
   app.outputSettings = '';
   clearTimeout(app.rendering?.progressTimer);
-  const rendering = { settings };
+  const rendering = { settings, done: null, progress: 0 };
   app.rendering = rendering;
   progressRow.hidden = true;
   rendering.progressTimer = setTimeout(() => {
-    showProgress(0);
+    showProgress(rendering.progress);
     progressRow.hidden = false;
   }, PROGRESS_AFTER_MS);
   const message = spare ? { render: { parameters: parameters() }, spare } : { render: { parameters: parameters() } };
-  rendering.done = ask(message, spare ? [spare.buffer] : [], (done) => app.rendering === rendering && showProgress(done))
+  rendering.done = ask(message, spare ? [spare.buffer] : [], (done) => {
+    rendering.progress = done;
+    if (app.rendering === rendering) showProgress(done);
+  })
     .then((result) => {
       const counts = app.rendering === rendering;
       if (counts) {
@@ -117,7 +124,10 @@ function render() {
         progressRow.hidden = true;
         app.rendering = null;
       }
-      if (result.cancelled) return;
+      if (result.cancelled) {
+        app.cancelled += 1;
+        return;
+      }
       if (!counts) {
         worker.postMessage({ spare: result.output }, [result.output.buffer]); // finished, but overtaken
         return;
@@ -439,7 +449,6 @@ downloadButton.addEventListener('click', async () => {
   link.download = outputName();
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  app.downloads = (app.downloads ?? 0) + 1;
 });
 
 // ---- Waveforms -----------------------------------------------------------------------

@@ -22,7 +22,7 @@
 //   { ask, samples }                           a slice or copy of the material
 //   { ask, failed }                            a message saying what went wrong
 import { Quenvale } from './quenvale.js';
-import { nextTask } from './tasks.js';
+import { afterQueuedMessages } from './tasks.js';
 import { summarise } from './summary.js';
 
 const BLOCK_FRAMES = 1 << 16;
@@ -50,7 +50,7 @@ async function render(ask, parameters) {
     output.set(block.subarray(0, 2 * count), 2 * first);
     if ((first + count) % FRAMES_BETWEEN_LOOKS === 0 && first + count < frames) {
       postMessage({ ask, progress: (first + count) / frames });
-      await nextTask();
+      await afterQueuedMessages(); // a cancel or a newer render, if one came, is seen first
       if (ask !== current || samples !== material.samples) {
         spare = output;
         postMessage({ ask, cancelled: true });
