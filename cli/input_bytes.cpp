@@ -58,9 +58,14 @@ bool describes_the_samples(const unsigned char *tag, uint32_t size) {
 } // namespace
 
 input_bytes::input_bytes(const std::string &path) : shown_path_(path), owned_(path != "-") {
-    if (!owned_ && was_closed(STDIN_FILENO))
-        throw std::runtime_error("standard input is closed; there is nothing to read");
-    descriptor_ = owned_ ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
+    // "-", and a name of a descriptor the command holds (/dev/stdin), are
+    // read through that descriptor, not opened afresh.
+    const std::optional<int> named = owned_ ? descriptor_named(path) : STDIN_FILENO;
+    if (named) owned_ = false;
+    if (named && was_closed(*named))
+        throw std::runtime_error((path == "-" ? "" : path + ": ") + standard_stream_name(*named) +
+                                 " is closed; there is nothing to read");
+    descriptor_ = owned_ ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : *named;
     if (descriptor_ < 0 && (errno == EMFILE || errno == ENFILE))
         throw out_of_descriptors(path + ": " + std::strerror(errno));
     if (descriptor_ < 0) throw std::runtime_error(path + ": " + std::strerror(errno));

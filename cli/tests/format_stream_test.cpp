@@ -98,10 +98,13 @@ TEST(TypeRefusal, NamesAndRatesThatCannotDeliver) {
         {"-t htk", "quenvale: --type \"htk\": not a format quenvale writes"},
         {"-t opus", "quenvale: --type: Opus takes only 8000, 12000, 16000, 24000 or 48000 Hz, and the input is 44100 "
                     "Hz; resample it first, or choose another format\n"},
+        {"-t opus --output-dir o in48.wav", "quenvale: in.wav: --type: Opus takes only 8000, 12000, 16000, 24000 or "
+                                            "48000 Hz, and the input is 44100 Hz"},
     };
     for (const refusal &c : cases) {
         scratch_folder folder;
         write_audio(folder.path("in.wav"), test_signal(3000, 2), 2, 44100, wav16);
+        write_audio(folder.path("in48.wav"), test_signal(3000, 2), 2, 48000, wav16);
         const auto before = folder.snapshot();
         const command_result result = run_shell(std::string("$QUENVALE ") + c.options + " in.wav out.x", folder.root());
         EXPECT_EQ(result.exit_code, 2) << c.options;
