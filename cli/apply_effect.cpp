@@ -6,6 +6,7 @@
 #include "effect_instance.h"
 #include "errors.h"
 #include "interrupt.h"
+#include "output_types.h"
 #include "parameter_table.h"
 #include "plot.h"
 #include "progress.h"
@@ -54,6 +55,11 @@ std::string describe_parameters(const parameter_values &parameters) {
 void render_job(const effect_library &library, const effect_job &job, input_audio &input,
                 output_destination &output_file, output_destination *plot_file) {
     const int format = job.format.value_or(output_format_for(job.output));
+    // Refused before a byte goes out: a stream cannot be taken back.
+    if (const std::string refusal = format_refusal(format, input.sample_rate(), !output_file.seekable(),
+                                                   job.format ? "--type" : shown_name(job.output));
+        !refusal.empty())
+        throw usage_error(refusal);
     output_audio output(output_file.descriptor(), output_file.seekable(), job.output, format, input.sample_rate());
     std::optional<waveform_recorder> waveform;
     if (plot_file) waveform.emplace(static_cast<int32_t>(zoom_seconds * input.sample_rate()) + 1);

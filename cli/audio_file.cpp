@@ -129,7 +129,11 @@ input_audio::input_audio(std::unique_ptr<input_bytes> bytes, const std::string &
     bytes_->start_streaming();
     // SF_COUNT_MAX is libsndfile's mark for a length it could not find out,
     // e.g. an Ogg file without its last page.
-    length_known_ = !read_to_end && info_.frames != SF_COUNT_MAX;
+    // A stream's length is unknown to libsndfile, which takes it from the
+    // largest possible file for some formats.
+    constexpr sf_count_t implausible_frames = sf_count_t{1} << 48;
+    length_known_ =
+        !read_to_end && info_.frames != SF_COUNT_MAX && (bytes_->seekable() || info_.frames < implausible_frames);
     std::string problem;
     if (info_.channels > 2)
         problem = "has " + std::to_string(info_.channels) + " channels; only mono and stereo can be processed";
@@ -181,6 +185,10 @@ int32_t input_audio::read_stereo(int16_t *stereo, int32_t frames) {
     if (got < frames && sf_error(file_) != SF_ERR_NO_ERROR)
         throw std::runtime_error(path_ + ": cannot read: " + sf_strerror(file_));
     frames_read_ += got;
+    if (got == 0 && bytes_->ended_early())
+        throw std::runtime_error(path_ + ": is truncated: its header declares " +
+                                 std::to_string(bytes_->data_chunk()->declared_bytes) +
+                                 " bytes of audio, the stream held " + std::to_string(bytes_->sample_bytes_held()));
     if (got == 0 && (info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG &&
         !ogg_ends_whole(bytes_->last_bytes(1 << 16)))
         throw std::runtime_error(path_ + ": " + ogg_damaged);
@@ -196,15 +204,6 @@ int32_t input_audio::read_stereo(int16_t *stereo, int32_t frames) {
 int output_format_for(const std::string &path) {
     const std::string extension = lower_extension(path);
     return format_with_codec(named_major_format(extension).value_or(SF_FORMAT_WAV), extension);
-}
-
-std::optional<int> output_format_for_type(const std::string &type) {
-    std::string name = type;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const std::optional<int> major = named_major_format(name);
-    if (!major) return std::nullopt;
-    return format_with_codec(*major, name);
 }
 
 output_audio::output_audio(int descriptor, bool seekable, const std::string &shown_path, int format, int sample_rate)

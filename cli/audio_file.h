@@ -61,9 +61,6 @@ private:
 // extension names, WAV when none does, with 16-bit samples where the format
 // stores PCM and its own codec where it does not (Ogg Vorbis, Opus, MP3).
 int output_format_for(const std::string &path);
-// The same for a type named on its own ("flac"); nothing when no format has
-// that name.
-std::optional<int> output_format_for_type(const std::string &type);
 
 class output_audio {
 public:

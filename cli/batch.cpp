@@ -6,6 +6,7 @@
 #include "batch_progress.h"
 #include "errors.h"
 #include "interrupt.h"
+#include "output_types.h"
 
 #include <sndfile.h>
 #include <sys/resource.h>
@@ -40,22 +41,31 @@ std::string output_extension(const fs::path &input) {
     return writable ? extension : "wav";
 }
 
-// Each input's length in seconds where its header tells it, for the progress
-// line; pipes and devices are not opened ahead of their turn.
-std::vector<double> known_lengths(const std::vector<std::string> &inputs) {
-    std::vector<double> seconds;
+struct known_header {
+    double seconds = 0; // 0 when not known
+    int sample_rate = 0;
+};
+
+// What each input's header tells of it, for the progress line and for the
+// formats that take only some rates; pipes and devices are not opened ahead
+// of their turn.
+std::vector<known_header> known_headers(const std::vector<std::string> &inputs) {
+    std::vector<known_header> headers;
     for (const std::string &input : inputs) {
         struct stat status {};
         SF_INFO info{};
         SNDFILE *file = stat(input.c_str(), &status) == 0 && S_ISREG(status.st_mode)
                             ? sf_open(input.c_str(), SFM_READ, &info)
                             : nullptr;
-        seconds.push_back(file != nullptr && info.samplerate > 0 && info.frames != SF_COUNT_MAX
-                              ? static_cast<double>(info.frames) / info.samplerate
-                              : 0.0);
+        known_header header;
+        if (file != nullptr && info.samplerate > 0) {
+            header.sample_rate = info.samplerate;
+            if (info.frames != SF_COUNT_MAX) header.seconds = static_cast<double>(info.frames) / info.samplerate;
+        }
+        headers.push_back(header);
         if (file != nullptr) sf_close(file);
     }
-    return seconds;
+    return headers;
 }
 
 void make_folder(const std::string &folder) {
@@ -166,10 +176,19 @@ int run_batch(const effect_library &library, const batch_job &job) {
     if (job.jobs > 0 && workers < std::min(requested, job.inputs.size()))
         std::fprintf(stderr, "quenvale: --jobs %d lowered to %zu: the limit of open files (ulimit -n) allows no more\n",
                      job.jobs, workers);
+    const std::optional<int> format = job.type.empty() ? std::nullopt : format_for_type(job.type);
+    const std::vector<known_header> headers = known_headers(job.inputs);
+    // A rate the --type format cannot take is refused before anything is written.
+    for (std::size_t i = 0; format && i < headers.size(); ++i)
+        if (headers[i].sample_rate > 0)
+            if (const std::string refusal = format_refusal(*format, headers[i].sample_rate, false, "--type");
+                !refusal.empty())
+                throw usage_error(job.inputs[i] + ": " + refusal);
     make_folder(job.output_dir);
 
-    const std::optional<int> format = job.type.empty() ? std::nullopt : output_format_for_type(job.type);
-    batch_progress progress(known_lengths(job.inputs));
+    std::vector<double> seconds;
+    for (const known_header &header : headers) seconds.push_back(header.seconds);
+    batch_progress progress(std::move(seconds));
     descriptor_queue descriptors;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> failed{0}, finished{0};

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <stdexcept>
 
@@ -38,12 +39,33 @@ std::size_t read_fully(int descriptor, unsigned char *bytes, std::size_t size) {
     return done;
 }
 
+uint32_t little_endian_32(const unsigned char *bytes) {
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+// The sizes from sox's stream marker up: a writer's guess for a stream of
+// unknown length, not a size.
+constexpr uint64_t wav_stream_marker = 0x7FFFF000;
+
+// Chunks that say how to read the samples; every other chunk before them is
+// passed over. No such chunk is large.
+bool describes_the_samples(const unsigned char *tag, uint32_t size) {
+    return size <= kept_head_bytes &&
+           (std::memcmp(tag, "fmt ", 4) == 0 || std::memcmp(tag, "fact", 4) == 0 || std::memcmp(tag, "ds64", 4) == 0);
+}
+
 } // namespace
 
 input_bytes::input_bytes(const std::string &path) : shown_path_(path), owned_(path != "-") {
-    if (!owned_ && was_closed(STDIN_FILENO))
-        throw std::runtime_error("standard input is closed; there is nothing to read");
-    descriptor_ = owned_ ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
+    // "-", and a name of a descriptor the command holds (/dev/stdin), are
+    // read through that descriptor, not opened afresh.
+    const std::optional<int> named = owned_ ? descriptor_named(path) : STDIN_FILENO;
+    if (named) owned_ = false;
+    if (named && was_closed(*named))
+        throw std::runtime_error((path == "-" ? "" : path + ": ") + standard_stream_name(*named) +
+                                 " is closed; there is nothing to read");
+    descriptor_ = owned_ ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : *named;
     if (descriptor_ < 0 && (errno == EMFILE || errno == ENFILE))
         throw out_of_descriptors(path + ": " + std::strerror(errno));
     if (descriptor_ < 0) throw std::runtime_error(path + ": " + std::strerror(errno));
@@ -75,16 +97,57 @@ void input_bytes::open_descriptor() {
         const ssize_t got = pread(descriptor_, head_.data(), head_.size(), 0);
         head_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     }
+    if (!seekable_) {
+        keep_head_up_to(0, 12);
+        if (head_.size() == 12 && (starts_with("RIFF") || starts_with("RF64") || starts_with("BW64")) &&
+            std::memcmp(head_.data() + 8, "WAVE", 4) == 0)
+            compact_riff_head();
+    }
     data_chunk_ = find_data_chunk(
         [this](int64_t offset, unsigned char *bytes, std::size_t size) { return read_at(offset, bytes, size); });
+    if (!seekable_ && data_chunk_ && !data_chunk_->length_unknown &&
+        !(data_chunk_->wav_data_size_field && data_chunk_->declared_bytes >= wav_stream_marker))
+        stream_end_ = data_chunk_->data_offset + static_cast<int64_t>(data_chunk_->declared_bytes);
+}
+
+// Reads the stream's chunks up to "data", keeping the ones that describe the
+// samples, and makes of them the head that libsndfile reads.
+void input_bytes::compact_riff_head() {
+    std::vector<unsigned char> kept(head_.begin(), head_.end());
+    unsigned char skipped[4096];
+    for (;;) {
+        unsigned char header[8];
+        if (read_fully(descriptor_, header, sizeof header) < sizeof header) break;
+        const uint32_t size = little_endian_32(header + 4);
+        const bool data = std::memcmp(header, "data", 4) == 0;
+        if (data || describes_the_samples(header, size)) kept.insert(kept.end(), header, header + sizeof header);
+        if (data) break;
+        uint64_t left = uint64_t{size} + (size & 1);
+        const bool keep = describes_the_samples(header, size);
+        while (left > 0) {
+            const auto step = static_cast<std::size_t>(std::min<uint64_t>(left, sizeof skipped));
+            const std::size_t got = read_fully(descriptor_, skipped, step);
+            if (keep) kept.insert(kept.end(), skipped, skipped + got);
+            if (got < step) break;
+            left -= step;
+        }
+        if (left > 0) break;
+    }
+    head_ = std::move(kept);
+    stream_position_ = static_cast<int64_t>(head_.size());
+    head_complete_ = true;
+}
+
+int64_t input_bytes::sample_bytes_held() const {
+    return data_chunk_ ? std::max<int64_t>(0, stream_position_ - data_chunk_->data_offset) : 0;
 }
 
 // A stream's head is read as far as it is asked for, so that a live stream
 // is not waited on for more than its header.
 void input_bytes::keep_head_up_to(int64_t start, int64_t end) {
     const auto wanted = static_cast<std::size_t>(std::min<int64_t>(end, kept_head_bytes));
-    if (seekable_ || head_ended_ || start >= static_cast<int64_t>(kept_head_bytes) || wanted <= head_.size() ||
-        stream_position_ > static_cast<int64_t>(head_.size()))
+    if (seekable_ || head_ended_ || head_complete_ || start >= static_cast<int64_t>(kept_head_bytes) ||
+        wanted <= head_.size() || stream_position_ > static_cast<int64_t>(head_.size()))
         return;
     const std::size_t had = head_.size();
     head_.resize(wanted);
@@ -126,16 +189,23 @@ std::size_t input_bytes::read(unsigned char *bytes, std::size_t size) {
     // chunks; a stream cannot come back from there, so it sees an end instead.
     if (!streaming_) return done;
     // Forward seeks past the head are taken here, by reading over them.
+    const int64_t end = stream_end_.value_or(INT64_MAX);
     unsigned char skipped[4096];
-    while (stream_position_ < position_) {
-        const auto step = static_cast<std::size_t>(std::min<int64_t>(position_ - stream_position_, sizeof skipped));
+    while (stream_position_ < position_ && stream_position_ < end) {
+        const auto step = static_cast<std::size_t>(std::min<int64_t>(
+            {position_ - stream_position_, static_cast<int64_t>(sizeof skipped), end - stream_position_}));
         const std::size_t got = read_fully(descriptor_, skipped, step);
         keep_tail(skipped, got);
         stream_position_ += static_cast<int64_t>(got);
-        if (got < step) return done;
+        if (got < step) {
+            ended_early_ = stream_end_.has_value() && pending_interrupt() == 0;
+            return done;
+        }
     }
-    if (stream_position_ != position_) return done;
-    const std::size_t got = read_fully(descriptor_, bytes + done, size - done);
+    if (stream_position_ != position_ || position_ >= end) return done;
+    const auto wanted = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(size - done), end - position_));
+    const std::size_t got = read_fully(descriptor_, bytes + done, wanted);
+    if (got < wanted) ended_early_ = stream_end_.has_value() && pending_interrupt() == 0;
     keep_tail(bytes + done, got);
     stream_position_ += static_cast<int64_t>(got);
     position_ += static_cast<int64_t>(got);

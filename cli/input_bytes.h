@@ -47,6 +47,11 @@ public:
     // formats whose end says whether they are whole.
     std::string last_bytes(std::size_t count) const;
 
+    // True when a stream ended before the end of the sample data its header
+    // declares; then how many bytes of samples it held.
+    bool ended_early() const { return ended_early_; }
+    int64_t sample_bytes_held() const;
+
     // Called once libsndfile has read the header: from now on a stream is
     // read on past its kept first bytes.
     void start_streaming() { streaming_ = true; }
@@ -56,6 +61,7 @@ public:
 
 private:
     void open_descriptor();
+    void compact_riff_head();
     void keep_tail(const unsigned char *bytes, std::size_t count);
     std::size_t read(unsigned char *bytes, std::size_t size);
     void keep_head_up_to(int64_t start, int64_t end);
@@ -67,7 +73,10 @@ private:
     bool owned_;
     bool seekable_ = false;
     bool streaming_ = false;
-    bool head_ended_ = false; // the stream ended within its head
+    bool head_ended_ = false;    // the stream ended within its head
+    bool head_complete_ = false; // the head was built from the stream's chunks
+    bool ended_early_ = false;
+    std::optional<int64_t> stream_end_; // where a stream's sample data ends, when its header says
     int64_t size_ = 0;
     int64_t position_ = 0;
     int64_t stream_position_ = 0; // bytes taken from a stream so far

@@ -51,6 +51,11 @@ bool was_closed(int standard_descriptor) {
     return standard_descriptor >= 0 && standard_descriptor < 3 && closed_at_start[standard_descriptor];
 }
 
+const char *standard_stream_name(int standard_descriptor) {
+    static const char *const names[] = {"standard input", "standard output", "standard error"};
+    return standard_descriptor >= 0 && standard_descriptor < 3 ? names[standard_descriptor] : "a descriptor";
+}
+
 // Walks the name link by link, as the kernel would, but stops at the link
 // that stands for a descriptor instead of following it to its file.
 std::optional<int> descriptor_named(const std::string &name) {

@@ -18,6 +18,8 @@ void hold_closed_standard_descriptors();
 
 // True when descriptor 0, 1 or 2 was closed when the command started.
 bool was_closed(int standard_descriptor);
+// "standard input", "standard output" or "standard error".
+const char *standard_stream_name(int standard_descriptor);
 
 // The descriptor that `name` names, when its links lead to /proc/self/fd/N
 // (also through /dev/fd and /proc/thread-self); else nothing.

@@ -5,6 +5,7 @@
 #include "audio_file.h"
 #include "errors.h"
 #include "interrupt.h"
+#include "output_types.h"
 #include "parameter_table.h"
 #include "preset_table.h"
 #include "standard_output.h"
@@ -81,7 +82,8 @@ std::optional<int> parse_command_line(int argc, char **argv, command_options &op
     app.footer(
         "The output format follows OUTPUT's extension (WAV when unknown), or --type. INPUT and OUTPUT may be the\n"
         "same file. \"-\" reads standard input or writes standard output. A regular OUTPUT (or the file a\n"
-        "symbolic link points to) is replaced only when complete; a device or FIFO receives the stream in place.\n"
+        "symbolic link points to) is replaced only when complete; a device or FIFO receives the stream in place,\n"
+        "and /dev/stdout, /dev/fd/N and the like are written through as \"-\" is.\n"
         "With --output-dir each INPUT goes into DIR under its own name, with the extension --type names, else\n"
         "its own where that format can be written, else .wav; the exit status is 1 if any file failed.\n"
         "Exit status: 0 done, 2 usage or parameter error, 1 any other failure; an interrupted run (SIGINT,\n"
@@ -119,8 +121,7 @@ std::optional<int> parse_command_line(int argc, char **argv, command_options &op
         ->option_text("PATH");
     std::string type;
     CLI::Option *type_option =
-        app.add_option("-t,--type", type,
-                       "output format by its usual extension (wav, flac, au, ...) instead of OUTPUT's")
+        app.add_option("-t,--type", type, "output format instead of OUTPUT's extension: " + type_names())
             ->option_text("EXT");
     CLI::Option *plot = app.add_option("--plot", options.plot, "also draw input and output waveforms into this PNG")
                             ->option_text("FILE.png");
@@ -152,10 +153,11 @@ std::optional<int> parse_command_line(int argc, char **argv, command_options &op
         return 2;
     }
     if (type_option->count() > 0) {
-        options.output_format = output_format_for_type(type);
+        options.output_format = format_for_type(type);
         options.output_type = type;
         if (!options.output_format) {
-            std::cerr << "quenvale: --type \"" << type << "\": no output format has that name (see --help)\n";
+            std::cerr << "quenvale: --type \"" << type << "\": not a format quenvale writes; --type takes "
+                      << type_names() << "\n";
             return 2;
         }
     }

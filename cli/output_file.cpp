@@ -38,8 +38,7 @@ std::string link_target(const std::string &name) {
 void output_destination::use_descriptor(int descriptor, const std::string &name) {
     const std::string shown = name == "-" ? "standard output" : name;
     if (was_closed(descriptor)) {
-        static const char *const standard_names[] = {"standard input", "standard output", "standard error"};
-        throw std::runtime_error((name == "-" ? "" : name + ": ") + standard_names[descriptor] +
+        throw std::runtime_error((name == "-" ? "" : name + ": ") + standard_stream_name(descriptor) +
                                  " is closed; there is nothing to write to");
     }
     const int flags = fcntl(descriptor, F_GETFL);

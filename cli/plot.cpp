@@ -43,9 +43,48 @@ void set_color(cairo_t *cr, const rgb &color, double alpha = 1.0) {
     cairo_set_source_rgba(cr, color.r, color.g, color.b, alpha);
 }
 
+// The length of the UTF-8 sequence at `at`, or 0 when it is not one.
+std::size_t utf8_sequence(const std::string &text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+        code = code << 6 | (byte(at + i) & 0x3F);
+    }
+    // Overlong forms, surrogates and values past Unicode are not text either.
+    static constexpr uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+    return length;
+}
+
+// Cairo draws UTF-8 only; a file name may hold any bytes but '/' and NUL.
+// Bytes that are not UTF-8 are shown escaped, as \xFF.
+std::string displayable(const std::string &text) {
+    std::string shown;
+    for (std::size_t at = 0; at < text.size();) {
+        if (const std::size_t length = utf8_sequence(text, at)) {
+            shown.append(text, at, length);
+            at += length;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[at++]));
+        shown += escaped;
+    }
+    return shown;
+}
+
 // `align` 0 puts the text's left edge at x, 0.5 its middle, 1 its right edge.
-void draw_text(cairo_t *cr, double x, double y, const std::string &text, double size, double align, const rgb &color,
-               bool bold = false) {
+void draw_text(cairo_t *cr, double x, double y, const std::string &raw_text, double size, double align,
+               const rgb &color, bool bold = false) {
+    const std::string text = displayable(raw_text);
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);

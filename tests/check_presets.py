@@ -48,6 +48,11 @@ wanted = {name: set() for name in configure_presets}
 for script in sorted((source / "scripts").glob("*.sh")):
     text = script.read_text().replace("\\\n", " ")
     default = re.search(r"preset=\$\{QUENVALE_NATIVE_PRESET:-([\w-]+)\}", text)
+    # Target names made from an array, as in "${targets[@]/#/quenvale_bench_}".
+    arrays = {name: words.split() for name, words in re.findall(r"^(\w+)=\(([^)]*)\)$", text, re.M)}
+    text = re.sub(r'"\$\{(\w+)\[@\]/#/([\w.-]*)\}"',
+                  lambda m: " ".join(m.group(2) + word for word in arrays.get(m.group(1), ["${" + m.group(1) + "}"])),
+                  text)
     for line in text.splitlines():
         if re.search(r"\bcmake\b", line) and re.search(r"(^|\s)(-S|-B|-D\w*)(\s|=|$)", line):
             failures.append(f"{script.name}: configures a tree by hand: {line.strip()}")
@@ -58,7 +63,9 @@ for script in sorted((source / "scripts").glob("*.sh")):
         names = {name}
         if name == "$preset" and default:
             names = {default.group(1)} | native_presets
-        targets = re.search(r"--target((?:\s+[\w.-]+)+)", build.group(2))
+        targets = re.search(r"--target((?:\s+[\w.-]+)+)\s*(?:>|$)", build.group(2))
+        if "--target" in build.group(2) and not targets:
+            failures.append(f"{script.name}: targets this check cannot read: {line.strip()}")
         for name in names:
             if name not in wanted:
                 failures.append(f"{script.name}: no configure preset named {name}")

@@ -42,7 +42,12 @@ const WAV_PCM = 1;
 const WAV_FLOAT = 3;
 const WAV_EXTENSIBLE = 0xfffe;
 
-function describeWav(view) {
+// The sizes that say "unknown": a recorder that stopped before fixing its
+// header leaves 0 or all ones, and sox writes 0x7FFFF000 to a pipe. The
+// data then runs to the end of the file, as the command reads it.
+const UNKNOWN_WAV_SIZES = [0, 0xffffffff, 0x7ffff000];
+
+function describeWav(view, rf64) {
   let fmt = null;
   let data = null;
   let ds64DataSize = null;
@@ -50,20 +55,19 @@ function describeWav(view) {
     const name = text(view, at, 4);
     const declared = view.getUint32(at + 4, true);
     const body = at + 8;
-    if (name === 'ds64' && declared >= 16) {
+    if (rf64 && name === 'ds64' && declared >= 16 && body + 16 <= view.byteLength) {
       ds64DataSize = view.getUint32(body + 8, true) + view.getUint32(body + 12, true) * 2 ** 32;
     }
-    if (name === 'fmt ' && !fmt) fmt = new DataView(view.buffer, view.byteOffset + body, Math.min(declared, view.byteLength - body));
+    if (name === 'fmt ' && !fmt) fmt = new DataView(view.buffer, view.byteOffset + body, Math.max(0, Math.min(declared, view.byteLength - body)));
     if (name === 'data') {
-      let size = declared === 0xffffffff && ds64DataSize !== null ? ds64DataSize : declared;
       const available = view.byteLength - body;
-      // A recorder that stopped before fixing its header leaves 0 or all
-      // ones: the data runs to the end, as the command reads it.
-      if (declared === 0 || (declared === 0xffffffff && ds64DataSize === null)) size = available;
-      if (size > available) {
+      const fromDs64 = rf64 && ds64DataSize !== null && declared === 0xffffffff;
+      const size = fromDs64 ? ds64DataSize : declared;
+      const unknown = fromDs64 ? size === 0 || size >= 2 ** 53 : UNKNOWN_WAV_SIZES.includes(size); // all ones, as a double
+      if (!unknown && size > available) {
         refuse(`it is a WAV file that holds less audio than its header declares (${available} of ${size} bytes)`);
       }
-      data = { offset: body, length: size };
+      data = { offset: body, length: unknown ? available : size };
       break;
     }
     at = body + declared + (declared & 1); // chunks are padded to even sizes
@@ -221,7 +225,7 @@ export function describeAudio(bytes, name = '') {
   const view = viewOf(bytes);
   if (view.byteLength === 0) refuse('it is empty');
   const magic = text(view, 0, 4);
-  if ((magic === 'RIFF' || magic === 'RF64') && text(view, 8, 4) === 'WAVE') return describeWav(view);
+  if ((magic === 'RIFF' || magic === 'RF64') && text(view, 8, 4) === 'WAVE') return describeWav(view, magic === 'RF64');
   if (magic === 'FORM' && (text(view, 8, 4) === 'AIFF' || text(view, 8, 4) === 'AIFC')) return describeAiff(view, text(view, 8, 4) === 'AIFC');
   if (magic === 'OggS' && view.byteLength >= 28) return describeOgg(view);
   const start = id3Length(view);

@@ -3,12 +3,29 @@
 // integer samples keep their top 16 bits (the rest is dropped, rounding toward
 // minus infinity), 8-bit ones move up by 8 bits, floats become
 // round(x * 32768) with halves away from zero, clamped, NaN as 0 (toSample).
-// Every function here works in slices and gives the event loop a turn between
-// them, so that a long file never blocks the page.
+// Both functions work in slices of a few milliseconds and give the event loop
+// a turn between them, so that a long file never blocks the page.
 import { toSample } from './quenvale.js';
 import { nextTask } from './tasks.js';
 
-const SLICE_FRAMES = 1 << 18;
+const PIECE_FRAMES = 1 << 14; // frames between looks at the clock
+const SLICE_MS = 20; // work between turns of the event loop, well below a long task
+
+// Runs work(first, last) over 0..frames in pieces, giving the event loop a
+// turn whenever a slice of SLICE_MS has gone by.
+async function inSlices(frames, work, onProgress) {
+  let sliceStart = performance.now();
+  for (let first = 0; first < frames; first += PIECE_FRAMES) {
+    const last = Math.min(frames, first + PIECE_FRAMES);
+    work(first, last);
+    if (performance.now() - sliceStart > SLICE_MS && last < frames) {
+      onProgress(last / frames);
+      await nextTask();
+      sliceStart = performance.now();
+    }
+  }
+  onProgress(1);
+}
 
 // A WAV or AIFF file's samples, as formats.js described them, into an
 // Int16Array of the file's own channels, interleaved.
@@ -31,12 +48,9 @@ export async function decodePcm(bytes, description, onProgress = () => {}) {
     float32: (at) => toSample(view.getFloat32(at, little)),
     float64: (at) => toSample(view.getFloat64(at, little)),
   }[encoding + bits];
-  for (let first = 0; first < count; first += SLICE_FRAMES * channels) {
-    const last = Math.min(count, first + SLICE_FRAMES * channels);
-    for (let i = first; i < last; ++i) samples[i] = read(i * width);
-    onProgress(last / count);
-    await nextTask();
-  }
+  await inSlices(frames, (first, last) => {
+    for (let i = first * channels; i < last * channels; ++i) samples[i] = read(i * width);
+  }, onProgress);
   return samples;
 }
 
@@ -50,21 +64,21 @@ export async function samplesFromDecoded(buffer, description, onProgress = () =>
   const frames = buffer.length;
   const planes = Array.from({ length: channels }, (_, c) => buffer.getChannelData(c));
   const samples = new Int16Array(frames * channels);
-  let convert = toSample;
-  if (description.encoding === 'integer') {
-    const bits = description.bits;
-    const scale = 2 ** (bits - 1);
-    const narrow = 2 ** (bits - 16); // below 16 bits a fraction: the samples move up
-    convert = (x) => Math.max(-32768, Math.min(32767, Math.floor(Math.round(x * scale) / narrow)));
-  }
-  for (let first = 0; first < frames; first += SLICE_FRAMES) {
-    const last = Math.min(frames, first + SLICE_FRAMES);
+  const integer = description.encoding === 'integer';
+  const scale = integer ? 2 ** (description.bits - 1) : 0;
+  const narrow = integer ? 2 ** (16 - description.bits) : 0; // a power of two, so the product is exact; above 1 the samples move up
+  await inSlices(frames, (first, last) => {
     for (let c = 0; c < channels; ++c) {
       const plane = planes[c];
-      for (let i = first; i < last; ++i) samples[i * channels + c] = convert(plane[i]);
+      if (integer) {
+        for (let i = first; i < last; ++i) {
+          const sample = Math.floor(Math.round(plane[i] * scale) * narrow);
+          samples[i * channels + c] = sample > 32767 ? 32767 : sample; // a positive full scale read as 1.0
+        }
+      } else {
+        for (let i = first; i < last; ++i) samples[i * channels + c] = toSample(plane[i]);
+      }
     }
-    onProgress(last / frames);
-    await nextTask();
-  }
+  }, onProgress);
   return samples;
 }

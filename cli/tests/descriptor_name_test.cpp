@@ -89,6 +89,8 @@ TEST(DescriptorName, ClosedOrUnfitStreamsAreRefused) {
         {"$QUENVALE in.wav /dev/stdout >&-", 1,
          "quenvale: /dev/stdout: standard output is closed; there is nothing to write to\n"},
         {"$QUENVALE - out.wav <&-", 1, "quenvale: standard input is closed; there is nothing to read\n"},
+        {"$QUENVALE /dev/stdin out.wav <&-", 1,
+         "quenvale: /dev/stdin: standard input is closed; there is nothing to read\n"},
         {"$QUENVALE in.wav /dev/stdin < in.wav", 1, "quenvale: /dev/stdin: descriptor 0 is open for reading only\n"},
         {"$QUENVALE in.wav /dev/fd/987", 1, "quenvale: /dev/fd/987: descriptor 987 is not open\n"},
         {"$QUENVALE --params >&-", 1, "quenvale: cannot write to standard output: it is closed\n"},
@@ -102,6 +104,17 @@ TEST(DescriptorName, ClosedOrUnfitStreamsAreRefused) {
         EXPECT_EQ(result.err, c.says) << c.script;
         EXPECT_TRUE(folder.snapshot() == before) << c.script;
     }
+}
+
+// /dev/stdin as INPUT is read through the descriptor, as "-" is.
+TEST(DescriptorName, DevStdinIsReadAsStandardInputIs) {
+    scratch_folder folder;
+    write_audio(folder.path("in.wav"), test_signal(20000, 2), 2, rate, wav16);
+    const command_result result =
+        run_shell("cat in.wav | $QUENVALE /dev/stdin named.wav && cat in.wav | $QUENVALE - dash.wav", folder.root());
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(read_bytes(folder.path("named.wav")), read_bytes(folder.path("dash.wav")));
+    EXPECT_EQ(read_audio(folder.path("named.wav")).samples, library_render(test_signal(20000, 2)));
 }
 
 // A terminal as standard output, from a pseudo-terminal of the test's own.

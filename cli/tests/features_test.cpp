@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,30 @@ TEST(BothOrNeither, DemoThatFailsPartWayKeepsAllThreeFilesAsTheyWere) {
         EXPECT_TRUE(result.err.ends_with("; nothing was written\n")) << result.err;
         EXPECT_TRUE(folder.snapshot() == before) << "a demo file was changed";
     }
+}
+
+} // namespace
+
+namespace {
+
+// Names that are not UTF-8, for the input, the output and the picture: the
+// run succeeds, and the caption shows the bytes escaped, exactly as a name
+// that spells the escape out in ASCII is drawn.
+TEST(Plot, NamesThatAreNotUtf8AreShownEscaped) {
+    scratch_folder folder;
+    write_audio(folder.path("caf\xe9.wav"), test_signal(3000, 2), 2, 48000, wav16);
+    write_audio(folder.path("caf\\xE9.wav"), test_signal(3000, 2), 2, 48000, wav16);
+    for (const char *name : {"caf\xe9.wav", "caf\\xE9.wav"}) {
+        std::filesystem::create_directory(folder.path(std::string("run-") + name));
+        const command_result result =
+            run_quenvale({"--plot", folder.path(std::string("run-") + name + "/p\xff.png"), folder.path(name),
+                          folder.path(std::string("run-") + name + "/o\xfe.wav")});
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        expect_png(folder.path(std::string("run-") + name + "/p\xff.png"));
+    }
+    EXPECT_EQ(read_bytes(folder.path("run-caf\xe9.wav/p\xff.png")),
+              read_bytes(folder.path("run-caf\\xE9.wav/p\xff.png")));
 }
 
 } // namespace

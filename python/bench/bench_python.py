@@ -91,11 +91,21 @@ def process_rows(quenvale, core_bench, repetitions, cpu):
                         for block in blocks:
                             effect.process(block, layout=layout)
 
-                    ns = best(repetitions, stream) * 1e9 / FRAMES
-                    ratio = ns / core[size]
-                    target = TARGETS[dtype]
-                    rows.append(f"| `{dtype}` | {layout} | {size} | {ns:.3f} | {core[size]:.3f} | {ratio:.2f}x "
-                                f"(<= {target}: {'met' if ratio <= target else 'MISSED'}) |")
+                    def in_place():
+                        effect = quenvale.Effect()
+                        for block in blocks:
+                            effect.process(block, out=block, layout=layout)
+
+                    calls = [("new result", stream)]
+                    if dtype == "int16" and layout == "interleaved":
+                        # The one case the core renders without a copy.
+                        calls.append(("out= the input", in_place))
+                    for how, call in calls:
+                        ns = best(repetitions, call) * 1e9 / FRAMES
+                        ratio = ns / core[size]
+                        target = TARGETS[dtype]
+                        rows.append(f"| `{dtype}` | {layout} | {how} | {size} | {ns:.3f} | {core[size]:.3f} | "
+                                    f"{ratio:.2f}x (<= {target}: {'met' if ratio <= target else 'MISSED'}) |")
     finally:
         os.sched_setaffinity(0, before)
     return rows
@@ -169,17 +179,19 @@ Written by `/usr/bin/python3 python/bench/bench_python.py --repetitions {argumen
 
 ## Effect.process against the core
 
-Nanoseconds per frame over {FRAMES} frames at the default settings, in calls of the given size (a new result
-array each call), pinned to one processor; the core is its own render of the same frames in calls of the same
-size, from C++ (`quenvale_python_core_bench`).
+Nanoseconds per frame over {FRAMES} frames at the default settings, in calls of the given size, each with a
+new result array or rendering into the input (`out=`), pinned to one processor; the core is its own render of
+the same frames in calls of the same size, from C++ (`quenvale_python_core_bench`). A call costs about a
+microsecond of Python and pybind11 whatever its size, which is what the 256-frame rows show.
 
-| dtype | layout | frames per call | process ns | core ns | process / core |
-|-------|--------|----------------:|-----------:|--------:|----------------|
+| dtype | layout | result | frames per call | process ns | core ns | process / core |
+|-------|--------|--------|----------------:|-----------:|--------:|----------------|
 {chr(10).join(process)}
 
 ## process_batch
 
-256 clips of 2 s (44.1 kHz, `int16`, one array `(256, 2, 88200)`), at the default settings.
+256 clips of 2 s (44.1 kHz, `int16`, one array `(256, 2, 88200)`), at the default settings: 90 MB in and
+90 MB out, so past a few threads the memory's bandwidth, not the processors, sets the pace.
 
 | jobs | ms | speed-up over 1 job | share of linear |
 |-----:|---:|--------------------:|-----------------|

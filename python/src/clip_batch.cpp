@@ -4,8 +4,8 @@
 #include "audio_arrays.h"
 #include "effect.h"
 #include "parallel.h"
-#include "parameter_table.h"
 #include "parameters.h"
+#include "type_name.h"
 
 #include <pybind11/numpy.h>
 
@@ -26,9 +26,7 @@ std::string clip_name(std::size_t index) { return "clip " + std::to_string(index
 // One set of values per clip, from None, a mapping, a sequence of mappings or
 // an integer array of shape (clips, 5).
 std::vector<parameter_values> clip_parameters(py::handle params, std::size_t count) {
-    parameter_values defaults{};
-    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) defaults[i] = parameter_table[i].default_value;
-    if (params.is_none()) return std::vector<parameter_values>(count, defaults);
+    if (params.is_none()) return std::vector<parameter_values>(count, default_values());
     if (PyMapping_Check(params.ptr()) && !PySequence_Check(params.ptr()))
         return std::vector<parameter_values>(count, parameters_from_mapping(params));
     std::vector<parameter_values> values(count);
@@ -129,7 +127,7 @@ py::object process_batch(py::handle clips, py::handle params, py::handle jobs) {
         results = list;
     } else {
         throw py::type_error("clips: expected a list of arrays or one array of shape (clips, 2, frames), not " +
-                             std::string(py::str(py::type::handle_of(clips).attr("__name__"))));
+                             type_name(clips));
     }
     const std::vector<parameter_values> values = clip_parameters(params, views.size());
     if (!views.empty()) render_clips(views, values, std::min(workers, views.size()));

@@ -24,12 +24,11 @@ const effect_library &linked_core() {
 } // namespace
 
 py::dict file_parameters(py::handle params, py::handle preset) {
-    py::dict values = preset.is_none() ? parameter_dict(parameters_from_mapping(py::dict()))
-                                       : parameter_dict(preset_values(preset.cast<std::string>()));
+    py::dict values = parameter_dict(preset.is_none() ? default_values() : preset_values(preset.cast<std::string>()));
     if (!params.is_none()) {
         // Checked and completed once, then only the given names put in.
         parameters_from_mapping(params);
-        for (const auto item : params.cast<py::dict>()) values[item.first] = item.second;
+        for (const auto item : py::dict(py::reinterpret_borrow<py::object>(params))) values[item.first] = item.second;
     }
     return values;
 }

@@ -90,24 +90,16 @@ clamps a delay outside its range and a position outside the ring, and uses the
 other parameters as given.
 )doc");
     cls.def("__repr__", &effect::repr);
-    cls.def(py::pickle([](effect &self) { return self.state(); },
-                       [](const py::dict &state) {
-                           auto restored = std::make_unique<effect>(parameter_values{1, 0, 0, 0, 0});
-                           restored->set_state(state);
-                           return restored;
-                       }));
-    cls.def("__copy__", [](effect &self) {
-        auto copy = std::make_unique<effect>(parameter_values{1, 0, 0, 0, 0});
-        copy->set_state(self.state());
+    // A copy is a new effect that takes the original's state.
+    const auto restored = [](const py::dict &state) {
+        auto copy = std::make_unique<effect>(default_values());
+        copy->set_state(state);
         return copy;
-    });
+    };
+    cls.def(py::pickle([](effect &self) { return self.state(); }, restored));
+    cls.def("__copy__", [restored](effect &self) { return restored(self.state()); });
     cls.def(
-        "__deepcopy__",
-        [](effect &self, const py::object &) {
-            auto copy = std::make_unique<effect>(parameter_values{1, 0, 0, 0, 0});
-            copy->set_state(self.state());
-            return copy;
-        },
+        "__deepcopy__", [restored](effect &self, const py::object &) { return restored(self.state()); },
         py::arg("memo"));
 
     module.def("presets", &preset_dict, "Every preset's name with its five values.");

@@ -14,6 +14,9 @@ namespace quenvale::python {
 // What plugin_minmax reports for the linked core.
 const parameter_ranges &core_ranges();
 
+// The hosts' defaults, in parameter order.
+parameter_values default_values();
+
 // The index of the parameter called `name`; ValueError naming the parameters
 // when there is none.
 int parameter_index(std::string_view name);

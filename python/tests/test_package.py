@@ -62,6 +62,26 @@ def test_stubs_name_everything_the_module_has():
         assert inspect.getdoc(getattr(quenvale.Effect, name)), name
 
 
-def test_built_for_debians_python():
-    assert sys.executable == "/usr/bin/python3" or os.path.realpath(sys.executable).startswith("/usr/bin/python3")
+def test_built_for_debians_python_whatever_comes_first_on_path():
     assert PACKAGE == BUILD / "python" / "quenvale"
+    cache = (BUILD / "CMakeCache.txt").read_text()
+    assert "Python3_EXECUTABLE:FILEPATH=/usr/bin/python3" in cache
+    import sysconfig
+
+    assert PACKAGE.joinpath("_core" + sysconfig.get_config_var("EXT_SUFFIX")).exists()
+    assert sys.executable == "/usr/bin/python3"
+
+
+def test_the_folder_for_each_prefix_is_on_debians_path(tmp_path):
+    from conftest import REPOSITORY
+
+    found = subprocess.run(["/usr/bin/python3", "-c", "import sys; print('\\n'.join(sys.path))"],
+                           capture_output=True, text=True, check=True, env={}).stdout.split()
+    for prefix in ("/usr", "/usr/local"):
+        tree = tmp_path / prefix.strip("/").replace("/", "-")
+        subprocess.run(["cmake", "-S", str(REPOSITORY), "-B", str(tree), f"-DCMAKE_INSTALL_PREFIX={prefix}",
+                        "-DQUENVALE_BUILD_PYTHON=ON"], check=True, capture_output=True)
+        cache = (tree / "CMakeCache.txt").read_text()
+        folder = next(line.split("=", 1)[1] for line in cache.splitlines()
+                      if line.startswith("QUENVALE_PYTHON_INSTALL_DIR:"))
+        assert f"{prefix}/{folder}" in found, (prefix, folder)

@@ -31,6 +31,20 @@ const ffmpeg = (name, rate, channels, ...codec) => () => {
   return path;
 };
 
+// A WAV file as sox writes it to a pipe, with the sizes of a stream of
+// unknown length, or with both sizes 0, as a recorder that stopped before
+// fixing its header leaves them: either is read to its end.
+const streamed = (name, zeroSizes) => () => {
+  const path = join(folder, name);
+  const bytes = execFileSync('sox', [demoInput, '-r', '32000', '-t', 'wav', '-', 'trim', '0', '1.5'], { maxBuffer: 1 << 26 });
+  if (zeroSizes) {
+    bytes.writeUInt32LE(0, 4);
+    bytes.writeUInt32LE(0, 40);
+  }
+  writeFileSync(path, bytes);
+  return path;
+};
+
 // name, how it is made, the rate and channels the page must find, lossless or not.
 const FORMATS = [
   ['wav16-48000.wav', sox('wav16-48000.wav', 48000, 2, '-b', '16'), 48000, 2, true],
@@ -39,6 +53,8 @@ const FORMATS = [
   ['wav32-44100.wav', sox('wav32-44100.wav', 44100, 2, '-b', '32', '-e', 'signed-integer'), 44100, 2, true],
   ['float32-mono-32000.wav', sox('float32-mono-32000.wav', 32000, 1, '-b', '32', '-e', 'floating-point'), 32000, 1, true],
   ['float64-44100.wav', sox('float64-44100.wav', 44100, 2, '-b', '64', '-e', 'floating-point'), 44100, 2, true],
+  ['streamed-32000.wav', streamed('streamed-32000.wav', false), 32000, 2, true],
+  ['sizes-zero-32000.wav', streamed('sizes-zero-32000.wav', true), 32000, 2, true],
   ['aiff16-22050.aiff', sox('aiff16-22050.aiff', 22050, 2, '-b', '16'), 22050, 2, true],
   ['aiff24-mono-48000.aiff', sox('aiff24-mono-48000.aiff', 48000, 1, '-b', '24'), 48000, 1, true],
   ['flac16-mono-32000.flac', sox('flac16-mono-32000.flac', 32000, 1, '-b', '16'), 32000, 1, true],
@@ -55,7 +71,7 @@ const FORMATS = [
 // A WAV file of the page's decoded samples, which the command then renders.
 async function decodedAsWav(name) {
   const { rate, channels } = await session.page.evaluate(() => ({ rate: window.quenvalePage.material.rate, channels: window.quenvalePage.material.channels }));
-  const samples = await pageSamples(session.page, 'window.quenvalePage.inputSamples()');
+  const samples = await pageSamples(session.page, 'window.quenvalePage.inputSlice(0, window.quenvalePage.material.frames)');
   const path = join(folder, `${name}.decoded.wav`);
   writeFileSync(path, Buffer.concat([Buffer.from(encodeWavHeader(samples.length, rate, channels)), Buffer.from(samples.buffer)]));
   return { path, frames: samples.length / channels };

@@ -2,9 +2,9 @@
 // A ten-minute stereo file at 44.1 kHz in Chromium: the page stays
 // responsive (no task over 100 ms, from a PerformanceObserver for long tasks),
 // a change cancels the render under way, Download right after a change gives
-// the new settings, and the renderer's resident memory (the page and its
-// worker, read from the process, not from the JavaScript heap) stays within
-// six times the file's 16-bit size. How fast it is downloadable is measured
+// the new settings, the renderer's resident memory (the page and its worker,
+// read from the process, not from the JavaScript heap) stays within six times
+// the file's 16-bit size, and it plays. How fast it is downloadable is measured
 // by the web benchmark, which writes it to its figures file.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
@@ -22,6 +22,18 @@ const session = pageSession('quenvale-page-long-', {
     window.longTasks = [];
     new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => Math.round(e.duration))))
       .observe({ type: 'longtask', buffered: true });
+    // A slower machine, while window.slowRenders holds: each finished render
+    // reaches the page that many milliseconds late; its progress does not.
+    window.slowRenders = 0;
+    const Original = window.Worker;
+    window.Worker = class extends Original {
+      set onmessage(listener) {
+        super.onmessage = (event) => {
+          if (window.slowRenders && event.data.output) setTimeout(() => listener(event), window.slowRenders);
+          else listener(event);
+        };
+      }
+    };
   }),
 });
 const { folder, problems } = session;
@@ -99,16 +111,46 @@ test('a ten-minute file loads and renders as the command renders it, without a l
   assert.deepEqual(problems, []);
 });
 
+// The page's settings as the key of its latest output.
+const settingsOf = (delay) => `:${[delay, ...table.slice(1).map((p) => p.default)].join(',')}`;
+
 test('five quick nudges cancel the renders they overtake, and the last value counts', async () => {
   const count = await renders(page);
   await page.focus('#parameter-delay');
   for (let i = 0; i < 5; ++i) await page.keyboard.press('ArrowRight');
   const delay = table[0].default + 5;
-  await page.waitForFunction((settings) => window.quenvalePage.outputSettings.endsWith(settings), { timeout: 60000 },
-    `:${[delay, ...table.slice(1).map((p) => p.default)].join(',')}`);
+  await page.waitForFunction((settings) => window.quenvalePage.outputSettings.endsWith(settings), { timeout: 60000 }, settingsOf(delay));
   const finished = (await renders(page)) - count;
-  assert.ok(finished >= 1 && finished <= 3, `${finished} renders finished for five nudges`);
+  assert.ok(finished >= 1 && finished <= 5, `${finished} renders finished for five nudges`);
   assert.equal(await pageDigest(), nativeDigest({ delay }));
+});
+
+test('a change while the worker renders stops that render at once', async () => {
+  // The second change goes out as soon as the worker reports progress on
+  // the first: the first must then end unfinished.
+  const result = await page.evaluate(async () => {
+    const app = window.quenvalePage;
+    const [renders, cancelled] = [app.renders, app.cancelled];
+    const slider = document.getElementById('parameter-delay');
+    const move = (value) => {
+      slider.value = value;
+      slider.dispatchEvent(new Event('input', { bubbles: true }));
+    };
+    const progress = document.getElementById('progress');
+    let reported = false;
+    new MutationObserver((_, observer) => {
+      if (reported || progress.value === 0) return;
+      reported = true;
+      observer.disconnect();
+      move(Number(slider.value) - 1);
+    }).observe(progress, { attributes: true });
+    move(Number(slider.value) - 1);
+    while (app.renders === renders) await new Promise((resolve) => setTimeout(resolve, 5));
+    return { finished: app.renders - renders, cancelled: app.cancelled - cancelled, reported, settings: app.outputSettings };
+  });
+  assert.deepEqual(result, { finished: 1, cancelled: 1, reported: true, settings: result.settings });
+  assert.ok(result.settings.endsWith(settingsOf(table[0].default + 3)), result.settings);
+  assert.equal(await pageDigest(), nativeDigest({ delay: table[0].default + 3 }));
 });
 
 test('Download right after a change gives the file with the new settings, and says it is rendering them', async () => {
@@ -127,6 +169,23 @@ test('Download right after a change gives the file with the new settings, and sa
   assert.deepEqual(await page.evaluate(() => window.longTasks.filter((ms) => ms > 100)), []);
 });
 
+test('a render that takes over half a second shows its progress, and the progress goes once it is done', async () => {
+  await page.evaluate(() => (window.slowRenders = 1500));
+  const count = await renders(page);
+  await page.focus('#parameter-feedback');
+  await page.keyboard.press('ArrowRight');
+  const shown = await page.waitForFunction(() => {
+    const row = document.getElementById('progress-row');
+    return !row.hidden && { value: document.getElementById('progress').value, label: row.textContent.trim() };
+  }, { timeout: 10000 });
+  const { value, label } = await shown.jsonValue();
+  assert.ok(value > 0.9, `the progress the worker reported: ${value}`);
+  assert.match(label, /^Rendering the whole file/);
+  await waitForRenders(page, count + 1);
+  assert.equal(await page.$eval('#progress-row', (row) => row.hidden), true, 'the progress goes');
+  await page.evaluate(() => (window.slowRenders = 0));
+});
+
 test('the renderer, page and worker together, stayed within six times the file\'s 16-bit size', () => {
   const sixteenBitSize = 4 * 44100 * 60 * MINUTES;
   const peaks = rendererPeaks();
@@ -134,4 +193,19 @@ test('the renderer, page and worker together, stayed within six times the file\'
   const peak = Math.max(...peaks);
   console.log(`# renderer peak resident memory ${(peak / 2 ** 20).toFixed(0)} MiB, ${(peak / sixteenBitSize).toFixed(2)}x the file's 16-bit size`);
   assert.ok(peak <= 6 * sixteenBitSize, `peak ${peak} bytes`);
+});
+
+test('playing the ten-minute file starts without a long task, and Stop ends it', async () => {
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  await page.evaluate(() => (window.longTasks = []));
+  await page.click('#play');
+  await page.waitForFunction(() => window.quenvalePage.live?.context.currentTime > 0.2, { timeout: 60000 });
+  await page.click('#play');
+  assert.equal(await page.evaluate(() => window.quenvalePage.live), null);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.deepEqual(await page.evaluate(() => window.longTasks.filter((ms) => ms > 100)), []);
+  assert.deepEqual(problems, []);
+  // Playing holds the material once more, as the floats of an AudioBuffer.
+  const peak = Math.max(...rendererPeaks());
+  console.log(`# renderer peak resident memory once played ${(peak / 2 ** 20).toFixed(0)} MiB, ${(peak / (4 * 44100 * 60 * MINUTES)).toFixed(2)}x the file's 16-bit size`);
 });

@@ -298,7 +298,10 @@ test('a file the page cannot read gets one plain sentence, and the file before s
     ['cut.wav', null, /^Cannot use cut\.wav: it is a WAV file that holds less audio than its header declares \(\d+ of \d+ bytes\)\. mono-22050\.wav stays loaded\.$/],
   ];
   execFileSync('sox', ['-n', '-r', '8000', '-c', '6', '-b', '16', join(folder, 'six.wav'), 'synth', '0.1', 'sine', '300']);
-  const whole = execFileSync('sox', ['-n', '-r', '8000', '-c', '2', '-b', '16', '-t', 'wav', '-', 'synth', '0.5', 'sine', '300']);
+  // Written to a file, so that the header holds the real sizes (to a pipe,
+  // sox writes those of a stream of unknown length), then cut short.
+  execFileSync('sox', ['-n', '-r', '8000', '-c', '2', '-b', '16', join(folder, 'whole.wav'), 'synth', '0.5', 'sine', '300']);
+  const whole = readFileSync(join(folder, 'whole.wav'));
   const files = { 'cut.wav': whole.subarray(0, whole.length - 1000) };
   for (const [name, content, sentence] of cases) {
     if (content !== null) writeFileSync(join(folder, name), content);
