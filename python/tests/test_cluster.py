@@ -21,7 +21,7 @@ LIMIT = 300  # seconds for the whole run; everything is killed after that
 
 
 class Cluster:
-    """The set-up the README shows, on private ports with a scheduler file."""
+    """The set-up the README shows, with Debian's Dask, on private ports with a scheduler file."""
 
     def __init__(self, folder):
         self.folder = pathlib.Path(folder)
@@ -38,14 +38,14 @@ class Cluster:
         return process
 
     def __enter__(self):
-        self.scheduler = self.start("dask-scheduler", "--host", "127.0.0.1", "--port", "0", "--no-dashboard",
+        self.scheduler = self.start("/usr/bin/dask-scheduler", "--host", "127.0.0.1", "--port", "0", "--no-dashboard",
                                     "--scheduler-file", str(self.file))
         deadline = time.monotonic() + 60
         while not self.file.exists() and time.monotonic() < deadline:
             time.sleep(0.05)
         self.address = json.loads(self.file.read_text())["address"]
         self.workers = [
-            self.start("dask-worker", self.address, "--no-nanny", "--nthreads", "2", "--host", "127.0.0.1",
+            self.start("/usr/bin/dask-worker", self.address, "--no-nanny", "--nthreads", "2", "--host", "127.0.0.1",
                        "--no-dashboard", "--local-directory", str(self.folder / f"worker-{i}"),
                        "--death-timeout", "60")
             for i in range(2)
