@@ -38,6 +38,9 @@ class Cluster:
         return process
 
     def __enter__(self):
+        # The time limit: whatever still runs then is killed, and the test fails.
+        self.watchdog = threading.Timer(LIMIT, lambda: [p.kill() for p in self.processes])
+        self.watchdog.start()
         self.scheduler = self.start("/usr/bin/dask-scheduler", "--host", "127.0.0.1", "--port", "0", "--no-dashboard",
                                     "--scheduler-file", str(self.file))
         deadline = time.monotonic() + 60
@@ -53,6 +56,7 @@ class Cluster:
         return self
 
     def __exit__(self, *exception):
+        self.watchdog.cancel()
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.terminate()
@@ -72,8 +76,6 @@ def test_corpus_on_two_workers_survives_a_killed_worker(tmp_path):
     out = tmp_path / "out"
     with Cluster(tmp_path) as cluster:
         assert cluster.address.startswith("tcp://127.0.0.1:") and not cluster.address.endswith(":8786")
-        watchdog = threading.Timer(LIMIT, lambda: [p.kill() for p in cluster.processes])
-        watchdog.start()
         killed = {}
 
         def kill_one_worker_mid_run():
@@ -86,15 +88,12 @@ def test_corpus_on_two_workers_survives_a_killed_worker(tmp_path):
                     return
                 time.sleep(0.002)
 
-        try:
-            with distributed.Client(cluster.address, timeout=60) as client:
-                client.wait_for_workers(2, timeout=60)
-                killer = threading.Thread(target=kill_one_worker_mid_run)
-                killer.start()
-                summary = quenvale.process_corpus(inputs, out, preset="whistle", client=client)
-                killer.join()
-        finally:
-            watchdog.cancel()
+        with distributed.Client(cluster.address, timeout=60) as client:
+            client.wait_for_workers(2, timeout=60)
+            killer = threading.Thread(target=kill_one_worker_mid_run)
+            killer.start()
+            summary = quenvale.process_corpus(inputs, out, preset="whistle", client=client)
+            killer.join()
         assert cluster.workers[0].wait(timeout=10) == -signal.SIGKILL
         assert cluster.workers[1].poll() is None, "the other worker is still serving"
     assert killed["at"] < 300, "the worker was killed only after the corpus was done"
