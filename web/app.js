@@ -13,7 +13,8 @@ import { encodeWavHeader } from './wav.js';
 const CLOSE_UP_FRAMES = 512;
 const RERENDER_DELAY_MS = 40; // lets a dragged slider settle; a render in progress is cancelled at once
 const PROGRESS_AFTER_MS = 500; // renders shorter than this show no progress
-const SLICE_FRAMES = 1 << 18; // frames converted between turns of the event loop
+const SLICE_FRAMES = 1 << 18; // frames the playback buffer takes from the worker at a time
+const BLOB_PART_SAMPLES = 1 << 22; // 8 MB, a few milliseconds to copy
 
 const $ = (id) => document.getElementById(id);
 const status = $('status');
@@ -84,8 +85,9 @@ worker.onmessage = ({ data }) => {
 };
 worker.onerror = (event) => say(`The render worker stopped: ${event.message}`, true);
 
-// A copy of the material's 16-bit samples, interleaved as the file holds them.
-app.inputSamples = async () => (await ask({ copy: true })).samples;
+// A copy of `count` frames of the material from `first` on, 16-bit and
+// interleaved as the file holds them.
+app.inputSlice = async (first, count) => (await ask({ slice: { first, count } })).samples;
 
 function showProgress(done) {
   progress.value = done;
@@ -128,10 +130,7 @@ function render() {
         app.cancelled += 1;
         return;
       }
-      if (!counts) {
-        worker.postMessage({ spare: result.output }, [result.output.buffer]); // finished, but overtaken
-        return;
-      }
+      if (!counts) return; // finished, but overtaken: the newer render has an output of its own
       app.output = result.output;
       app.outputSettings = settings;
       app.outputSummary = result.summary;
@@ -344,19 +343,20 @@ function showAvailability() {
 
 // ---- Playback ------------------------------------------------------------------------
 
-// The material as the live graph takes it: floats of its 16-bit samples.
+// The material as the live graph takes it: floats of its 16-bit samples,
+// fetched from the worker a slice at a time, so that no second whole copy
+// of the material is ever held.
 app.playbackBuffer = async () => {
   const { channels, rate, frames } = app.material;
-  const samples = await app.inputSamples();
   const buffer = new AudioBuffer({ numberOfChannels: channels, length: frames, sampleRate: rate });
-  const slice = new Float32Array(Math.min(frames, SLICE_FRAMES));
+  const floats = new Float32Array(Math.min(frames, SLICE_FRAMES));
   for (let first = 0; first < frames; first += SLICE_FRAMES) {
     const count = Math.min(SLICE_FRAMES, frames - first);
+    const samples = await app.inputSlice(first, count);
     for (let c = 0; c < channels; ++c) {
-      for (let i = 0; i < count; ++i) slice[i] = toFloat(samples[(first + i) * channels + c]);
-      buffer.copyToChannel(slice.subarray(0, count), c, first);
+      for (let i = 0; i < count; ++i) floats[i] = toFloat(samples[i * channels + c]);
+      buffer.copyToChannel(floats.subarray(0, count), c, first);
     }
-    await nextTask();
   }
   return buffer;
 };
@@ -438,9 +438,9 @@ downloadButton.addEventListener('click', async () => {
   const output = app.output;
   const parts = [encodeWavHeader(output.length, rate, 2)];
   app.downloading = output; // not handed back to the worker meanwhile
-  for (let first = 0; first < output.length; first += 2 * SLICE_FRAMES * 8) {
-    parts.push(new Blob([output.subarray(first, first + 2 * SLICE_FRAMES * 8)]));
-    if (first + 2 * SLICE_FRAMES * 8 < output.length) await nextTask();
+  for (let first = 0; first < output.length; first += BLOB_PART_SAMPLES) {
+    parts.push(new Blob([output.subarray(first, first + BLOB_PART_SAMPLES)]));
+    if (first + BLOB_PART_SAMPLES < output.length) await nextTask();
   }
   app.downloading = null;
   const blob = new Blob(parts, { type: 'audio/wav' });
@@ -471,7 +471,7 @@ function draw() {
   overview.setAttribute('aria-valuenow', String(percent));
   overview.setAttribute('aria-valuetext', `${(first / material.rate).toFixed(3)} s`);
   if (app.closeUp?.id !== material.id || app.closeUp.first !== first) {
-    ask({ slice: { first, count: span } }).then(({ samples }) => {
+    app.inputSlice(first, span).then((samples) => {
       if (app.material !== material) return;
       app.closeUp = { id: material.id, first, samples };
       if (app.closeUpFrame === first) draw();

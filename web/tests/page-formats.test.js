@@ -71,7 +71,7 @@ const FORMATS = [
 // A WAV file of the page's decoded samples, which the command then renders.
 async function decodedAsWav(name) {
   const { rate, channels } = await session.page.evaluate(() => ({ rate: window.quenvalePage.material.rate, channels: window.quenvalePage.material.channels }));
-  const samples = await pageSamples(session.page, 'window.quenvalePage.inputSamples()');
+  const samples = await pageSamples(session.page, 'window.quenvalePage.inputSlice(0, window.quenvalePage.material.frames)');
   const path = join(folder, `${name}.decoded.wav`);
   writeFileSync(path, Buffer.concat([Buffer.from(encodeWavHeader(samples.length, rate, channels)), Buffer.from(samples.buffer)]));
   return { path, frames: samples.length / channels };
