@@ -89,12 +89,12 @@ def process_rows(quenvale, core_bench, repetitions, cpu):
                     def stream():
                         effect = quenvale.Effect()
                         for block in blocks:
-                            effect.process(block, layout=layout)
+                            effect.process(block)
 
                     def in_place():
                         effect = quenvale.Effect()
                         for block in blocks:
-                            effect.process(block, out=block, layout=layout)
+                            effect.process(block, out=block)
 
                     calls = [("new result", stream)]
                     if dtype == "int16" and layout == "interleaved":
