@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -34,14 +36,17 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     ratio_report report;
+    const auto enlist_delay = [&report](int32_t frames, int32_t delay) {
+        const std::string at = "/frames:" + std::to_string(frames) + "/delay:" + std::to_string(delay);
+        enlist(report, "render" + at, {subject::render, frames, delay});
+        enlist(report, "frame_by_frame" + at, {subject::frame_by_frame, frames, delay});
+    };
     for (const int32_t frames : block_frames) {
-        const std::string size = "/frames:" + std::to_string(frames);
-        enlist(report, "in_place_pass" + size, {subject::in_place_pass, frames, 0});
-        for (const int16_t delay : delays) {
-            const std::string at = size + "/delay:" + std::to_string(delay);
-            enlist(report, "render" + at, {subject::render, frames, delay});
-            enlist(report, "frame_by_frame" + at, {subject::frame_by_frame, frames, delay});
-        }
+        enlist(report, "in_place_pass/frames:" + std::to_string(frames), {subject::in_place_pass, frames, 0});
+        for (const int16_t delay : delays) enlist_delay(frames, delay);
+        if (frames != every_delay_frames) continue;
+        for (int32_t delay = 1; delay <= 90; ++delay)
+            if (std::find(std::begin(delays), std::end(delays), delay) == std::end(delays)) enlist_delay(frames, delay);
     }
     benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();

@@ -11,24 +11,29 @@
 #include <cstdint>
 #include <vector>
 
-// Host block sizes from short to very long; the first two lie either side of
-// the block length from which rows take over from long runs.
-constexpr int32_t block_frames[] = {64, 1024, 4096, 1 << 20};
-static_assert(block_frames[0] < quenvale::core::rows_from_frames &&
-              block_frames[1] >= quenvale::core::rows_from_frames);
+// Block sizes of the per-size rows: single frames, host blocks on and either
+// side of the chunk and run lengths (often not a multiple of 16), and long
+// blocks, on both sides of the length from which rows take over from runs.
+constexpr int32_t block_frames[] = {1, 16, 32, 63, 64, 65, 100, 128, 4096, 1 << 20};
+static_assert(block_frames[7] < quenvale::core::rows_from_frames &&
+              block_frames[8] >= quenvale::core::rows_from_frames);
 
-// The shortest and longest delay, and the slowest delay of each of the
-// render's paths, from the constants that choose them.
+// The delays of the per-size rows: the shortest, the first of rows (the most
+// spare lanes), a run length and the delay after it, the last of the chunks
+// whose decisions chain within a chunk and the first whose do not, and the
+// longest.
 constexpr int16_t delays[] = {
-    1,                                         // the shortest
-    quenvale::core::windows_below_delay - 1,   // windows: the most chains
-    quenvale::core::short_run_frames,          // short runs
-    quenvale::core::row_capacity_step + 1,     // rows: the most spare lanes
-    quenvale::core::long_run_frames,           // long runs, short-path step
-    2 * quenvale::core::row_capacity_step + 1, // rows of the next capacity
-    3 * quenvale::core::row_capacity_step + 1, // and of the one after
-    90,                                        // the longest
+    1,
+    quenvale::core::row_capacity_step + 1,
+    quenvale::core::long_run_frames,
+    quenvale::core::long_run_frames + 1,
+    2 * quenvale::core::long_run_frames - 1,
+    2 * quenvale::core::long_run_frames,
+    90,
 };
+
+// The block size at which every delay gets a row.
+constexpr int32_t every_delay_frames = 4096;
 
 // A block of full-scale white noise and a record with noisy lines at
 // different positions and typical parameters. Every pass renders the block

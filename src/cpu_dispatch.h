@@ -10,21 +10,23 @@
 // What is built for which target, on x86-64 ELF systems with GCC (the
 // dispatch condition, QUENVALE_DISPATCHES below):
 //
-// | function                              | SSE2 | AVX2 | AVX-512 | how          |
-// |---------------------------------------|------|------|---------|--------------|
-// | process(), the entry to every path    | yes  | yes  | yes     | versions     |
-// | render_rows(), render_windows()       | yes  | yes  | -       | clones       |
-// | render_chunks() (path_chunks_avx512.h)| -    | -    | yes     | target       |
-// | the plug-ins' render_block()          | yes  | yes  | yes     | clones       |
+// | function                                  | SSE2 | AVX2 | AVX-512 | how      |
+// |-------------------------------------------|------|------|---------|----------|
+// | process_on_this_cpu(), the render's entry | yes  | -    | yes     | versions |
+// | process(), with the runs inlined          | yes  | yes  | -       | clones   |
+// | render_rows(), render_windows()           | yes  | yes  | -       | clones   |
+// | render_chunks() (path_chunks_avx512.h)    | -    | -    | yes     | target   |
+// | the plug-ins' render_block()              | yes  | yes  | yes     | clones   |
 //
 // Rules:
-// - "versions": process() is defined once per target (QUENVALE_TARGET_*),
-//   each one the same template instantiated for its target; "clones": GCC
-//   builds the one definition per target (target_clones). Either way the
-//   dynamic loader picks one for the CPU through an IFUNC resolver when it
-//   loads the library. process() is versioned rather than cloned because its
-//   AVX-512 version takes another path (the chunks), which needs intrinsics
-//   that the other versions may not contain.
+// - "clones": GCC builds the one definition once per target
+//   (target_clones); "versions": a function is defined once per target
+//   (QUENVALE_ENTRY_*). Either way the dynamic loader picks one for the CPU
+//   through an IFUNC resolver when it loads the library. The entry is
+//   versioned because its AVX-512 version takes another path, the chunks,
+//   whose intrinsics the other targets' code may not contain; its other
+//   version jumps to the cloned process(), so that SSE2 and AVX2 are built
+//   exactly as they were before AVX-512 came.
 // - Everything such a function calls is inlined into it (flatten), so that
 //   it is built for the same instructions, except what is kept out of line:
 //   a call to a cloned function goes through its own resolver's slot, a call
@@ -35,6 +37,8 @@
 //   (path_chunks_avx512.h), in functions marked QUENVALE_AVX512_FUNCTION.
 //   The plain C++ paths stay the definition for SSE2, AVX2, the 32-bit DLL and
 //   the WebAssembly module.
+// - A build for one x86-64 target alone (AVX2 or AVX-512, see below) builds
+//   process() and the paths with flatten too, as that target's clone is.
 //
 // Load-time work, as a consequence: libgcc's CPU probe and these resolvers,
 // as the top of quenvale.h states for hosts.
@@ -82,17 +86,23 @@
 #define QUENVALE_TARGET_NAME_AVX512 "arch=x86-64-v4"
 
 #if QUENVALE_DISPATCHES
-// Cloned: the rows and the windows.
+// Cloned: process(), the rows and the windows.
 #define QUENVALE_VECTOR_PATH [[gnu::flatten, gnu::target_clones(QUENVALE_TARGET_NAME_AVX2, "default")]]
-// The versions of process().
-#define QUENVALE_TARGET_BASELINE [[gnu::flatten, gnu::target("default")]]
-#define QUENVALE_TARGET_AVX2 [[gnu::flatten, gnu::target(QUENVALE_TARGET_NAME_AVX2)]]
-#define QUENVALE_TARGET_AVX512 [[gnu::flatten, gnu::target(QUENVALE_TARGET_NAME_AVX512)]]
+// The versions of the entry to the render: the cloned process(), or the
+// AVX-512 chunks.
+#define QUENVALE_ENTRY_CLONED [[gnu::target("default")]]
+#define QUENVALE_ENTRY_AVX512 [[gnu::flatten, gnu::target(QUENVALE_TARGET_NAME_AVX512)]]
 // What only the AVX-512 version calls.
 #define QUENVALE_AVX512_FUNCTION [[gnu::target(QUENVALE_TARGET_NAME_AVX512)]]
 // The plug-ins' block step: the float conversions built for each target.
-#define QUENVALE_ADAPTER_VECTOR_PATH                                                                                    \
+#define QUENVALE_ADAPTER_VECTOR_PATH                                                                                   \
     [[gnu::flatten, gnu::target_clones(QUENVALE_TARGET_NAME_AVX512, QUENVALE_TARGET_NAME_AVX2, "default")]]
+#elif defined(__x86_64__) && (defined(__AVX2__) || defined(__AVX512F__))
+// One x86-64 target alone (the tests', the fuzzer's and the benchmark's
+// builds for AVX2 or AVX-512): built as that target's clone is.
+#define QUENVALE_VECTOR_PATH [[gnu::flatten]]
+#define QUENVALE_AVX512_FUNCTION
+#define QUENVALE_ADAPTER_VECTOR_PATH
 #else
 #define QUENVALE_VECTOR_PATH
 #define QUENVALE_AVX512_FUNCTION

@@ -45,7 +45,7 @@ void silence(int16_t *samples, int32_t frames, uint8_t channels, uint8_t bits) {
 // One block on one target: the AVX-512 target takes its chunks at every
 // delay, the others the path that choose_path() gives.
 template <vector_target Target>
-[[gnu::always_inline]] inline void process_on(const plugin_record &record, int16_t *samples, int32_t frames) {
+inline void process_on(const plugin_record &record, int16_t *samples, int32_t frames) {
     const effect e = read_parameters(record.params);
     open_line left = open(record.left_line, e.delay);
     open_line right = open(record.right_line, e.delay);
@@ -76,26 +76,28 @@ template <vector_target Target>
     close(record.right_line, right);
 }
 
+// SSE2 and AVX2 (cloned), or the one target of a build without dispatch.
+QUENVALE_VECTOR_PATH void process(const plugin_record &record, int16_t *samples, int32_t frames) {
+    process_on<QUENVALE_DISPATCHES ? vector_target::baseline : built_target>(record, samples, frames);
+}
+
 #if QUENVALE_DISPATCHES
-QUENVALE_TARGET_BASELINE void process(const plugin_record &record, int16_t *samples, int32_t frames) {
-    process_on<vector_target::baseline>(record, samples, frames);
+QUENVALE_ENTRY_CLONED void process_on_this_cpu(const plugin_record &record, int16_t *samples, int32_t frames) {
+    process(record, samples, frames);
 }
-QUENVALE_TARGET_AVX2 void process(const plugin_record &record, int16_t *samples, int32_t frames) {
-    process_on<vector_target::avx2>(record, samples, frames);
-}
-QUENVALE_TARGET_AVX512 void process(const plugin_record &record, int16_t *samples, int32_t frames) {
+QUENVALE_ENTRY_AVX512 void process_on_this_cpu(const plugin_record &record, int16_t *samples, int32_t frames) {
     process_on<vector_target::avx512>(record, samples, frames);
 }
 #else
-void process(const plugin_record &record, int16_t *samples, int32_t frames) {
-    process_on<built_target>(record, samples, frames);
+void process_on_this_cpu(const plugin_record &record, int16_t *samples, int32_t frames) {
+    process(record, samples, frames);
 }
 #endif
 
-// The entry point's call to process(): GCC 12 cannot call a versioned
-// function from a function with C linkage, so this one sits between them.
+// The entry point's call: GCC 12 cannot call a versioned function from a
+// function with C linkage, so this one sits between them.
 void render_processed(const plugin_record &record, int16_t *samples, int32_t frames) {
-    process(record, samples, frames);
+    process_on_this_cpu(record, samples, frames);
 }
 } // namespace
 } // namespace quenvale::core

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+// Short blocks: one call of F frames, for every F from 1 to 128, each call at
+// a random ring position and with the ring's end inside it, against the bound that rules out a cliff: 40 ns
+// plus 1.25 times F times the steady cost per frame at that delay (a block
+// of every_delay_frames frames). Prints, per delay, the call furthest above
+// its bound relative to it; with --figures=PATH appends that table to PATH.
+#include "figures_file.h"
+#include "quenvale.h"
+#include "workload.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t longest_short_block = 128;
+constexpr double bound_fixed_ns = 40.0;
+constexpr double bound_per_frame_factor = 1.25;
+constexpr int batches = 7;
+
+// A record whose read positions move to a random slot before every call.
+struct short_calls {
+    explicit short_calls(int16_t delay)
+        : block(2 * every_delay_frames), left(PLUGIN_LINE_LENGTH),
+          right(PLUGIN_LINE_LENGTH), params{delay, 3, 20, 64, 53} {
+        std::mt19937 rng(54321);
+        std::uniform_int_distribution<int> sample(-32768, 32767), slot(0, PLUGIN_RING_SIZE - 1);
+        for (auto *buffer : {&block, &left, &right})
+            for (auto &s : *buffer) s = static_cast<int16_t>(sample(rng));
+        for (auto &p : positions) p = static_cast<int16_t>(slot(rng));
+        record.params = params.data();
+        record.left_line = left.data();
+        record.right_line = right.data();
+    }
+
+    // Nanoseconds per call of `frames` frames: the fastest of several
+    // batches. At random positions, or with both lines' ends inside the block.
+    double ns_per_call(int32_t frames, int calls, bool across_the_end = false) {
+        const auto end = static_cast<int16_t>(PLUGIN_RING_SIZE - std::max(1, frames / 2));
+        double fastest = 1e30;
+        for (int b = 0; b <= batches; ++b) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int c = 0; c < calls; ++c) {
+                left[0] = across_the_end ? end : positions[c % positions.size()];
+                right[0] = across_the_end ? end : positions[(c + 1) % positions.size()];
+                plugin_render(&record, block.data(), frames, 0, 2, 16);
+            }
+            const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+            if (b > 0) fastest = std::min(fastest, took.count() / calls); // the first batch warms up
+        }
+        return fastest;
+    }
+
+    std::vector<int16_t> block, left, right;
+    std::array<int16_t, PLUGIN_PARAM_COUNT> params;
+    std::array<int16_t, 61> positions{};
+    plugin_record record{};
+};
+
+struct worst_call {
+    int16_t delay;
+    double steady_ns_per_frame;
+    int32_t frames;
+    double call_ns, bound_ns;
+};
+
+worst_call measure(int16_t delay) {
+    short_calls calls(delay);
+    worst_call worst{delay, calls.ns_per_call(every_delay_frames, 40) / every_delay_frames, 0, 0.0, 1.0};
+    for (int32_t frames = 1; frames <= longest_short_block; ++frames) {
+        const double ns = std::max(calls.ns_per_call(frames, 400), calls.ns_per_call(frames, 400, true));
+        const double bound = bound_fixed_ns + bound_per_frame_factor * frames * worst.steady_ns_per_frame;
+        if (worst.frames == 0 || ns / bound > worst.call_ns / worst.bound_ns) {
+            worst.frames = frames;
+            worst.call_ns = ns;
+            worst.bound_ns = bound;
+        }
+    }
+    return worst;
+}
+
+void print(std::FILE *out, const std::vector<worst_call> &rows) {
+    std::fprintf(out, "| delay | steady ns/frame | worst F | call ns | bound ns | call / bound |\n"
+                      "|------:|----------------:|--------:|--------:|---------:|--------------|\n");
+    for (const worst_call &w : rows)
+        std::fprintf(out, "| %d | %.3f | %d | %.1f | %.1f | %.2f (<= 1: %s) |\n", w.delay, w.steady_ns_per_frame,
+                     w.frames, w.call_ns, w.bound_ns, w.call_ns / w.bound_ns,
+                     w.call_ns <= w.bound_ns ? "met" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const std::string figures = take_figures_option(argc, argv);
+    if (argc > 1) {
+        std::fprintf(stderr, "usage: %s [--figures=PATH]\n", argv[0]);
+        return 2;
+    }
+    std::vector<worst_call> rows;
+    for (const int16_t delay : delays) rows.push_back(measure(delay));
+    std::printf("One call of 1 to %d frames at random ring positions, against 40 ns + 1.25 x frames x the\n"
+                "steady ns per frame at %d frames; per delay the call furthest above its bound:\n\n",
+                longest_short_block, every_delay_frames);
+    print(stdout, rows);
+    if (figures.empty()) return 0;
+    std::FILE *out = std::fopen(figures.c_str(), "a");
+    if (out == nullptr) {
+        std::fprintf(stderr, "cannot write the figures to %s: %s\n", figures.c_str(), std::strerror(errno));
+        return 1;
+    }
+    print(out, rows);
+    return std::fclose(out) == 0 ? 0 : 1;
+}
