@@ -10,11 +10,11 @@ jobs=$(nproc)
 
 source scripts/sanitizer-options.sh
 
-# configure NAME SANITIZERS: a RelWithDebInfo tree in build/NAME, benchmarks off
-# (their timings mean nothing under a sanitizer).
+# configure NAME SANITIZERS [OPTION...]: a RelWithDebInfo tree in build/NAME,
+# benchmarks off (their timings mean nothing under a sanitizer).
 configure() {
   cmake -S . -B "build/$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENVALE_SANITIZE="$2" \
-    -DQUENVALE_BUILD_TESTS=ON -DQUENVALE_BUILD_BENCHMARKS=OFF --no-warn-unused-cli >/dev/null
+    -DQUENVALE_BUILD_TESTS=ON -DQUENVALE_BUILD_BENCHMARKS=OFF "${@:3}" --no-warn-unused-cli >/dev/null
   cmake --build "build/$1" --parallel "$jobs"
 }
 
@@ -30,8 +30,15 @@ address() {
 
 thread() {
   echo "== ThreadSanitizer: multi-threaded render (build/tsan)"
-  configure tsan thread
+  configure tsan thread -DQUENVALE_BUILD_PYTHON=ON
   ctest --test-dir build/tsan --output-on-failure --parallel "$jobs" -R 'Concurrency' --no-tests=error
+  echo "== ThreadSanitizer: the Python module's threads (build/tsan)"
+  # Debian's python3 is not instrumented, but its GIL is a pthread mutex that
+  # the preloaded runtime sees, so the module's threads and locks are checked.
+  # --capture=sys leaves the sanitizer's report on stderr.
+  QUENVALE_BUILD_DIR=build/tsan LD_PRELOAD="$(gcc -print-file-name=libtsan.so)" timeout 1200 \
+    /usr/bin/python3 -m pytest --capture=sys -p no:cacheprovider -q \
+    python/tests/test_batch.py python/tests/test_files.py python/tests/test_process.py
 }
 
 case "${1:-both}" in
