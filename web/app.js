@@ -2,7 +2,7 @@
 // The page: material in (a file or the demo) at the file's own rate, the
 // effect live through the AudioWorklet with bypass, and the whole file
 // rendered in a worker (render-worker.js) for the waveforms and the download.
-import { compileModule, Quenvale, toFloat } from './quenvale.js';
+import { compileModule, Quenvale } from './quenvale.js';
 import { describeAudio, READABLE, UnreadableFile } from './formats.js';
 import { decodePcm, samplesFromDecoded } from './pcm.js';
 import { nextTask } from './tasks.js';
@@ -13,7 +13,7 @@ import { encodeWavHeader } from './wav.js';
 const CLOSE_UP_FRAMES = 512;
 const RERENDER_DELAY_MS = 40; // lets a dragged slider settle; a render in progress is cancelled at once
 const PROGRESS_AFTER_MS = 500; // renders shorter than this show no progress
-const SLICE_FRAMES = 1 << 18; // frames the playback buffer takes from the worker at a time
+const SLICE_FRAMES = 1 << 18; // frames playback takes from the worker at a time
 const BLOB_PART_SAMPLES = 1 << 22; // 8 MB, a few milliseconds to copy
 
 const $ = (id) => document.getElementById(id);
@@ -45,7 +45,7 @@ const app = {
   loading: 0,         // the material being decoded; a newer choice makes it stale
   downloading: null,  // the output a download is slicing, which the worker must not take back
   closeUpFrame: 0,
-  live: null,         // { context, node, source } while playing
+  live: null,         // { context, node } while playing
   starting: null,     // the start of playback under way, which a Stop or a new file abandons
   renderTimer: 0,
   serial: 0,
@@ -343,41 +343,30 @@ function showAvailability() {
 
 // ---- Playback ------------------------------------------------------------------------
 
-// The material as the live graph takes it: floats of its 16-bit samples,
-// fetched from the worker a slice at a time, so that no second whole copy
-// of the material is ever held.
-app.playbackBuffer = async () => {
-  const { channels, rate, frames } = app.material;
-  const buffer = new AudioBuffer({ numberOfChannels: channels, length: frames, sampleRate: rate });
-  const floats = new Float32Array(Math.min(frames, SLICE_FRAMES));
-  for (let first = 0; first < frames; first += SLICE_FRAMES) {
-    const count = Math.min(SLICE_FRAMES, frames - first);
-    const samples = await app.inputSlice(first, count);
-    for (let c = 0; c < channels; ++c) {
-      for (let i = 0; i < count; ++i) floats[i] = toFloat(samples[i * channels + c]);
-      buffer.copyToChannel(floats.subarray(0, count), c, first);
-    }
-  }
-  return buffer;
-};
-
-async function effectNode(context, bypass) {
+// The effect node that plays the material, looped, once the material has
+// reached it: the worker's 16-bit samples, a slice at a time, so that no
+// message is long and the page never holds a whole copy.
+app.playbackNode = async (context, bypass) => {
+  const { channels, frames } = app.material;
   await context.audioWorklet.addModule(new URL('quenvale-processor.js', import.meta.url));
   const node = new AudioWorkletNode(context, 'quenvale', {
-    numberOfInputs: 1,
+    numberOfInputs: 0,
     numberOfOutputs: 1,
     outputChannelCount: [2],
-    channelCount: 2,
-    channelCountMode: 'explicit',
-    channelInterpretation: 'speakers', // mono in: the same on both channels
-    processorOptions: { module: app.module, parameters: parameters(), bypass },
+    processorOptions: { module: app.module, parameters: parameters(), bypass, channels, frames },
   });
   node.onprocessorerror = (event) => {
     console.error('processorerror', event);
     say('The effect stopped with an error in the audio thread.', true);
   };
+  const ready = new Promise((resolve) => (node.port.onmessage = ({ data }) => data.ready && resolve()));
+  for (let first = 0; first < frames; first += SLICE_FRAMES) {
+    const slice = await app.inputSlice(first, Math.min(SLICE_FRAMES, frames - first));
+    node.port.postMessage({ material: slice, at: first }, [slice.buffer]);
+  }
+  await ready;
   return node;
-}
+};
 
 async function startPlaying() {
   if (app.live || app.starting) return; // a second click while starting changes nothing
@@ -385,17 +374,12 @@ async function startPlaying() {
   app.starting = starting;
   playButton.textContent = 'Starting…';
   playButton.setAttribute('aria-pressed', 'true');
-  const { rate } = app.material;
-  const buffer = await app.playbackBuffer();
-  const context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
-  starting.context = context;
+  const context = new AudioContext({ sampleRate: app.material.rate, latencyHint: 'interactive' });
   try {
-    const node = await effectNode(context, bypassBox.checked);
+    const node = await app.playbackNode(context, bypassBox.checked);
     if (app.starting !== starting) return; // stopped, or another file chosen, meanwhile
-    const source = new AudioBufferSourceNode(context, { buffer, loop: true });
-    source.connect(node).connect(context.destination);
-    source.start();
-    app.live = { context, node, source };
+    node.connect(context.destination);
+    app.live = { context, node };
     app.starting = null;
     playButton.textContent = 'Stop';
   } finally {
@@ -409,7 +393,6 @@ function stopPlaying() {
   playButton.textContent = 'Play';
   playButton.setAttribute('aria-pressed', 'false');
   if (!app.live) return;
-  app.live.source.stop();
   app.live.context.close();
   app.live = null;
 }

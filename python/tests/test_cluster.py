@@ -11,7 +11,6 @@ import threading
 import time
 
 import distributed
-import pytest
 
 import quenvale
 from conftest import BUILD
