@@ -12,5 +12,8 @@ for file in lib/ladspa/quenvale-ladspa.so lib/lv2/quenvale.lv2/manifest.ttl lib/
   [ -f "$work/$file" ] || { echo "not installed: $file" >&2; exit 1; }
 done
 LADSPA_PATH=$work/lib/ladspa analyseplugin quenvale-ladspa.so | grep -q 'Plugin Label: "quenvale"'
-LV2_PATH=$work/lib/lv2 lv2info urn:quenvale:quenvale | grep -q "Binary: *file://$work/lib/lv2/quenvale.lv2/quenvale.so"
+# lv2info names the binary by its URI, a blank in the path as %20.
+binary=$(/usr/bin/python3 -c 'import pathlib, sys; print(pathlib.Path(sys.argv[1]).as_uri())' "$work/lib/lv2/quenvale.lv2/quenvale.so")
+[ "$(LV2_PATH=$work/lib/lv2 lv2info urn:quenvale:quenvale | awk '$1 == "Binary:" { print $2 }')" = "$binary" ] ||
+  { echo "lv2info does not find the installed binary $binary" >&2; exit 1; }
 echo "installed plug-ins load from $work/lib"
