@@ -103,7 +103,7 @@ std::vector<path_case> target_paths() {
 std::vector<int32_t> lengths(int32_t unit, int32_t delay) {
     std::set<int32_t> at;
     for (const int32_t boundary : {1, unit, 2 * unit, 3 * unit + delay, core::window_frames + delay,
-                                   core::first_decided_frames, core::rows_from_frames})
+                                   core::first_decided_frames, core::rows_from_frames, core::windows_from_frames})
         for (const int32_t n : {boundary - 1, boundary, boundary + 1})
             if (n >= 1) at.insert(n);
     at.insert(7 * unit + 3);
@@ -250,7 +250,9 @@ struct choice_case {
 TEST(PathChoice, LiteralTable) {
     using enum core::render_path;
     const choice_case cases[] = {
-        {1, 1, 16, windows},
+        {1, 1, 16, frame_by_frame},
+        {7, 9, 16, frame_by_frame},
+        {1, 10, 16, windows},
         {7, 1 << 20, 16, windows},
         {8, 64, 16, short_runs_short_path_step},
         {9, 1, 16, rows},
