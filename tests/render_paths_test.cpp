@@ -239,6 +239,18 @@ TEST(ChunksPath, MatchesTheModelOnAnySixteenBitParameters) {
         }
     }
 }
+
+// Blocks longer than the ring, which the chunks' stores go round twice, at
+// the delays either side of each change of how a chunk reads earlier lanes.
+TEST(ChunksPath, MatchesTheModelOnBlocksLongerThanTheRing) {
+    std::mt19937 rng(29);
+    for (const int32_t delay : {1, 16, 17, 31, 32, 33, 63, 64, 65, 90}) {
+        path_beside_model t(rng, PLUGIN_RING_SIZE - 5, PLUGIN_RING_SIZE - 40);
+        const parameter_values params = random_params(rng, ranges, static_cast<int16_t>(delay));
+        ASSERT_EQ(t.render(core::render_chunks_for_delay, params, material(rng, 2 * std::size_t{6007})), "")
+            << "delay " << delay;
+    }
+}
 #endif
 
 // What the tuning gives, written out: a retuning changes this table on purpose.
