@@ -187,6 +187,7 @@ int run_batch(const effect_library &library, const batch_job &job) {
     make_folder(job.output_dir);
 
     std::vector<double> seconds;
+    seconds.reserve(headers.size());
     for (const known_header &header : headers) seconds.push_back(header.seconds);
     batch_progress progress(std::move(seconds));
     descriptor_queue descriptors;

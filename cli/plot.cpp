@@ -231,7 +231,8 @@ void draw(cairo_t *cr, const waveform_recorder &waveform, int sample_rate, const
     draw_legend(cr, width - right_margin, 40);
 
     const double duration = static_cast<double>(waveform.frames()) / sample_rate;
-    const double zoom_frames = static_cast<double>(waveform.zoom(recorded_signal::input).size() / 2);
+    const std::size_t zoom_frame_count = waveform.zoom(recorded_signal::input).size() / 2;
+    const double zoom_frames = static_cast<double>(zoom_frame_count);
     const double zoom_start = static_cast<double>(waveform.zoom_start()) / sample_rate;
     const double zoom_span = std::max(zoom_frames - 1, 1.0) / sample_rate;
     const double plot_w = width - left_margin - right_margin;

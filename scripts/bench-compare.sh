@@ -5,7 +5,7 @@
 # prints per row the fastest time of each build and the change, marking rows
 # that are more than 5 % slower. Exits 1 if any is.
 # Usage: scripts/bench-compare.sh BEFORE_BENCH AFTER_BENCH [REPETITIONS [CPU]]
-#   e.g. scripts/bench-compare.sh ../old/build/release/bench/quenvale_bench build/release/bench/quenvale_bench 9
+#   e.g. scripts/bench-compare.sh ../old/build/benchmarks/bench/quenvale_bench build/benchmarks/bench/quenvale_bench 9
 # QUENVALE_BENCH_ARGS adds Google Benchmark arguments (default: the render
 # rows only, 0.3 s each).
 set -euo pipefail

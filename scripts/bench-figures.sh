@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # Sourced by the benchmark scripts: the figures file that bench/README.md links to,
 # written whole or not at all.
 # start_figures FILE TITLE COMPILER: a temporary file beside FILE, with a

@@ -13,10 +13,13 @@ mkdir -p build
 exec {build_lock}>build/.web-build.lock
 flock "$build_lock"
 
+# The native tree: release, or the one named by QUENVALE_NATIVE_PRESET (the
+# test command's, so that its objects are built once).
+preset=${QUENVALE_NATIVE_PRESET:-release}
 jobs=$(nproc)
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --preset "$preset" >/dev/null
 # The timing program brings the SSE2-only library with it where the tree has one.
-cmake --build build/release --parallel "$jobs" --target quenvale_web_render_timing quenvale_web_files quenvale_cli >/dev/null
+cmake --build --preset "$preset" --parallel "$jobs" --target quenvale_web_render_timing quenvale_web_files quenvale_cli >/dev/null
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm --parallel "$jobs" >/dev/null
 exec {build_lock}>&-

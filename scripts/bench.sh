@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Release tree, runs the render benchmarks and writes their table
+# Builds the benchmarks tree, runs the render benchmarks and writes their table
 # to bench/figures.md (QUENVALE_FIGURES names another file); arguments go to
 # Google Benchmark (for example --benchmark_repetitions=3, or
 # --benchmark_filter=render/frames:1024, which writes only those rows).
@@ -9,13 +9,13 @@ cd "$(dirname "$0")/.."
 source scripts/bench-figures.sh
 scripts/install-deps.sh test
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUENVALE_BUILD_BENCHMARKS=ON >/dev/null
+cmake --preset benchmarks >/dev/null
 targets=(sse2 avx2 avx512)
-cmake --build build/release --parallel "$(nproc)" --target "${targets[@]/#/quenvale_bench_}" \
+cmake --build --preset benchmarks --parallel "$(nproc)" --target "${targets[@]/#/quenvale_bench_}" \
   "${targets[@]/#/quenvale_short_blocks_}"
 figures=${QUENVALE_FIGURES:-bench/figures.md}
 BENCH_ARGUMENTS="$*"
-temporary=$(start_figures "$figures" "Render benchmark, Linux x86-64" "$(tree_compiler build/release), Release")
+temporary=$(start_figures "$figures" "Render benchmark, Linux x86-64" "$(tree_compiler build/benchmarks), Release")
 trap 'rm -f "$temporary"' EXIT
 # Each target through a core built for it alone, pinned to one CPU; a target
 # this machine cannot run is named as not measured.
@@ -32,8 +32,8 @@ for target in "${targets[@]}"; do
     echo "This machine has no $name: not measured." | tee -a "$temporary"
     continue
   fi
-  taskset -c "$cpu" "build/release/bench/quenvale_bench_$target" --figures="$temporary" "$@"
+  taskset -c "$cpu" "build/benchmarks/bench/quenvale_bench_$target" --figures="$temporary" "$@"
   printf '\n### Short blocks\n\n' >>"$temporary"
-  taskset -c "$cpu" "build/release/bench/quenvale_short_blocks_$target" --figures="$temporary"
+  taskset -c "$cpu" "build/benchmarks/bench/quenvale_short_blocks_$target" --figures="$temporary"
 done
 finish_figures "$temporary" "$figures"

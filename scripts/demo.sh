@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh demo
 
-cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=Release -DQUENVALE_BUILD_TESTS=OFF >/dev/null
-cmake --build build/demo --parallel "$(nproc)" >/dev/null
-build/demo/cli/quenvale --demo build/demo-output
+cmake --preset release >/dev/null
+cmake --build --preset release --parallel "$(nproc)" >/dev/null
+build/release/cli/quenvale --demo build/demo-output
 echo "listen to both WAV files and open demo.png in build/demo-output"

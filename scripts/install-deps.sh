@@ -8,8 +8,10 @@ demo_packages=(g++ cmake make pkg-config libcli11-dev libsndfile1-dev libcairo2-
 # The live hosts the plug-ins are tested in.
 live_host_packages=(pipewire pipewire-bin libpipewire-0.3-modules wireplumber dbus-daemon jackd2 jalv ecasound
                     gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad)
+# The lint stage's checkers.
+lint_packages=(clang-format-14 clang-tidy-14 shellcheck pyflakes3)
 test_packages=("${demo_packages[@]}" binutils python3 libgtest-dev libbenchmark-dev sox lilv-utils sordi clang-14 libclang-rt-14-dev ffmpeg
-               man-db bash-completion "${live_host_packages[@]}"
+               man-db bash-completion "${live_host_packages[@]}" "${lint_packages[@]}"
                pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-soundfile python3-distributed python3-dev)
 # SIMDe: the AVX-512 intrinsics emulated, so that the tests run that target's code on any machine.
 test_packages+=(libsimde-dev)

@@ -11,11 +11,8 @@ runs=${1:-50000}
 build=build/fuzz
 source scripts/sanitizer-options.sh
 
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUENVALE_SANITIZE="address;undefined" -DQUENVALE_BUILD_FUZZER=ON \
-  -DQUENVALE_BUILD_TESTS=OFF -DQUENVALE_BUILD_BENCHMARKS=OFF --no-warn-unused-cli >/dev/null
-cmake --build "$build" --target quenvale_render_fuzzer quenvale_render_fuzzer_avx512 \
-  quenvale_render_fuzzer_avx512_emulated --parallel "$(nproc)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --parallel "$(nproc)"
 
 # One session per target: the baseline, AVX-512 natively where this machine
 # has it, and AVX-512 with its intrinsics emulated. New inputs go to a scratch

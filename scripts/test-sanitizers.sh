@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the whole tree with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every suite there, then builds it with ThreadSanitizer and runs the
-# multi-threaded render tests. Any sanitizer report ends its test with an error.
+# runs every suite there, then builds the behaviour suites with ThreadSanitizer
+# and runs the multi-threaded render tests. Any sanitizer report ends its test with an error.
 # Usage: scripts/test-sanitizers.sh [address|thread]   (both when omitted)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,28 +10,19 @@ jobs=$(nproc)
 
 source scripts/sanitizer-options.sh
 
-# configure NAME SANITIZERS: a RelWithDebInfo tree in build/NAME, benchmarks off
-# (their timings mean nothing under a sanitizer).
-configure() {
-  cmake -S . -B "build/$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENVALE_SANITIZE="$2" \
-    -DQUENVALE_BUILD_TESTS=ON -DQUENVALE_BUILD_BENCHMARKS=OFF --no-warn-unused-cli >/dev/null
-  cmake --build "build/$1" --parallel "$jobs"
-}
-
+# The presets say which sanitizers, which targets and which tests.
 address() {
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every suite (build/asan)"
-  # float-cast-overflow is not part of GCC's "undefined": it catches a float
-  # outside int16_t's range (or NaN) converted to a sample.
-  configure asan "address;undefined;float-cast-overflow"
-  # external-host tests run programs that are not ours and not instrumented;
-  # benchmark tests time code that the sanitizers slow down many times over.
-  ctest --test-dir build/asan --output-on-failure --parallel "$jobs" -LE 'external-host|benchmark' --no-tests=error
+  cmake --preset asan >/dev/null
+  cmake --build --preset asan --parallel "$jobs"
+  ctest --preset asan --parallel "$jobs"
 }
 
 thread() {
-  echo "== ThreadSanitizer: multi-threaded render (build/tsan)"
-  configure tsan thread
-  ctest --test-dir build/tsan --output-on-failure --parallel "$jobs" -R 'Concurrency' --no-tests=error
+  echo "== ThreadSanitizer: multi-threaded render, built alone (build/tsan)"
+  cmake --preset tsan >/dev/null
+  cmake --build --preset tsan --parallel "$jobs"
+  ctest --preset tsan --parallel "$jobs"
 }
 
 case "${1:-both}" in

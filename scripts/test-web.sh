@@ -6,9 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh web-test
 
+# The native tree: release, or the one named by QUENVALE_NATIVE_PRESET (the
+# test command's, so that its objects are built once).
+preset=${QUENVALE_NATIVE_PRESET:-release}
+export QUENVALE_NATIVE_PRESET=$preset
 jobs=$(nproc)
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release --parallel "$jobs" \
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" --parallel "$jobs" \
   --target quenvale_web_files quenvale_web_reference_render quenvale_cli >/dev/null
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm --parallel "$jobs" >/dev/null

@@ -7,6 +7,6 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh win32
 
 jobs=$(nproc)
-cmake --preset win32 -DQUENVALE_BUILD_TESTS=ON >/dev/null
-cmake --build --preset win32 --parallel "$jobs"
-ctest --preset win32 --parallel "$jobs"
+cmake --preset win32-tests >/dev/null
+cmake --build --preset win32-tests --parallel "$jobs"
+ctest --preset win32-tests --parallel "$jobs"

@@ -1,18 +1,35 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs what is missing, builds everything and runs the whole test suite.
+# Installs what is missing, builds everything and runs the whole test suite,
+# printing how long each stage took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 
 jobs=$(nproc)
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUENVALE_BUILD_TESTS=ON -DQUENVALE_BUILD_BENCHMARKS=ON \
-  -DQUENVALE_BUILD_PYTHON=ON >/dev/null
-cmake --build build/release --parallel "$jobs"
-ctest --test-dir build/release --output-on-failure --parallel "$jobs" | tee build/release/ctest.log
-bash scripts/check-no-skips.sh build/release/ctest.log build/release
-bash scripts/test-sanitizers.sh
-bash scripts/test-fuzz.sh
-bash scripts/test-win32.sh
-bash scripts/test-web.sh
-bash scripts/test-python.sh
+# The web and Python stages serve, time and test the test tree's native
+# build instead of building a Release tree of their own.
+export QUENVALE_NATIVE_PRESET=tests
+
+# stage NAME COMMAND...: runs COMMAND and prints NAME with its time.
+stage() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "== stage $name: $((SECONDS - start)) s"
+}
+
+release_suites() {
+  cmake --preset tests >/dev/null
+  cmake --build --preset tests --parallel "$jobs"
+  ctest --preset tests --parallel "$jobs" | tee build/tests/ctest.log
+  bash scripts/check-no-skips.sh build/tests/ctest.log build/tests
+}
+
+stage "Release suites" release_suites
+stage lint bash scripts/lint.sh
+stage sanitizers bash scripts/test-sanitizers.sh
+stage fuzzing bash scripts/test-fuzz.sh
+stage win32 bash scripts/test-win32.sh
+stage web bash scripts/test-web.sh
+stage python bash scripts/test-python.sh

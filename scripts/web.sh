@@ -24,9 +24,12 @@ scripts/install-deps.sh web
 mkdir -p build
 exec {build_lock}>build/.web-build.lock
 flock "$build_lock"
+# The native tree: release, or the one named by QUENVALE_NATIVE_PRESET (the
+# test command's, so that its objects are built once).
+preset=${QUENVALE_NATIVE_PRESET:-release}
 jobs=$(nproc)
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release --parallel "$jobs" --target quenvale_web_files >/dev/null
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" --parallel "$jobs" --target quenvale_web_files >/dev/null
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm --parallel "$jobs" >/dev/null
 exec {build_lock}>&-
@@ -36,7 +39,7 @@ exec {build_lock}>&-
 # stores for offline use.
 page_files=(web/index.html web/style.css web/manifest.webmanifest web/icon.svg)
 for script in web/*.js; do [ "$script" = web/eslint.config.js ] || page_files+=("$script"); done
-page_files+=(build/wasm/quenvale.wasm build/release/web/parameters.json build/release/web/demo-in.wav)
+page_files+=(build/wasm/quenvale.wasm "build/$preset/web/parameters.json" "build/$preset/web/demo-in.wav")
 write_site() {
   cp "${page_files[@]}" "$1"/
   printf '%s\n' "${page_files[@]##*/}" | python3 -c 'import json, sys; print(json.dumps(sys.stdin.read().split()))' >"$1/site-files.json"

@@ -9,6 +9,7 @@
 set -eu
 build=$1 work=$2
 fail() { echo "host folders: $1" >&2; exit 1; }
+# shellcheck source=private_tmpfs.sh
 . "$(dirname "$0")/private_tmpfs.sh"
 [ "${QUENVALE_PRIVATE_TMPFS:-}" = /usr/local ] || { rm -rf "$work" && mkdir -p "$work"; }
 over_private_tmpfs /usr/local "$0" "$@"

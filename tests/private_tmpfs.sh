@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 # Sourced by checks that must not touch a folder of the machine's own.
 # over_private_tmpfs FOLDER "$0" "$@": runs the calling check again in a
 # mount namespace of its own with an empty tmpfs on FOLDER, so nothing it

@@ -12,9 +12,16 @@ source=$1 work=$2
 fail() { echo "readme walkthrough: $1" >&2; exit 1; }
 rm -rf "$work"
 mkdir -p "$work/tree"
-# What a clone holds: the files git knows, nothing built.
-git -C "$source" ls-files -z --cached --others --exclude-standard |
-  tar -C "$source" --null --files-from=- --ignore-failed-read -cf - | tar -C "$work/tree" -xf -
+# What a clone holds: the files git knows, nothing built. A tree without git
+# (a source tarball, or a machine without git) is copied whole, less what
+# .gitignore names from the top (the build trees, Node's packages).
+if command -v git >/dev/null && git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git -C "$source" ls-files -z --cached --others --exclude-standard |
+    tar -C "$source" --null --files-from=- --ignore-failed-read -cf - | tar -C "$work/tree" -xf -
+else
+  sed -n 's#^/\(.*[^/]\)/*$#./\1#p' "$source/.gitignore" >"$work/ignored"
+  tar -C "$source" --anchored --exclude-from="$work/ignored" -cf - . | tar -C "$work/tree" -xf -
+fi
 cd "$work/tree"
 # Other work shares the machine: a few compilers at a time.
 CMAKE_BUILD_PARALLEL_LEVEL=$(( $(nproc) < 6 ? $(nproc) : 6 ))
@@ -34,7 +41,7 @@ for file in bin/quenvale share/man/man1/quenvale.1 share/bash-completion/complet
 done
 
 # The library alone, without the AVX2 paths.
-cmake -S . -B build/baseline -DQUENVALE_CPU_DISPATCH=OFF && cmake --build build/baseline --target quenvale
+cmake --preset baseline && cmake --build --preset baseline   # gives build/baseline/libquenvale.so
 [ -e build/baseline/libquenvale.so.1 ] || fail "the baseline build made no libquenvale.so.1"
 
 # The command's examples, with the installed command.
@@ -62,6 +69,7 @@ quenvale --presets | grep -q '^metallic ' || fail "--presets does not list metal
 cp examples/host.c my-host.c
 PKG_CONFIG_PATH=$(dirname "$(find "$DESTDIR" -name quenvale.pc)")
 export PKG_CONFIG_PATH
+# shellcheck disable=SC2046 # pkg-config's flags are words to split, as the README types them
 cc my-host.c $(pkg-config --cflags --libs quenvale)
 LD_LIBRARY_PATH=$(pkg-config --variable=libdir quenvale) ./a.out | grep -q "read positions after the block: 64 64" ||
   fail "the pkg-config host did not run"

@@ -2,7 +2,7 @@
 // The page: material in (a file or the demo) at the file's own rate, the
 // effect live through the AudioWorklet with bypass, and the whole file
 // rendered in a worker (render-worker.js) for the waveforms and the download.
-import { compileModule, Quenvale, toFloat } from './quenvale.js';
+import { compileModule, Quenvale } from './quenvale.js';
 import { describeAudio, READABLE, UnreadableFile } from './formats.js';
 import { decodePcm, samplesFromDecoded } from './pcm.js';
 import { nextTask } from './tasks.js';
@@ -13,7 +13,8 @@ import { encodeWavHeader } from './wav.js';
 const CLOSE_UP_FRAMES = 512;
 const RERENDER_DELAY_MS = 40; // lets a dragged slider settle; a render in progress is cancelled at once
 const PROGRESS_AFTER_MS = 500; // renders shorter than this show no progress
-const SLICE_FRAMES = 1 << 18; // frames converted between turns of the event loop
+const SLICE_FRAMES = 1 << 18; // frames playback takes from the worker at a time
+const BLOB_PART_SAMPLES = 1 << 22; // 8 MB, a few milliseconds to copy
 
 const $ = (id) => document.getElementById(id);
 const status = $('status');
@@ -44,7 +45,7 @@ const app = {
   loading: 0,         // the material being decoded; a newer choice makes it stale
   downloading: null,  // the output a download is slicing, which the worker must not take back
   closeUpFrame: 0,
-  live: null,         // { context, node, source } while playing
+  live: null,         // { context, node } while playing
   starting: null,     // the start of playback under way, which a Stop or a new file abandons
   renderTimer: 0,
   serial: 0,
@@ -84,8 +85,9 @@ worker.onmessage = ({ data }) => {
 };
 worker.onerror = (event) => say(`The render worker stopped: ${event.message}`, true);
 
-// A copy of the material's 16-bit samples, interleaved as the file holds them.
-app.inputSamples = async () => (await ask({ copy: true })).samples;
+// A copy of `count` frames of the material from `first` on, 16-bit and
+// interleaved as the file holds them.
+app.inputSlice = async (first, count) => (await ask({ slice: { first, count } })).samples;
 
 function showProgress(done) {
   progress.value = done;
@@ -128,10 +130,7 @@ function render() {
         app.cancelled += 1;
         return;
       }
-      if (!counts) {
-        worker.postMessage({ spare: result.output }, [result.output.buffer]); // finished, but overtaken
-        return;
-      }
+      if (!counts) return; // finished, but overtaken: the newer render has an output of its own
       app.output = result.output;
       app.outputSettings = settings;
       app.outputSummary = result.summary;
@@ -344,40 +343,30 @@ function showAvailability() {
 
 // ---- Playback ------------------------------------------------------------------------
 
-// The material as the live graph takes it: floats of its 16-bit samples.
-app.playbackBuffer = async () => {
-  const { channels, rate, frames } = app.material;
-  const samples = await app.inputSamples();
-  const buffer = new AudioBuffer({ numberOfChannels: channels, length: frames, sampleRate: rate });
-  const slice = new Float32Array(Math.min(frames, SLICE_FRAMES));
-  for (let first = 0; first < frames; first += SLICE_FRAMES) {
-    const count = Math.min(SLICE_FRAMES, frames - first);
-    for (let c = 0; c < channels; ++c) {
-      for (let i = 0; i < count; ++i) slice[i] = toFloat(samples[(first + i) * channels + c]);
-      buffer.copyToChannel(slice.subarray(0, count), c, first);
-    }
-    await nextTask();
-  }
-  return buffer;
-};
-
-async function effectNode(context, bypass) {
+// The effect node that plays the material, looped, once the material has
+// reached it: the worker's 16-bit samples, a slice at a time, so that no
+// message is long and the page never holds a whole copy.
+app.playbackNode = async (context, bypass) => {
+  const { channels, frames } = app.material;
   await context.audioWorklet.addModule(new URL('quenvale-processor.js', import.meta.url));
   const node = new AudioWorkletNode(context, 'quenvale', {
-    numberOfInputs: 1,
+    numberOfInputs: 0,
     numberOfOutputs: 1,
     outputChannelCount: [2],
-    channelCount: 2,
-    channelCountMode: 'explicit',
-    channelInterpretation: 'speakers', // mono in: the same on both channels
-    processorOptions: { module: app.module, parameters: parameters(), bypass },
+    processorOptions: { module: app.module, parameters: parameters(), bypass, channels, frames },
   });
   node.onprocessorerror = (event) => {
     console.error('processorerror', event);
     say('The effect stopped with an error in the audio thread.', true);
   };
+  const ready = new Promise((resolve) => (node.port.onmessage = ({ data }) => data.ready && resolve()));
+  for (let first = 0; first < frames; first += SLICE_FRAMES) {
+    const slice = await app.inputSlice(first, Math.min(SLICE_FRAMES, frames - first));
+    node.port.postMessage({ material: slice, at: first }, [slice.buffer]);
+  }
+  await ready;
   return node;
-}
+};
 
 async function startPlaying() {
   if (app.live || app.starting) return; // a second click while starting changes nothing
@@ -385,17 +374,12 @@ async function startPlaying() {
   app.starting = starting;
   playButton.textContent = 'Starting…';
   playButton.setAttribute('aria-pressed', 'true');
-  const { rate } = app.material;
-  const buffer = await app.playbackBuffer();
-  const context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
-  starting.context = context;
+  const context = new AudioContext({ sampleRate: app.material.rate, latencyHint: 'interactive' });
   try {
-    const node = await effectNode(context, bypassBox.checked);
+    const node = await app.playbackNode(context, bypassBox.checked);
     if (app.starting !== starting) return; // stopped, or another file chosen, meanwhile
-    const source = new AudioBufferSourceNode(context, { buffer, loop: true });
-    source.connect(node).connect(context.destination);
-    source.start();
-    app.live = { context, node, source };
+    node.connect(context.destination);
+    app.live = { context, node };
     app.starting = null;
     playButton.textContent = 'Stop';
   } finally {
@@ -409,7 +393,6 @@ function stopPlaying() {
   playButton.textContent = 'Play';
   playButton.setAttribute('aria-pressed', 'false');
   if (!app.live) return;
-  app.live.source.stop();
   app.live.context.close();
   app.live = null;
 }
@@ -438,9 +421,9 @@ downloadButton.addEventListener('click', async () => {
   const output = app.output;
   const parts = [encodeWavHeader(output.length, rate, 2)];
   app.downloading = output; // not handed back to the worker meanwhile
-  for (let first = 0; first < output.length; first += 2 * SLICE_FRAMES * 8) {
-    parts.push(new Blob([output.subarray(first, first + 2 * SLICE_FRAMES * 8)]));
-    if (first + 2 * SLICE_FRAMES * 8 < output.length) await nextTask();
+  for (let first = 0; first < output.length; first += BLOB_PART_SAMPLES) {
+    parts.push(new Blob([output.subarray(first, first + BLOB_PART_SAMPLES)]));
+    if (first + BLOB_PART_SAMPLES < output.length) await nextTask();
   }
   app.downloading = null;
   const blob = new Blob(parts, { type: 'audio/wav' });
@@ -471,7 +454,7 @@ function draw() {
   overview.setAttribute('aria-valuenow', String(percent));
   overview.setAttribute('aria-valuetext', `${(first / material.rate).toFixed(3)} s`);
   if (app.closeUp?.id !== material.id || app.closeUp.first !== first) {
-    ask({ slice: { first, count: span } }).then(({ samples }) => {
+    app.inputSlice(first, span).then((samples) => {
       if (app.material !== material) return;
       app.closeUp = { id: material.id, first, samples };
       if (app.closeUpFrame === first) draw();

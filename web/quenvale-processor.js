@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The effect live, in an AudioWorklet: every render quantum goes through the
-// module as one block, so that the delay lines carry over from quantum to
-// quantum exactly as in a native host. Stereo in, stereo out; a mono input is
-// heard on both channels.
+// The effect live, in an AudioWorklet: the material's 16-bit samples, played
+// in a loop, go through the module one render quantum at a time, so that the
+// delay lines carry over from quantum to quantum exactly as in a native host.
+// The samples reach the module as they are, and only its output becomes
+// floats; a mono material is heard on both channels.
 //
 // processorOptions: { module: WebAssembly.Module, parameters: [5 values],
-// bypass: boolean }. Messages on the port: { parameters: [5 values] } takes
-// effect from the next quantum on; { bypass: boolean } fades between the
-// effect and the dry input; { cleanup: true } empties the delay lines.
-// The effect keeps running while bypassed, so that switching back finds its
-// lines as they would be. process() allocates nothing.
-import { Quenvale } from './quenvale.js';
+// bypass: boolean, channels: 1 or 2, frames }. Messages on the port:
+// { material: Int16Array, at } is a slice of what plays, starting at frame
+// `at` (the last slice is answered with { ready: true }, and play starts
+// from the first frame); { parameters: [5 values] } takes effect from
+// the next quantum on; { bypass: boolean } fades between the effect and the
+// dry material; { cleanup: true } empties the delay lines. Until the material
+// has come the output is silence. The effect keeps running while bypassed,
+// so that switching back finds its lines as they would be. process()
+// allocates nothing.
+import { Quenvale, toFloat } from './quenvale.js';
 
 const FADE_SECONDS = 0.01; // long enough to hide the switch, short enough to feel instant
 const LARGEST_QUANTUM = 4096;
@@ -18,16 +23,25 @@ const LARGEST_QUANTUM = 4096;
 class QuenvaleProcessor extends AudioWorkletProcessor {
   constructor(options) {
     super();
-    const { module, parameters, bypass = false } = options.processorOptions;
+    const { module, parameters, bypass = false, channels = 2, frames } = options.processorOptions;
     this.effect = new Quenvale(new WebAssembly.Instance(module, {}), { maxFrames: LARGEST_QUANTUM });
     this.effect.setParameters(parameters);
     this.effect.cleanup();
-    this.dryLeft = new Float32Array(LARGEST_QUANTUM);
-    this.dryRight = new Float32Array(LARGEST_QUANTUM);
+    this.channels = channels;
+    this.material = new Int16Array(frames * channels); // here, once, before anything plays
+    this.received = 0;
+    this.playing = false;
+    this.position = 0; // the next frame of the material
     this.fadeStep = 1 / Math.max(1, Math.round(FADE_SECONDS * sampleRate));
     this.wet = bypass ? 0 : 1; // share of the effect in the output
     this.wetTarget = this.wet;
     this.port.onmessage = ({ data }) => {
+      if (data.material) {
+        this.material.set(data.material, data.at * this.channels);
+        this.received += data.material.length;
+        this.playing = this.received === this.material.length;
+        if (this.playing) this.port.postMessage({ ready: true });
+      }
       if (data.parameters) this.effect.setParameters(data.parameters);
       if (data.bypass !== undefined) this.wetTarget = data.bypass ? 0 : 1;
       if (data.cleanup) this.effect.cleanup();
@@ -35,29 +49,49 @@ class QuenvaleProcessor extends AudioWorkletProcessor {
   }
 
   process(inputs, outputs) {
-    const input = inputs[0];
     const left = outputs[0][0]; // indexed: destructuring would create an iterator
     const right = outputs[0][1];
     const frames = left.length;
-    const dryLeft = this.dryLeft;
-    const dryRight = this.dryRight;
-    // An unconnected input is silence, which still runs through the lines.
-    const inLeft = input.length > 0 ? input[0] : null;
-    const inRight = input.length > 1 ? input[1] : inLeft;
-    for (let i = 0; i < frames; ++i) {
-      left[i] = dryLeft[i] = inLeft ? inLeft[i] : 0;
-      right[i] = dryRight[i] = inRight ? inRight[i] : 0;
+    const material = this.material;
+    if (!this.playing) {
+      left.fill(0);
+      right.fill(0);
+      return true;
     }
-    this.effect.renderChannels(left, right);
-
-    if (this.wet === 1 && this.wetTarget === 1) return true;
+    const block = this.effect.block;
+    const stride = this.channels;
+    const length = material.length / stride;
+    let position = this.position;
+    for (let i = 0; i < frames; ++i) {
+      const at = position * stride;
+      block[2 * i] = material[at];
+      block[2 * i + 1] = material[at + stride - 1];
+      position = position + 1 === length ? 0 : position + 1;
+    }
+    // The dry material, for a fade, before the block is rendered over.
+    const fading = this.wet !== 1 || this.wetTarget !== 1;
+    if (fading) {
+      for (let i = 0; i < frames; ++i) {
+        left[i] = toFloat(block[2 * i]);
+        right[i] = toFloat(block[2 * i + 1]);
+      }
+    }
+    this.position = position;
+    this.effect.process(frames);
+    if (!fading) {
+      for (let i = 0; i < frames; ++i) {
+        left[i] = toFloat(block[2 * i]);
+        right[i] = toFloat(block[2 * i + 1]);
+      }
+      return true;
+    }
     let wet = this.wet;
     const target = this.wetTarget;
     const step = target > wet ? this.fadeStep : -this.fadeStep;
     for (let i = 0; i < frames; ++i) {
       if (wet !== target) wet = step > 0 ? Math.min(target, wet + step) : Math.max(target, wet + step);
-      left[i] = wet * left[i] + (1 - wet) * dryLeft[i];
-      right[i] = wet * right[i] + (1 - wet) * dryRight[i];
+      left[i] = wet * toFloat(block[2 * i]) + (1 - wet) * left[i];
+      right[i] = wet * toFloat(block[2 * i + 1]) + (1 - wet) * right[i];
     }
     this.wet = wet;
     return true;

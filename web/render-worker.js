@@ -13,13 +13,12 @@
 //                                              spare: the page's old output, written over
 //   { cancel: true }                           stop the render under way
 //   { slice: { first, count } }                a copy of some frames of the material
-//   { copy: true }                             a copy of the whole material
 // Messages out:
 //   { ask, summary }                           the material's overview (summary.js)
 //   { ask, progress }                          of a render, in 0..1
 //   { ask, output, summary, seconds }          a finished render's stereo output (transferred)
 //   { ask, cancelled: true }                   a render that was stopped
-//   { ask, samples }                           a slice or copy of the material
+//   { ask, samples }                           a slice of the material
 //   { ask, failed }                            a message saying what went wrong
 import { Quenvale } from './quenvale.js';
 import { afterQueuedMessages } from './tasks.js';
@@ -60,6 +59,7 @@ async function render(ask, parameters) {
   }
   const seconds = (performance.now() - started) / 1000;
   current = 0;
+  spare = null; // the page holds this output now: one is enough
   postMessage({ ask, output, summary: summarise(output, 2), seconds }, [output.buffer]);
 }
 
@@ -78,11 +78,8 @@ onmessage = ({ data }) => {
     if (data.slice) {
       const { first, count } = data.slice;
       const { samples, channels } = material;
-      postMessage({ ask, samples: samples.slice(first * channels, (first + count) * channels) });
-    }
-    if (data.copy) {
-      const samples = material.samples.slice();
-      postMessage({ ask, samples }, [samples.buffer]);
+      const slice = samples.slice(first * channels, (first + count) * channels);
+      postMessage({ ask, samples: slice }, [slice.buffer]);
     }
     if (data.render) {
       current = ask;

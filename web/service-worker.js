@@ -3,8 +3,9 @@
 // site (the list that scripts/web.sh writes beside it: the page, its scripts,
 // the module and the demo material), and it answers from the network while
 // there is one, refreshing what it stored, and from what it stored when
-// there is none.
+// there is none or it does not answer within a few seconds.
 const CACHE = 'quenvale';
+const NETWORK_WAIT_MS = 4000; // a network that answers slower than this counts as gone
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
@@ -23,7 +24,7 @@ self.addEventListener('fetch', (event) => {
   event.respondWith((async () => {
     const cache = await caches.open(CACHE);
     try {
-      const response = await fetch(request);
+      const response = await fetch(request, { signal: AbortSignal.timeout(NETWORK_WAIT_MS) });
       if (response.ok) await cache.put(request, response.clone());
       return response;
     } catch (error) {

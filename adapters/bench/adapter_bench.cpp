@@ -43,6 +43,7 @@ constexpr std::size_t periods = 4;
 
 std::vector<int16_t> params_at(int delay) {
     std::vector<int16_t> params;
+    params.reserve(quenvale::parameter_table.size());
     for (const auto &info : quenvale::parameter_table) params.push_back(info.default_value);
     params[PLUGIN_PARAM_DELAY] = static_cast<int16_t>(delay);
     return params;

@@ -119,8 +119,10 @@ TEST_P(Lv2Crossfade, BoundsTheStepBetweenNeighbouringSamples) {
     lv2_driver adapter;
     set_controls(adapter, shift);
     std::vector<int16_t> sine(2 * 1800);
-    for (std::size_t i = 0; i < sine.size(); ++i)
-        sine[i] = static_cast<int16_t>(std::lround(16000 * std::sin(0.0157 * static_cast<double>(i / 2))));
+    for (std::size_t i = 0; i < sine.size(); ++i) {
+        const std::size_t frame = i / 2; // both channels alike
+        sine[i] = static_cast<int16_t>(std::lround(16000 * std::sin(0.0157 * static_cast<double>(frame))));
+    }
     const std::vector<input_stretch> stretches = {
         {frames_from(sine, 0, 600), true}, {frames_from(sine, 600, 600), false}, {frames_from(sine, 1200, 600), true}};
 

@@ -19,6 +19,7 @@ shown=$(echo "$report" | awk '/^\tPresets:/ { on = 1; sub(/^\tPresets: */, "") }
 wanted=$(echo "$table" | cut -d' ' -f7- | sort)
 [ "$shown" = "$wanted" ] || { echo "lv2info shows:" >&2; echo "$shown" >&2; fail "presets differ from the table"; }
 
+# shellcheck source=../../tests/private_tmpfs.sh
 . "$(dirname "$0")/../../tests/private_tmpfs.sh"
 over_private_tmpfs /dev/shm "$0" "$@"
 

@@ -14,13 +14,13 @@
 std::vector<int16_t> test_signal(int frames, int channels, uint32_t seed) {
     std::vector<int16_t> samples(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
     uint32_t state = seed;
+    std::size_t at = 0;
     for (int i = 0; i < frames; ++i) {
         for (int c = 0; c < channels; ++c) {
             state = state * 1664525u + 1013904223u;
             const double noise = static_cast<double>(static_cast<int32_t>(state) >> 16) / 32768.0;
             const double tone = std::sin(2 * std::numbers::pi * (0.01 + 0.003 * c) * i);
-            samples[static_cast<std::size_t>(i * channels + c)] =
-                static_cast<int16_t>(std::lround(24000 * tone + 6000 * noise));
+            samples[at++] = static_cast<int16_t>(std::lround(24000 * tone + 6000 * noise));
         }
     }
     return samples;

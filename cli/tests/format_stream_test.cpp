@@ -174,7 +174,7 @@ std::string recorder_wav(const std::string &samples, uint64_t size, std::size_t 
         std::string("\x01\x00\x02\x00", 4) + le32(rate) + le32(rate * 4) + std::string("\x04\x00\x10\x00", 4);
     std::string body = "WAVE" + chunk("bext", std::string(70001, 'b')) + chunk("fmt ", format) +
                        chunk("iXML", std::string(200000, 'x')) + chunk("id3 ", std::string(5000, 'i')) + "data" +
-                       le32(size) + samples + chunk("LIST", "INFOISFT" + le32(6) + "quenv\0");
+                       le32(size) + samples + chunk("LIST", "INFOISFT" + le32(6) + std::string("quenv\0", 6));
     std::string file = "RIFF" + le32(body.size()) + body;
     file.resize(file.size() - cut);
     return file;
@@ -222,7 +222,7 @@ TEST(WavFromAPipe, Rf64SizesAndAStreamCutShort) {
     const std::vector<int16_t> input = test_signal(20000, 2);
     write_audio(folder.path("in.rf64"), input, 2, rate, SF_FORMAT_RF64 | SF_FORMAT_PCM_16);
     std::string rf64 = read_bytes(folder.path("in.rf64"));
-    rf64 += chunk("LIST", "INFOISFT" + le32(6) + "quenv\0");
+    rf64 += chunk("LIST", "INFOISFT" + le32(6) + std::string("quenv\0", 6));
     write_bytes(folder.path("in.rf64"), rf64);
     const std::string samples(reinterpret_cast<const char *>(input.data()), input.size() * 2);
     write_bytes(folder.path("cut.wav"), recorder_wav(samples, samples.size(), 30000));

@@ -24,6 +24,7 @@ std::vector<int32_t> read_scaled(const std::string &path) {
     sf_readf_float(file, floats.data(), info.frames);
     sf_close(file);
     std::vector<int32_t> samples;
+    samples.reserve(floats.size());
     for (const float x : floats) samples.push_back(static_cast<int32_t>(std::lround(x * 32768.0)));
     return samples;
 }

@@ -156,6 +156,7 @@ TEST(FloatInput, SixteenBitFileAndItsFloatCopyRenderAlike) {
     scratch_folder folder;
     const std::vector<int16_t> samples = test_signal(20000, 2);
     std::vector<float> copy;
+    copy.reserve(samples.size());
     for (const int16_t sample : samples) copy.push_back(static_cast<float>(sample) / 32768.0f);
     write_audio(folder.path("in16.wav"), samples, 2, rate, wav16);
     write_audio_float(folder.path("in32.wav"), copy, 2, rate, SF_FORMAT_WAV | SF_FORMAT_FLOAT);

@@ -32,7 +32,7 @@ void arrange_common(const scratch_folder &folder) {
 // A good file's bytes, handed to `damage` and written back as `name`.
 std::string damaged_file(const scratch_folder &folder, const std::string &name, int format, int channels,
                          const std::function<void(std::string &)> &damage) {
-    const std::string path = folder.path(name);
+    std::string path = folder.path(name);
     write_audio(path, test_signal(3000, channels), channels, rate, format);
     std::string bytes = read_bytes(path);
     damage(bytes);
@@ -55,7 +55,7 @@ struct refusal_case {
 };
 
 // The usual "[options] in.wav out.wav".
-arranger with_options(std::vector<std::string> options) {
+arranger with_options(const std::vector<std::string> &options) {
     return [options](const scratch_folder &folder) {
         std::vector<std::string> arguments = options;
         arguments.insert(arguments.end(), {folder.path("in.wav"), folder.path("out.wav")});
@@ -64,7 +64,7 @@ arranger with_options(std::vector<std::string> options) {
 }
 
 // A hostile input, made by `make`, into out.wav.
-arranger with_input(std::function<std::string(const scratch_folder &)> make) {
+arranger with_input(const std::function<std::string(const scratch_folder &)> &make) {
     return [make](const scratch_folder &folder) {
         return std::vector<std::string>{make(folder), folder.path("out.wav")};
     };

@@ -116,6 +116,7 @@ TEST(RenderThroughCliInput, FloatIsScaledFromFullScaleAndClipped) {
     const std::string input = folder.path("float.wav");
     std::vector<int16_t> expected = test_signal(frames, 2);
     std::vector<float> floats;
+    floats.reserve(expected.size());
     for (const int16_t sample : expected) floats.push_back(static_cast<float>(sample) / 32768.0f);
     for (std::size_t i = 0; i < floats.size(); i += 97) { // some far beyond full scale
         floats[i] = i % 2 == 0 ? 1.7f : -2.5f;

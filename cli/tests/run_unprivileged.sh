@@ -20,6 +20,17 @@ mkdir -p "$(dirname "$cli_copy")" "$(dirname "$library_copy")"
 cp "$cli" "$cli_copy"
 cp "$library" "$library_copy"
 cp "$suite" "$work/suite"
+# Files that the sanitizer options name (suppressions) may lie where the
+# user cannot read them, as in a checkout only root can enter: copies go
+# with the suite, and the options name those.
+for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+  options=$(printenv "$variable" || true)
+  value="\(^\|:\)suppressions=\('[^']*'\|\"[^\"]*\"\|[^:]*\)"
+  file=$(printf '%s\n' "$options" | sed -n "s#.*$value.*#\\2#p" | tr -d "'\"")
+  [ -n "$file" ] || continue
+  cp "$file" "$work/$variable.suppressions"
+  export "$variable=$(printf '%s\n' "$options" | sed "s#$value#\\1suppressions=$work/$variable.suppressions#")"
+done
 chmod -R a+rX "$work"
 cd "$work"
 exec setpriv --reuid=nobody --regid=nogroup --clear-groups \

@@ -2,7 +2,7 @@
 """The Python module's speed, against the core and the command, written to
 python/bench/figures.md. A benchmark, not a test: run it on a quiet machine.
 
-    /usr/bin/python3 python/bench/bench_python.py [--build build/release] [--repetitions 5]
+    /usr/bin/python3 python/bench/bench_python.py [--build build/tests] [--repetitions 5]
 """
 
 import argparse
@@ -89,12 +89,12 @@ def process_rows(quenvale, core_bench, repetitions, cpu):
                     def stream():
                         effect = quenvale.Effect()
                         for block in blocks:
-                            effect.process(block, layout=layout)
+                            effect.process(block)
 
                     def in_place():
                         effect = quenvale.Effect()
                         for block in blocks:
-                            effect.process(block, out=block, layout=layout)
+                            effect.process(block, out=block)
 
                     calls = [("new result", stream)]
                     if dtype == "int16" and layout == "interleaved":
@@ -158,7 +158,7 @@ def corpus_rows(quenvale, command, repetitions, jobs):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", default=str(REPOSITORY / "build" / "release"))
+    parser.add_argument("--build", default=str(REPOSITORY / "build" / "tests"))
     parser.add_argument("--repetitions", type=int, default=5)
     parser.add_argument("--cpu", type=int, default=max(os.sched_getaffinity(0)))
     parser.add_argument("--output", default=str(HERE / "figures.md"))

@@ -22,4 +22,5 @@ __all__ = [
     "process_batch",
     "process_corpus",
     "process_file",
+    "__version__",
 ]

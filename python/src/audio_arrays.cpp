@@ -3,6 +3,7 @@
 
 #include "cpu_dispatch.h"
 #include "sample_conversion.h"
+#include "type_name.h"
 
 #include <cstring>
 
@@ -145,8 +146,7 @@ layout_choice layout_from(py::handle layout) {
 
 audio_shape read_shape(py::handle object, layout_choice layout, const std::string &what) {
     if (!py::isinstance<py::array>(object))
-        throw py::type_error(what + ": expected " + accepted + ", not " +
-                             std::string(py::str(py::type::handle_of(object).attr("__name__"))));
+        throw py::type_error(what + ": expected " + accepted + ", not " + type_name(object));
     const auto array = py::reinterpret_borrow<py::array>(object);
     audio_shape shape{};
     shape.type = sample_type_of(array, what);
@@ -190,8 +190,7 @@ void check_result_array(py::handle out, const audio_shape &shape) {
     const std::string expected =
         std::string(shape.planar ? "(2, " : "(") + std::to_string(shape.frames) + (shape.planar ? ")" : ", 2)");
     if (!py::isinstance<py::array>(out))
-        throw py::type_error("out: expected a numpy array of shape " + expected + ", not " +
-                             std::string(py::str(py::type::handle_of(out).attr("__name__"))));
+        throw py::type_error("out: expected a numpy array of shape " + expected + ", not " + type_name(out));
     const auto array = py::reinterpret_borrow<py::array>(out);
     if (!array.dtype().equal(dtype_of(shape.type)))
         throw py::type_error("out: expected " + py::str(dtype_of(shape.type).ptr()).cast<std::string>() +
@@ -239,9 +238,10 @@ bool is_block(const audio_view &view) {
     return view.type == sample_type::int16 && view.channels == 2 && view.frame_stride == 4 && view.channel_stride == 2;
 }
 
-// Built for SSE2 and AVX2 as the render's paths are: the conversions are most
+// Built for each target as the plug-ins' conversions are: they are most
 // of the work beside the render.
-QUENVALE_VECTOR_PATH void gather(const audio_view &input, std::ptrdiff_t first, std::ptrdiff_t count, int16_t *block) {
+QUENVALE_ADAPTER_VECTOR_PATH void gather(const audio_view &input, std::ptrdiff_t first, std::ptrdiff_t count,
+                                         int16_t *block) {
     switch (input.type) {
     case sample_type::int16: gather_as<int16_t>(input, first, count, block); break;
     case sample_type::float32: gather_as<float>(input, first, count, block); break;
@@ -249,8 +249,8 @@ QUENVALE_VECTOR_PATH void gather(const audio_view &input, std::ptrdiff_t first, 
     }
 }
 
-QUENVALE_VECTOR_PATH void scatter(const int16_t *block, const audio_view &output, std::ptrdiff_t first,
-                                  std::ptrdiff_t count) {
+QUENVALE_ADAPTER_VECTOR_PATH void scatter(const int16_t *block, const audio_view &output, std::ptrdiff_t first,
+                                          std::ptrdiff_t count) {
     switch (output.type) {
     case sample_type::int16: scatter_as<int16_t>(block, output, first, count); break;
     case sample_type::float32: scatter_as<float>(block, output, first, count); break;

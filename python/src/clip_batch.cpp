@@ -5,6 +5,7 @@
 #include "effect.h"
 #include "parallel.h"
 #include "parameters.h"
+#include "type_name.h"
 
 #include <pybind11/numpy.h>
 
@@ -126,7 +127,7 @@ py::object process_batch(py::handle clips, py::handle params, py::handle jobs) {
         results = list;
     } else {
         throw py::type_error("clips: expected a list of arrays or one array of shape (clips, 2, frames), not " +
-                             std::string(py::str(py::type::handle_of(clips).attr("__name__"))));
+                             type_name(clips));
     }
     const std::vector<parameter_values> values = clip_parameters(params, views.size());
     if (!views.empty()) render_clips(views, values, std::min(workers, views.size()));

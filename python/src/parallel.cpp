@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "parallel.h"
+#include "type_name.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -14,8 +15,7 @@ namespace quenvale::python {
 std::size_t worker_count(py::handle jobs) {
     if (jobs.is_none()) return std::max(1u, std::thread::hardware_concurrency());
     if (PyBool_Check(jobs.ptr()) || !PyLong_Check(jobs.ptr()))
-        throw py::type_error("jobs must be an integer or None, not " +
-                             std::string(py::str(py::type::handle_of(jobs).attr("__name__"))));
+        throw py::type_error("jobs must be an integer or None, not " + type_name(jobs));
     const long long count = jobs.cast<long long>();
     if (count < 1) throw py::value_error("jobs must be 1 or more, not " + std::to_string(count));
     return static_cast<std::size_t>(std::min(count, 4096LL));

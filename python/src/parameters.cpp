@@ -3,6 +3,7 @@
 
 #include "parameter_table.h"
 #include "preset_table.h"
+#include "type_name.h"
 
 #include <string>
 
@@ -51,8 +52,7 @@ int16_t checked_value(int index, py::handle value) {
     const char *name = parameter_table[index].symbol;
     // True and False are integers to Python, but never a parameter value.
     if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr()))
-        throw py::type_error(std::string(name) + " must be an integer, not " +
-                             std::string(py::str(py::type::handle_of(value).attr("__name__"))));
+        throw py::type_error(std::string(name) + " must be an integer, not " + type_name(value));
     const py::int_ number = py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr()));
     if (!number) throw py::error_already_set();
     const int16_t minimum = core_ranges().minimum[index], maximum = core_ranges().maximum[index];
@@ -68,13 +68,10 @@ int16_t checked_value(int index, py::handle value) {
 
 parameter_values parameters_from_mapping(py::handle mapping) {
     if (!PyMapping_Check(mapping.ptr()) || PySequence_Check(mapping.ptr()))
-        throw py::type_error("parameters must be a mapping of names to values, not " +
-                             std::string(py::str(py::type::handle_of(mapping).attr("__name__"))));
+        throw py::type_error("parameters must be a mapping of names to values, not " + type_name(mapping));
     parameter_values values = default_values();
     for (const py::handle key : py::iter(mapping)) {
-        if (!py::isinstance<py::str>(key))
-            throw py::type_error("parameter names are strings, not " +
-                                 std::string(py::str(py::type::handle_of(key).attr("__name__"))));
+        if (!py::isinstance<py::str>(key)) throw py::type_error("parameter names are strings, not " + type_name(key));
         const int index = parameter_index(key.cast<std::string>());
         values[index] = checked_value(index, mapping[key]);
     }

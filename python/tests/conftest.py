@@ -10,7 +10,9 @@ import numpy as np
 import pytest
 
 REPOSITORY = pathlib.Path(__file__).resolve().parents[2]
-BUILD = pathlib.Path(os.environ.get("QUENVALE_BUILD_DIR", REPOSITORY / "build" / "release")).resolve()
+# The python preset's tree, or the one QUENVALE_NATIVE_PRESET names.
+PRESET = os.environ.get("QUENVALE_NATIVE_PRESET", "python")
+BUILD = pathlib.Path(os.environ.get("QUENVALE_BUILD_DIR", REPOSITORY / "build" / PRESET)).resolve()
 sys.path.insert(0, str(BUILD / "python"))
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
 

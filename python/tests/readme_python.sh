@@ -4,5 +4,5 @@
 # repository's root.
 set -eu
 cd "$(dirname "$0")/../.."
-cmake -S . -B build/release -DQUENVALE_BUILD_PYTHON=ON && cmake --build build/release --target quenvale_python
-PYTHONPATH=build/release/python /usr/bin/python3 -c 'import quenvale; print(quenvale.Effect())'
+cmake --preset python && cmake --build --preset python --target quenvale_python
+PYTHONPATH=build/python/python /usr/bin/python3 -c 'import quenvale; print(quenvale.Effect())'

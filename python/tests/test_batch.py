@@ -108,3 +108,41 @@ def test_calls_on_one_effect_take_turns(rng):
     for thread in threads:
         thread.join()
     assert set(outputs) == expected and len(outputs) == 48
+
+
+def test_ctrl_c_stops_a_batch_and_the_interpreter_goes_on():
+    import signal
+    import subprocess
+    import sys
+    import textwrap
+    import time
+
+    from conftest import BUILD
+
+    script = textwrap.dedent(
+        """
+        import sys, time
+        sys.path.insert(0, sys.argv[1])
+        import numpy as np, quenvale
+        clips = np.zeros((64, 2, 200000), np.float32)
+        print("ready", flush=True)
+        try:
+            while True:
+                quenvale.process_batch(clips, jobs=2)
+        except KeyboardInterrupt:
+            print("interrupted", time.monotonic(), flush=True)
+        print(quenvale.process_batch(clips[:1, :, :10], jobs=2).shape)
+        """
+    )
+    child = subprocess.Popen([sys.executable, "-c", script, str(BUILD / "python")], stdout=subprocess.PIPE, text=True)
+    try:
+        assert child.stdout.readline().strip() == "ready"
+        time.sleep(0.5)
+        sent = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        lines = child.communicate(timeout=60)[0].splitlines()
+    finally:
+        child.kill()
+    assert child.returncode == 0 and lines[1] == "(1, 2, 10)", lines
+    word, at = lines[0].split()
+    assert word == "interrupted" and float(at) - sent < 2.0

@@ -11,7 +11,6 @@ import threading
 import time
 
 import distributed
-import pytest
 
 import quenvale
 from conftest import BUILD
@@ -21,7 +20,7 @@ LIMIT = 300  # seconds for the whole run; everything is killed after that
 
 
 class Cluster:
-    """The set-up the README shows, on private ports with a scheduler file."""
+    """The set-up the README shows, with Debian's Dask, on private ports with a scheduler file."""
 
     def __init__(self, folder):
         self.folder = pathlib.Path(folder)
@@ -38,14 +37,17 @@ class Cluster:
         return process
 
     def __enter__(self):
-        self.scheduler = self.start("dask-scheduler", "--host", "127.0.0.1", "--port", "0", "--no-dashboard",
+        # The time limit: whatever still runs then is killed, and the test fails.
+        self.watchdog = threading.Timer(LIMIT, lambda: [p.kill() for p in self.processes])
+        self.watchdog.start()
+        self.scheduler = self.start("/usr/bin/dask-scheduler", "--host", "127.0.0.1", "--port", "0", "--no-dashboard",
                                     "--scheduler-file", str(self.file))
         deadline = time.monotonic() + 60
         while not self.file.exists() and time.monotonic() < deadline:
             time.sleep(0.05)
         self.address = json.loads(self.file.read_text())["address"]
         self.workers = [
-            self.start("dask-worker", self.address, "--no-nanny", "--nthreads", "2", "--host", "127.0.0.1",
+            self.start("/usr/bin/dask-worker", self.address, "--no-nanny", "--nthreads", "2", "--host", "127.0.0.1",
                        "--no-dashboard", "--local-directory", str(self.folder / f"worker-{i}"),
                        "--death-timeout", "60")
             for i in range(2)
@@ -53,6 +55,7 @@ class Cluster:
         return self
 
     def __exit__(self, *exception):
+        self.watchdog.cancel()
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.terminate()
@@ -72,8 +75,6 @@ def test_corpus_on_two_workers_survives_a_killed_worker(tmp_path):
     out = tmp_path / "out"
     with Cluster(tmp_path) as cluster:
         assert cluster.address.startswith("tcp://127.0.0.1:") and not cluster.address.endswith(":8786")
-        watchdog = threading.Timer(LIMIT, lambda: [p.kill() for p in cluster.processes])
-        watchdog.start()
         killed = {}
 
         def kill_one_worker_mid_run():
@@ -86,15 +87,12 @@ def test_corpus_on_two_workers_survives_a_killed_worker(tmp_path):
                     return
                 time.sleep(0.002)
 
-        try:
-            with distributed.Client(cluster.address, timeout=60) as client:
-                client.wait_for_workers(2, timeout=60)
-                killer = threading.Thread(target=kill_one_worker_mid_run)
-                killer.start()
-                summary = quenvale.process_corpus(inputs, out, preset="whistle", client=client)
-                killer.join()
-        finally:
-            watchdog.cancel()
+        with distributed.Client(cluster.address, timeout=60) as client:
+            client.wait_for_workers(2, timeout=60)
+            killer = threading.Thread(target=kill_one_worker_mid_run)
+            killer.start()
+            summary = quenvale.process_corpus(inputs, out, preset="whistle", client=client)
+            killer.join()
         assert cluster.workers[0].wait(timeout=10) == -signal.SIGKILL
         assert cluster.workers[1].poll() is None, "the other worker is still serving"
     assert killed["at"] < 300, "the worker was killed only after the corpus was done"

@@ -2,8 +2,6 @@
 """process_file and process_corpus against the quenvale command: the same
 bytes, names, refusals and interrupt behaviour."""
 
-import os
-import pathlib
 import signal
 import subprocess
 import sys
@@ -134,8 +132,8 @@ def test_ctrl_c_raises_keyboard_interrupt_and_leaves_nothing_partial(tmp_path):
     assert 3 <= len(finished) < len(inputs)
     command("--output-dir", tmp_path / "theirs", *inputs)
     theirs = folder_bytes(tmp_path / "theirs")
-    for name, content in folder_bytes(out).items():
-        assert content == theirs[name], f"{name} is not what the command writes"
+    for name, written in folder_bytes(out).items():
+        assert written == theirs[name], f"{name} is not what the command writes"
 
 
 def test_each_failure_names_its_own_reason_while_others_open(tmp_path):

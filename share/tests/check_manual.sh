@@ -28,7 +28,7 @@ if [ "$in_help" != "$in_page" ]; then
 fi
 
 # --params: option, minimum, maximum, default.
-"$quenvale" --params | tail -n +2 | while read -r option minimum maximum default rest; do
+"$quenvale" --params | tail -n +2 | while read -r option _ _ default _; do
   grep -A1 -F -- "$(echo "$option" | sed 's/-/\\-/g') " "$page" | grep -qF "(default $default)" ||
     fail "$option: the manual does not give the default $default"
 done

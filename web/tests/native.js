@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What the web tests and the benchmark take from the two builds: the module
-// from the wasm preset, and from the native Release tree the programs and
-// libraries that web/CMakeLists.txt lists in native.json. QUENVALE_BUILD_DIR
-// and QUENVALE_WASM_BUILD_DIR point elsewhere.
+// from the wasm preset, and from the native Release tree (the release preset's,
+// or QUENVALE_NATIVE_PRESET's) the programs and libraries that
+// web/CMakeLists.txt lists in native.json. QUENVALE_BUILD_DIR and
+// QUENVALE_WASM_BUILD_DIR point elsewhere.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -10,7 +11,7 @@ import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 export const repository = fileURLToPath(new URL('../..', import.meta.url));
-const nativeBuild = resolve(repository, process.env.QUENVALE_BUILD_DIR ?? 'build/release');
+const nativeBuild = resolve(repository, process.env.QUENVALE_BUILD_DIR ?? join('build', process.env.QUENVALE_NATIVE_PRESET ?? 'release'));
 const wasmBuild = resolve(repository, process.env.QUENVALE_WASM_BUILD_DIR ?? 'build/wasm');
 
 export const native = JSON.parse(readFileSync(join(nativeBuild, 'web', 'native.json'), 'utf8'));

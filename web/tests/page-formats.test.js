@@ -56,6 +56,8 @@ const FORMATS = [
   ['streamed-32000.wav', streamed('streamed-32000.wav', false), 32000, 2, true],
   ['sizes-zero-32000.wav', streamed('sizes-zero-32000.wav', true), 32000, 2, true],
   ['aiff16-22050.aiff', sox('aiff16-22050.aiff', 22050, 2, '-b', '16'), 22050, 2, true],
+  ['aifc-float32-44100.aifc', sox('aifc-float32-44100.aifc', 44100, 2, '-b', '32', '-e', 'floating-point'), 44100, 2, true],
+  ['aifc-sowt-mono-16000.aifc', ffmpeg('aifc-sowt-mono-16000.aifc', 16000, 1, '-c:a', 'pcm_s16le', '-f', 'aiff'), 16000, 1, true],
   ['aiff24-mono-48000.aiff', sox('aiff24-mono-48000.aiff', 48000, 1, '-b', '24'), 48000, 1, true],
   ['flac16-mono-32000.flac', sox('flac16-mono-32000.flac', 32000, 1, '-b', '16'), 32000, 1, true],
   ['flac24-88200.flac', sox('flac24-88200.flac', 88200, 2, '-b', '24'), 88200, 2, true],
@@ -71,7 +73,7 @@ const FORMATS = [
 // A WAV file of the page's decoded samples, which the command then renders.
 async function decodedAsWav(name) {
   const { rate, channels } = await session.page.evaluate(() => ({ rate: window.quenvalePage.material.rate, channels: window.quenvalePage.material.channels }));
-  const samples = await pageSamples(session.page, 'window.quenvalePage.inputSamples()');
+  const samples = await pageSamples(session.page, 'window.quenvalePage.inputSlice(0, window.quenvalePage.material.frames)');
   const path = join(folder, `${name}.decoded.wav`);
   writeFileSync(path, Buffer.concat([Buffer.from(encodeWavHeader(samples.length, rate, channels)), Buffer.from(samples.buffer)]));
   return { path, frames: samples.length / channels };

@@ -27,31 +27,27 @@ const pageSettings = () => pageSettingsOf(page);
 // bypass set from the start or sent at `bypassAt` seconds.
 const WORKLET_RENDER = `window.workletRender = async ({ bypass = false, bypassAt = null }) => {
   const app = window.quenvalePage;
-  const buffer = await app.playbackBuffer();
-  const context = new OfflineAudioContext({ numberOfChannels: 2, length: buffer.length, sampleRate: buffer.sampleRate });
-  await context.audioWorklet.addModule('quenvale-processor.js');
-  const parameters = Array.from(document.querySelectorAll('#controls input'), (i) => Number(i.value));
-  const node = new AudioWorkletNode(context, 'quenvale', {
-    outputChannelCount: [2], channelCount: 2, channelCountMode: 'explicit',
-    processorOptions: { module: app.module, parameters, bypass },
-  });
-  const source = new AudioBufferSourceNode(context, { buffer });
-  source.connect(node).connect(context.destination);
-  source.start(0);
+  const context = new OfflineAudioContext({ numberOfChannels: 2, length: app.material.frames, sampleRate: app.material.rate });
+  const node = await app.playbackNode(context, bypass);
+  node.connect(context.destination);
   if (bypassAt !== null) {
     context.suspend(bypassAt).then(() => {
       node.port.postMessage({ bypass: true });
       context.resume();
     });
   }
-  return { buffer, rendered: await context.startRendering() };
+  return context.startRendering();
 };`;
 
 // The page's latest render, or the material through the worklet, bypassed.
 async function pageOutput({ bypassed = false } = {}) {
-  if (!bypassed) return pageOutputOf(page);
+  return bypassed ? workletOutput({ bypass: true }) : pageOutputOf(page);
+}
+
+// The material through the worklet as it plays, as 16-bit samples.
+function workletOutput(options) {
   return pageSamples(page, `(async () => {
-    const { rendered } = await window.workletRender({ bypass: true });
+    const rendered = await window.workletRender(${JSON.stringify(options)});
     const [left, right] = [rendered.getChannelData(0), rendered.getChannelData(1)];
     const { toSample } = await import('./quenvale.js');
     return Int16Array.from({ length: 2 * rendered.length }, (_, i) => toSample((i % 2 ? right : left)[i >> 1]));
@@ -174,6 +170,10 @@ test('the demo material rendered in the worker equals the native render', async 
   assert.deepEqual(problems, []);
 });
 
+test('the worklet, as it plays, renders the material exactly as the worker does', async () => {
+  sameSamples(await workletOutput({}), await pageOutput(), 'the worklet against the worker');
+});
+
 test('bypassed, the worklet passes the material through unchanged', async () => {
   sameSamples(await pageOutput({ bypassed: true }), decodedSamples(demoInput), 'bypassed render');
 });
@@ -181,10 +181,11 @@ test('bypassed, the worklet passes the material through unchanged', async () => 
 test('switching bypass on mid-stream fades from the effect to the input over 10 ms', async () => {
   const fade = await page.evaluate(async () => {
     const app = window.quenvalePage;
-    const { buffer, rendered } = await window.workletRender({ bypassAt: 1 });
-    const rate = buffer.sampleRate;
+    const rendered = await window.workletRender({ bypassAt: 1 });
+    const rate = rendered.sampleRate;
     const out = rendered.getChannelData(0);
-    const dry = buffer.getChannelData(0);
+    const input = await app.inputSlice(0, app.material.frames);
+    const dry = Array.from({ length: out.length }, (_, i) => input[app.material.channels * i] / 32768);
     const wet = Array.from({ length: out.length }, (_, i) => app.output[2 * i] / 32768);
     // The effect's share of each sample where effect and input differ enough to tell.
     const shares = [];
@@ -271,6 +272,7 @@ test('a chosen mono file at its own sample rate renders as the quenvale command 
   await waitForRenders(count + 1);
   assert.match(await page.$eval('#status', (s) => s.textContent), /mono-22050\.wav: 1 channel, 22050 Hz, 1\.50 s/);
   sameSamples(await pageOutput(), nativeRender(await pageSettings(), mono), 'offline render of the mono file');
+  sameSamples(await workletOutput({}), await pageOutput(), 'the mono file through the worklet, on both channels');
   // Drawn as one channel, and the legend says so.
   assert.match(await page.$eval('#legend', (l) => l.textContent), /^Mono: the one channel/);
   const colours = await page.evaluate(() => {

@@ -5,6 +5,7 @@
 # control at 0, not at the hints' defaults, as the README says.
 # Usage: ecasound.sh TOOL CLI LADSPA_DIR LV2_DIR WORK
 tool=$1 cli=$2
+# shellcheck source=live_host.sh
 . "$(dirname "$0")/live_host.sh"
 export LADSPA_PATH=$3 LV2_PATH=$4
 fresh_work "$5"

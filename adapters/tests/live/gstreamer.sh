@@ -6,13 +6,14 @@
 # hints' values truncated to integers, 23 1 1 31 50, as the README says);
 # with all five set they are bit-exact with the command. Usage: gstreamer.sh TOOL CLI LADSPA_DIR LV2_DIR WORK
 tool=$1 cli=$2
+# shellcheck source=live_host.sh
 . "$(dirname "$0")/live_host.sh"
 export LADSPA_PATH=$3 LV2_PATH=$4
 fresh_work "$5"
 export GST_REGISTRY="$work/registry.bin"
 command -v gst-launch-1.0 >/dev/null || skip "gst-launch-1.0 is not installed"
-lv2=urn-quenvale-quenvale
-ladspa=ladspa-quenvale-ladspa-so-quenvale
+lv2="urn-quenvale-quenvale"
+ladspa="ladspa-quenvale-ladspa-so-quenvale"
 for element in $lv2 $ladspa; do
   gst-inspect-1.0 "$element" >/dev/null 2>&1 || skip "GStreamer has no $element element (gstreamer1.0-plugins-bad)"
 done

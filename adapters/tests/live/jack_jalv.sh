@@ -6,6 +6,7 @@
 # during a long silence holds for what follows, which equals a fresh render
 # at the new value. Usage: jack_jalv.sh TOOL CLI LV2_DIR WORK
 tool=$1 cli=$2
+# shellcheck source=live_host.sh
 . "$(dirname "$0")/live_host.sh"
 # JACK keeps its server registry and semaphores in /dev/shm.
 over_private_tmpfs /dev/shm "$0" "$@"

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 # Sourced by the live-host checks. Each check runs in a work folder of its own,
 # gives every daemon it starts a private runtime folder or server name, and
 # stops what it started by PID when it exits.
@@ -6,6 +7,8 @@
 # A host that cannot start here skips the check (CTest's code 77) with the
 # reason; once it has started, anything that goes wrong is a failure.
 set -eu
+# Set by the check that sources this: the host-check tool and the command.
+: "${tool:?}" "${cli:?}"
 
 rate=48000
 raw_s16="-t raw -r $rate -e signed-integer -b 16 -c 2"
@@ -13,6 +16,7 @@ raw_s16="-t raw -r $rate -e signed-integer -b 16 -c 2"
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# shellcheck source=../../../tests/private_tmpfs.sh
 . "$(dirname "$0")/../../../tests/private_tmpfs.sh"
 
 # fresh_work DIR: an empty work folder that is also HOME and the XDG folders,

@@ -7,6 +7,7 @@
 # a long silence holds for what follows, which equals a fresh render at the
 # new value. Usage: pipewire.sh TOOL CLI LADSPA_DIR LV2_DIR FRAGMENT WORK
 tool=$1 cli=$2
+# shellcheck source=live_host.sh
 . "$(dirname "$0")/live_host.sh"
 export LADSPA_PATH=$3 LV2_PATH=$4
 fragment=$5
