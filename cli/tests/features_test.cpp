@@ -131,7 +131,7 @@ TEST(SelfDescription, WriteErrorsOnStandardOutputAreReported) {
     write_audio(folder.path("in.wav"), test_signal(3000, 2), 2, 44100, wav16);
     write_bytes(folder.path("stdout"), std::string(1000, 'x'));
     const std::vector<std::vector<std::string>> commands = {
-        {"--params"}, {"--help"}, {"--version"}, {folder.path("in.wav"), "-"}};
+        {"--params"}, {"--presets"}, {"--help"}, {"--version"}, {folder.path("in.wav"), "-"}};
     for (const std::vector<std::string> &arguments : commands) {
         const command_result result = run_quenvale(arguments, [&] {
             std::signal(SIGXFSZ, SIG_IGN);
