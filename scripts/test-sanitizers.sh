@@ -23,6 +23,13 @@ thread() {
   cmake --preset tsan >/dev/null
   cmake --build --preset tsan --parallel "$jobs"
   ctest --preset tsan --parallel "$jobs"
+  echo "== ThreadSanitizer: the Python module's threads (build/tsan)"
+  # Debian's python3 is not instrumented, but its GIL is a pthread mutex that
+  # the preloaded runtime sees, so the module's threads and locks are checked.
+  # --capture=sys leaves the sanitizer's report on stderr.
+  QUENVALE_BUILD_DIR=build/tsan LD_PRELOAD="$(gcc -print-file-name=libtsan.so)" timeout 1200 \
+    /usr/bin/python3 -m pytest --capture=sys -p no:cacheprovider -q \
+    python/tests/test_batch.py python/tests/test_files.py python/tests/test_process.py
 }
 
 case "${1:-both}" in
