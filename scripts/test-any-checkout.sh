@@ -3,9 +3,8 @@
 # The test command from a checkout unlike a developer's own: each run is a
 # whole fresh scripts/test.sh, too slow for every run, so it is run by hand
 # and its result recorded in tests/README.md.
-#   tarball: `git archive HEAD` extracted, as a distribution builds it, with
-#            git hidden from the run (a bind mount over it, in a mount
-#            namespace of the run's own);
+#   tarball: `git archive HEAD` extracted, as a distribution builds it, and
+#            run with a PATH that holds every program of this one but git;
 #   clone:   a git clone of HEAD.
 # Both lie on a path with a space in it, under a folder that only root can
 # enter, so that nothing another user runs can read the checkout.
@@ -28,9 +27,20 @@ chmod 700 "$private"
 
 if [ "$kind" = tarball ]; then
   git -C "$source_tree" archive HEAD | tar -C "$tree" -xf -
-  git=$(command -v git)
-  run=(unshare --mount bash -c 'mount --bind /dev/null "$1" && ! command -v git >/dev/null && exec bash "$2/scripts/test.sh"'
-       hide-git "$git" "$tree")
+  # Links to every program on PATH, the first of each name, but git.
+  without_git=$work/path-without-git
+  rm -rf "$without_git" && mkdir -p "$without_git"
+  IFS=: read -r -a folders <<<"$PATH"
+  for folder in "${folders[@]}"; do
+    for program in "$folder"/*; do
+      name=${program##*/}
+      if [ "$name" != git ] && [ -x "$program" ] && [ ! -e "$without_git/$name" ]; then
+        ln -s "$program" "$without_git/$name"
+      fi
+    done
+  done
+  PATH=$without_git command -v git >/dev/null && { echo "$0: git is still on the PATH without it" >&2; exit 1; }
+  run=(env PATH="$without_git" bash "$tree/scripts/test.sh")
 else
   git clone -q "$source_tree" "$tree"
   run=(bash "$tree/scripts/test.sh")

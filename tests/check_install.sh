@@ -12,10 +12,13 @@ cmake --build "$work/example" >/dev/null
 "$work/example/quenvale-example" | grep -q "read positions after the block: 64 64"
 
 pc_dir=$(dirname "$(find "$work/prefix" -name quenvale.pc)")
-flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs quenvale)
-libdir=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=libdir quenvale)
-# shellcheck disable=SC2086
-cc -std=c99 -Wall -Werror ${CFLAGS:-} "$examples/host.c" $flags ${LDFLAGS:-} -Wl,-rpath,"$libdir" -o "$work/host-pc"
+# pkg-config escapes a blank in a path with a backslash, which only the
+# shell's own parsing (eval) reads back as one word.
+eval "set -- $(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs quenvale)"
+eval "libdir=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=libdir quenvale)"
+# CFLAGS and LDFLAGS are lists of words; libdir is assigned by the eval above.
+# shellcheck disable=SC2086,SC2154
+cc -std=c99 -Wall -Werror ${CFLAGS:-} "$examples/host.c" "$@" ${LDFLAGS:-} -Wl,-rpath,"$libdir" -o "$work/host-pc"
 "$work/host-pc" | grep -q "read positions after the block: 64 64"
 
 # As distributions package a library: the real file, the SONAME link that

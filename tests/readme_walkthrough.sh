@@ -25,7 +25,10 @@ fi
 cd "$work/tree"
 # Other work shares the machine: a few compilers at a time.
 CMAKE_BUILD_PARALLEL_LEVEL=$(( $(nproc) < 6 ? $(nproc) : 6 ))
-DESTDIR=$work/root
+# The install root lies on a path of its own without blanks, since the
+# README's `$(pkg-config ...)` splits the flags at blanks, as a shell does.
+DESTDIR=$(mktemp -d /tmp/quenvale-readme-root.XXXXXX)
+trap 'rm -rf "$DESTDIR"' EXIT
 export CMAKE_BUILD_PARALLEL_LEVEL DESTDIR
 
 bash scripts/demo.sh

@@ -173,12 +173,13 @@ TEST_P(NamedFileFallback, LeavesNoHiddenFile) {
 }
 
 const fallback_case fallback_cases[] = {
-    {"a_whole_run", "$QUENVALE in.wav out.wav; echo $?", "0"},
-    {"death_by_sigpipe", "$QUENVALE --plot out.png in.wav - | head -c 100 > /dev/null; echo ${PIPESTATUS[0]}", "141"},
-    {"a_write_error", "(ulimit -f 16; $QUENVALE in.wav out.wav 2>/dev/null; echo $?)", "1"},
+    {"a_whole_run", "\"$QUENVALE\" in.wav out.wav; echo $?", "0"},
+    {"death_by_sigpipe", "\"$QUENVALE\" --plot out.png in.wav - | head -c 100 > /dev/null; echo ${PIPESTATUS[0]}",
+     "141"},
+    {"a_write_error", "(ulimit -f 16; \"$QUENVALE\" in.wav out.wav 2>/dev/null; echo $?)", "1"},
     {"an_interrupt_while_reading",
      // The FIFO held open both ways: half the file is there, the rest never comes.
-     "mkfifo live.wav; exec 3<>live.wav; head -c 50000 in.wav >&3; $QUENVALE live.wav out.wav 2>/dev/null & q=$!; "
+     "mkfifo live.wav; exec 3<>live.wav; head -c 50000 in.wav >&3; \"$QUENVALE\" live.wav out.wav 2>/dev/null & q=$!; "
      "while ! ls -A | grep -q '^[.]quenvale-'; do sleep 0.01; done; kill -TERM $q; wait $q; s=$?; exec 3>&-; "
      "rm live.wav; echo $s",
      "143"},

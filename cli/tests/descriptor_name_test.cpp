@@ -62,15 +62,15 @@ TEST_P(DescriptorName, IsWrittenThroughAndKeepsWhatCameBefore) {
 }
 
 const name_case name_cases[] = {
-    {"dev_stdout_appended", "echo keep > f; $QUENVALE in.wav /dev/stdout >> f", "keep\n", "", false},
-    {"dev_stdout_between_two_lines", "{ echo hdr; $QUENVALE in.wav /dev/stdout; echo end; } > f", "hdr\n", "end\n",
+    {"dev_stdout_appended", "echo keep > f; \"$QUENVALE\" in.wav /dev/stdout >> f", "keep\n", "", false},
+    {"dev_stdout_between_two_lines", "{ echo hdr; \"$QUENVALE\" in.wav /dev/stdout; echo end; } > f", "hdr\n", "end\n",
      false},
-    {"dev_stdout_at_the_start_of_a_file", "$QUENVALE in.wav /dev/stdout > f", "", "", true},
-    {"dev_stderr", "echo keep > f; $QUENVALE in.wav /dev/stderr 2>> f", "keep\n", "", false},
-    {"dev_fd_3", "echo keep > f; $QUENVALE in.wav /dev/fd/3 3>> f", "keep\n", "", false},
-    {"proc_self_fd", "{ echo hdr; $QUENVALE in.wav /proc/self/fd/1; } > f", "hdr\n", "", false},
-    {"a_link_to_dev_stdout", "echo keep > f; $QUENVALE in.wav link-to-stdout >> f", "keep\n", "", false},
-    {"dev_stdout_into_a_pipe", "$QUENVALE in.wav /dev/stdout | cat > f", "", "", false},
+    {"dev_stdout_at_the_start_of_a_file", "\"$QUENVALE\" in.wav /dev/stdout > f", "", "", true},
+    {"dev_stderr", "echo keep > f; \"$QUENVALE\" in.wav /dev/stderr 2>> f", "keep\n", "", false},
+    {"dev_fd_3", "echo keep > f; \"$QUENVALE\" in.wav /dev/fd/3 3>> f", "keep\n", "", false},
+    {"proc_self_fd", "{ echo hdr; \"$QUENVALE\" in.wav /proc/self/fd/1; } > f", "hdr\n", "", false},
+    {"a_link_to_dev_stdout", "echo keep > f; \"$QUENVALE\" in.wav link-to-stdout >> f", "keep\n", "", false},
+    {"dev_stdout_into_a_pipe", "\"$QUENVALE\" in.wav /dev/stdout | cat > f", "", "", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, DescriptorName, ::testing::ValuesIn(name_cases),
@@ -85,15 +85,16 @@ TEST(DescriptorName, ClosedOrUnfitStreamsAreRefused) {
         const char *says;
     };
     const refusal cases[] = {
-        {"$QUENVALE in.wav - >&-", 1, "quenvale: standard output is closed; there is nothing to write to\n"},
-        {"$QUENVALE in.wav /dev/stdout >&-", 1,
+        {"\"$QUENVALE\" in.wav - >&-", 1, "quenvale: standard output is closed; there is nothing to write to\n"},
+        {"\"$QUENVALE\" in.wav /dev/stdout >&-", 1,
          "quenvale: /dev/stdout: standard output is closed; there is nothing to write to\n"},
-        {"$QUENVALE - out.wav <&-", 1, "quenvale: standard input is closed; there is nothing to read\n"},
-        {"$QUENVALE /dev/stdin out.wav <&-", 1,
+        {"\"$QUENVALE\" - out.wav <&-", 1, "quenvale: standard input is closed; there is nothing to read\n"},
+        {"\"$QUENVALE\" /dev/stdin out.wav <&-", 1,
          "quenvale: /dev/stdin: standard input is closed; there is nothing to read\n"},
-        {"$QUENVALE in.wav /dev/stdin < in.wav", 1, "quenvale: /dev/stdin: descriptor 0 is open for reading only\n"},
-        {"$QUENVALE in.wav /dev/fd/987", 1, "quenvale: /dev/fd/987: descriptor 987 is not open\n"},
-        {"$QUENVALE --params >&-", 1, "quenvale: cannot write to standard output: it is closed\n"},
+        {"\"$QUENVALE\" in.wav /dev/stdin < in.wav", 1,
+         "quenvale: /dev/stdin: descriptor 0 is open for reading only\n"},
+        {"\"$QUENVALE\" in.wav /dev/fd/987", 1, "quenvale: /dev/fd/987: descriptor 987 is not open\n"},
+        {"\"$QUENVALE\" --params >&-", 1, "quenvale: cannot write to standard output: it is closed\n"},
     };
     for (const refusal &c : cases) {
         scratch_folder folder;
@@ -110,8 +111,8 @@ TEST(DescriptorName, ClosedOrUnfitStreamsAreRefused) {
 TEST(DescriptorName, DevStdinIsReadAsStandardInputIs) {
     scratch_folder folder;
     write_audio(folder.path("in.wav"), test_signal(20000, 2), 2, rate, wav16);
-    const command_result result =
-        run_shell("cat in.wav | $QUENVALE /dev/stdin named.wav && cat in.wav | $QUENVALE - dash.wav", folder.root());
+    const command_result result = run_shell(
+        "cat in.wav | \"$QUENVALE\" /dev/stdin named.wav && cat in.wav | \"$QUENVALE\" - dash.wav", folder.root());
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(read_bytes(folder.path("named.wav")), read_bytes(folder.path("dash.wav")));
     EXPECT_EQ(read_audio(folder.path("named.wav")).samples, library_render(test_signal(20000, 2)));

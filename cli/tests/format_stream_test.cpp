@@ -38,12 +38,12 @@ TEST_P(TypeToAPipe, StreamsAndReadsBackWholeOrIsRefusedUpFront) {
     const std::vector<int16_t> input = test_signal(30000, 2);
     write_audio(folder.path("in.wav"), input, 2, rate, wav16);
     const std::string type = c.type;
-    const command_result result = run_shell("$QUENVALE " + transparent + " -t " + type +
+    const command_result result = run_shell("\"$QUENVALE\" " + transparent + " -t " + type +
                                                 " in.wav - | cat > stream; echo $? > status; "
-                                                "$QUENVALE " +
+                                                "\"$QUENVALE\" " +
                                                 transparent +
                                                 " - back.wav < /dev/null 2>/dev/null; "
-                                                "cat stream | $QUENVALE " +
+                                                "cat stream | \"$QUENVALE\" " +
                                                 transparent + " - back.wav",
                                             folder.root());
     if (!c.streams) {
@@ -106,7 +106,8 @@ TEST(TypeRefusal, NamesAndRatesThatCannotDeliver) {
         write_audio(folder.path("in.wav"), test_signal(3000, 2), 2, 44100, wav16);
         write_audio(folder.path("in48.wav"), test_signal(3000, 2), 2, 48000, wav16);
         const auto before = folder.snapshot();
-        const command_result result = run_shell(std::string("$QUENVALE ") + c.options + " in.wav out.x", folder.root());
+        const command_result result =
+            run_shell(std::string("\"$QUENVALE\" ") + c.options + " in.wav out.x", folder.root());
         EXPECT_EQ(result.exit_code, 2) << c.options;
         EXPECT_TRUE(result.err.starts_with(c.says)) << result.err;
         EXPECT_TRUE(folder.snapshot() == before) << c.options;
@@ -127,8 +128,8 @@ TEST_P(ReadFromAPipe, GivesWhatTheFileGives) {
     const read_case &c = GetParam();
     scratch_folder folder;
     write_audio(folder.path(std::string("in.") + c.name), test_signal(30000, 2), 2, rate, c.format);
-    const command_result result = run_shell(std::string("$QUENVALE in.") + c.name + " from-file.wav && cat in." +
-                                                c.name + " | $QUENVALE - from-pipe.wav",
+    const command_result result = run_shell(std::string("\"$QUENVALE\" in.") + c.name + " from-file.wav && cat in." +
+                                                c.name + " | \"$QUENVALE\" - from-pipe.wav",
                                             folder.root());
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(read_bytes(folder.path("from-pipe.wav")), read_bytes(folder.path("from-file.wav")));
@@ -200,7 +201,7 @@ TEST(WavFromAPipe, ChunksOfAnySizeBeforeAndAfterTheSamples) {
     for (const size_case &c : cases) {
         write_bytes(folder.path("rec.wav"), recorder_wav(samples, c.size));
         const command_result result =
-            run_shell("cat rec.wav | $QUENVALE - - > piped.wav && $QUENVALE rec.wav named.wav", folder.root());
+            run_shell("cat rec.wav | \"$QUENVALE\" - - > piped.wav && \"$QUENVALE\" rec.wav named.wav", folder.root());
         ASSERT_EQ(result.exit_code, 0) << c.name << ": " << result.err;
         const std::vector<int16_t> piped = read_audio(folder.path("piped.wav")).samples;
         if (!c.reads_the_list_chunk_as_audio) {
@@ -227,7 +228,7 @@ TEST(WavFromAPipe, Rf64SizesAndAStreamCutShort) {
     const std::string samples(reinterpret_cast<const char *>(input.data()), input.size() * 2);
     write_bytes(folder.path("cut.wav"), recorder_wav(samples, samples.size(), 30000));
     const command_result result =
-        run_shell("cat in.rf64 | $QUENVALE - out.wav && cat cut.wav | $QUENVALE - cut-out.wav", folder.root());
+        run_shell("cat in.rf64 | \"$QUENVALE\" - out.wav && cat cut.wav | \"$QUENVALE\" - cut-out.wav", folder.root());
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(read_audio(folder.path("out.wav")).samples, library_render(input));
     EXPECT_EQ(result.err,

@@ -47,24 +47,24 @@ TEST_P(Message, SaysWhatHappened) {
 }
 
 const message_case message_cases[] = {
-    {"folders_as_batch_inputs", "$QUENVALE --output-dir o2 d1 d2/", 2,
+    {"folders_as_batch_inputs", "\"$QUENVALE\" --output-dir o2 d1 d2/", 2,
      "quenvale: d1/ is a folder; give the audio files in it (d1/*.wav)\n"},
-    {"jobs_not_a_number", "$QUENVALE -j abc --output-dir out in.wav", 2,
+    {"jobs_not_a_number", "\"$QUENVALE\" -j abc --output-dir out in.wav", 2,
      "quenvale: --jobs: \"abc\" is not a whole number from 1 to 1024 (see --help)\n"},
-    {"jobs_above_the_range", "$QUENVALE -j 1025 --output-dir out in.wav", 2,
+    {"jobs_above_the_range", "\"$QUENVALE\" -j 1025 --output-dir out in.wav", 2,
      "quenvale: --jobs: \"1025\" is not a whole number from 1 to 1024 (see --help)\n"},
-    {"delay_of_twenty_digits", "$QUENVALE -d 99999999999999999999 in.wav out.wav", 2,
+    {"delay_of_twenty_digits", "\"$QUENVALE\" -d 99999999999999999999 in.wav out.wav", 2,
      "quenvale: --delay: 99999999999999999999 is outside 1..90\n"},
-    {"delay_below_its_range", "$QUENVALE -d -99999999999999999999 in.wav out.wav", 2,
+    {"delay_below_its_range", "\"$QUENVALE\" -d -99999999999999999999 in.wav out.wav", 2,
      "quenvale: --delay: -99999999999999999999 is outside 1..90\n"},
-    {"empty_preset", "$QUENVALE -p '' in.wav out.wav", 2,
+    {"empty_preset", "\"$QUENVALE\" -p '' in.wav out.wav", 2,
      "quenvale: --preset: give a preset's name; there are fold, grainy, sputter, metallic, ringing, square-fuzz, "
      "flipped, glitch, whistle (see --help)\n"},
-    {"ogg_cut_short", "$QUENVALE pluck.ogg out.wav", 1,
+    {"ogg_cut_short", "\"$QUENVALE\" pluck.ogg out.wav", 1,
      "quenvale: pluck.ogg: is damaged or cut short (Ogg); nothing was written\n"},
-    {"ogg_cut_short_from_a_pipe", "cat pluck.ogg | $QUENVALE - out.wav", 1,
+    {"ogg_cut_short_from_a_pipe", "cat pluck.ogg | \"$QUENVALE\" - out.wav", 1,
      "quenvale: standard input: is damaged or cut short (Ogg); nothing was written\n"},
-    {"ogg_header_cut_short", "head -c 100 pluck.ogg | $QUENVALE - out.wav", 1,
+    {"ogg_header_cut_short", "head -c 100 pluck.ogg | \"$QUENVALE\" - out.wav", 1,
      "quenvale: standard input: is damaged or cut short (Ogg)\n"},
 };
 
@@ -85,7 +85,8 @@ TEST(Message, BatchFailuresSayWhatWasWritten) {
     for (const summary_case &c : cases) {
         scratch_folder folder;
         arrange(folder);
-        const command_result result = run_shell(std::string("$QUENVALE --output-dir out ") + c.files, folder.root());
+        const command_result result =
+            run_shell(std::string("\"$QUENVALE\" --output-dir out ") + c.files, folder.root());
         EXPECT_EQ(result.exit_code, 1);
         EXPECT_TRUE(result.err.ends_with(c.last_line)) << result.err;
     }
@@ -94,8 +95,8 @@ TEST(Message, BatchFailuresSayWhatWasWritten) {
 TEST(Message, PlusSignIsReadAsTheNumber) {
     scratch_folder folder;
     arrange(folder);
-    const command_result result = run_shell("$QUENVALE -d +5 -j +2 --output-dir plus in.wav && "
-                                            "$QUENVALE -d 5 in.wav five.wav",
+    const command_result result = run_shell("\"$QUENVALE\" -d +5 -j +2 --output-dir plus in.wav && "
+                                            "\"$QUENVALE\" -d 5 in.wav five.wav",
                                             folder.root());
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(read_bytes(folder.path("plus/in.wav")), read_bytes(folder.path("five.wav")));
@@ -105,7 +106,7 @@ TEST(Message, PlusSignIsReadAsTheNumber) {
 TEST(Message, OutputFolderIsMadeWithItsParents) {
     scratch_folder folder;
     arrange(folder);
-    const command_result result = run_shell("$QUENVALE --output-dir a/b/c in.wav", folder.root());
+    const command_result result = run_shell("\"$QUENVALE\" --output-dir a/b/c in.wav", folder.root());
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(read_audio(folder.path("a/b/c/in.wav")).samples, library_render(test_signal(3000, 2)));
 }
@@ -115,9 +116,10 @@ TEST(Message, ZeroFrameInputGivesAZeroFrameOutput) {
     scratch_folder folder;
     write_audio(folder.path("silent.wav"), {}, 2, rate, wav16);
     write_audio(folder.path("silent.aiff"), {}, 1, 48000, SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
-    const command_result result = run_shell("$QUENVALE silent.wav one.wav && $QUENVALE --output-dir out silent.wav "
-                                            "silent.aiff && cat silent.wav | $QUENVALE - - > piped.wav",
-                                            folder.root());
+    const command_result result =
+        run_shell("\"$QUENVALE\" silent.wav one.wav && \"$QUENVALE\" --output-dir out silent.wav "
+                  "silent.aiff && cat silent.wav | \"$QUENVALE\" - - > piped.wav",
+                  folder.root());
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.err, "");
     for (const char *name : {"one.wav", "out/silent.wav", "out/silent.aiff", "piped.wav"}) {

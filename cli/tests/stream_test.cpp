@@ -74,23 +74,23 @@ TEST_P(Pipeline, MatchesTheFileToFileRun) {
 
 const pipe_case pipe_cases[] = {
     {"sox_flac_through_both_ends",
-     "sox in.flac -t wav - | $QUENVALE - - | sox -t wav - out.flac; sox out.flac -b 16 out.wav"},
-    {"ffmpeg_writes_the_input", "ffmpeg -v error -i in.wav -f wav - | $QUENVALE - out.wav"},
-    {"ffmpeg_reads_the_output", "$QUENVALE in.wav - | ffmpeg -v error -f wav -i - -c:a pcm_s16le -y out.wav"},
+     "sox in.flac -t wav - | \"$QUENVALE\" - - | sox -t wav - out.flac; sox out.flac -b 16 out.wav"},
+    {"ffmpeg_writes_the_input", "ffmpeg -v error -i in.wav -f wav - | \"$QUENVALE\" - out.wav"},
+    {"ffmpeg_reads_the_output", "\"$QUENVALE\" in.wav - | ffmpeg -v error -f wav -i - -c:a pcm_s16le -y out.wav"},
     {"quenvale_reads_its_own_stream",
-     "$QUENVALE --delay 1 --feedback 0 --threshold-gain 0 --offset 50 in.wav - | $QUENVALE - out.wav "
-     "&& $QUENVALE - out.wav < in.wav"},
-    {"sizes_zero_from_a_pipe", "cat sizes-0.wav | $QUENVALE - out.wav"},
-    {"sizes_all_ones_from_a_pipe", "cat sizes-4294967295.wav | $QUENVALE - out.wav"},
-    {"sox_unknown_length_from_a_pipe", "cat sizes-2147479552.wav | $QUENVALE - out.wav"},
-    {"sizes_zero_in_a_file", "$QUENVALE sizes-0.wav out.wav"},
-    {"sizes_all_ones_in_a_file", "$QUENVALE sizes-4294967295.wav out.wav"},
-    {"rf64_sizes_zero_in_a_file", "$QUENVALE sizes-0.rf64 out.wav"},
-    {"rf64_sizes_all_ones_in_a_file", "$QUENVALE sizes-all-ones.rf64 out.wav"},
-    {"rf64_sizes_zero_from_a_pipe", "cat sizes-0.rf64 | $QUENVALE - out.wav"},
-    {"flac_named_by_type", "$QUENVALE --type flac in.wav - | sox -t flac - -b 16 out.wav"},
-    {"au_named_by_type", "$QUENVALE --type au in.wav - | sox -V1 -t au - -b 16 out.wav"},
-    {"fifo_as_input", "mkfifo live.wav; cat in.wav > live.wav & $QUENVALE live.wav out.wav; wait"},
+     "\"$QUENVALE\" --delay 1 --feedback 0 --threshold-gain 0 --offset 50 in.wav - | \"$QUENVALE\" - out.wav "
+     "&& \"$QUENVALE\" - out.wav < in.wav"},
+    {"sizes_zero_from_a_pipe", "cat sizes-0.wav | \"$QUENVALE\" - out.wav"},
+    {"sizes_all_ones_from_a_pipe", "cat sizes-4294967295.wav | \"$QUENVALE\" - out.wav"},
+    {"sox_unknown_length_from_a_pipe", "cat sizes-2147479552.wav | \"$QUENVALE\" - out.wav"},
+    {"sizes_zero_in_a_file", "\"$QUENVALE\" sizes-0.wav out.wav"},
+    {"sizes_all_ones_in_a_file", "\"$QUENVALE\" sizes-4294967295.wav out.wav"},
+    {"rf64_sizes_zero_in_a_file", "\"$QUENVALE\" sizes-0.rf64 out.wav"},
+    {"rf64_sizes_all_ones_in_a_file", "\"$QUENVALE\" sizes-all-ones.rf64 out.wav"},
+    {"rf64_sizes_zero_from_a_pipe", "cat sizes-0.rf64 | \"$QUENVALE\" - out.wav"},
+    {"flac_named_by_type", "\"$QUENVALE\" --type flac in.wav - | sox -t flac - -b 16 out.wav"},
+    {"au_named_by_type", "\"$QUENVALE\" --type au in.wav - | sox -V1 -t au - -b 16 out.wav"},
+    {"fifo_as_input", "mkfifo live.wav; cat in.wav > live.wav & \"$QUENVALE\" live.wav out.wav; wait"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Pipeline, ::testing::ValuesIn(pipe_cases),
@@ -104,9 +104,9 @@ TEST(StandardOutput, StreamReadsBackToItsEnd) {
     scratch_folder folder;
     const std::vector<int16_t> input = test_signal(frames, 2);
     write_audio(folder.path("in.wav"), input, 2, rate, wav16);
-    const command_result result = run_shell(
-        "$QUENVALE in.wav - | cat > stream.wav && $QUENVALE in.wav - > file.wav && $QUENVALE in.wav - >> appended.wav",
-        folder.root());
+    const command_result result = run_shell("\"$QUENVALE\" in.wav - | cat > stream.wav && \"$QUENVALE\" in.wav - > "
+                                            "file.wav && \"$QUENVALE\" in.wav - >> appended.wav",
+                                            folder.root());
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const auto data_size = [&](const char *name) {
         const std::string bytes = read_bytes(folder.path(name));
@@ -134,7 +134,7 @@ TEST(StandardOutput, MemoryDoesNotGrowWithTheLength) {
         // The peak is the largest of the pipeline's processes, sox's and wc's
         // being small and fixed.
         const command_result result = run_shell("sox -n -r 44100 -c 2 -b 16 -t wav - synth " + std::to_string(seconds) +
-                                                    " sine 440 | $QUENVALE - - | wc -c",
+                                                    " sine 440 | \"$QUENVALE\" - - | wc -c",
                                                 folder.root());
         ASSERT_EQ(result.exit_code, 0) << result.err;
         EXPECT_EQ(std::stoll(result.out), 44 + int64_t{4} * 44100 * seconds);
@@ -152,8 +152,8 @@ TEST(StandardOutput, ReaderThatGoesAwayEndsTheRunQuietly) {
         write_audio(folder.path("in.wav"), test_signal(200000, 2), 2, rate, wav16);
         const auto before = folder.snapshot();
         const command_result result =
-            run_shell("$QUENVALE in.wav - 2> err.txt | head -c 100 > /dev/null; cat err.txt; rm err.txt", folder.root(),
-                      [&] { std::signal(SIGPIPE, pipe_signal_ignored ? SIG_IGN : SIG_DFL); });
+            run_shell("\"$QUENVALE\" in.wav - 2> err.txt | head -c 100 > /dev/null; cat err.txt; rm err.txt",
+                      folder.root(), [&] { std::signal(SIGPIPE, pipe_signal_ignored ? SIG_IGN : SIG_DFL); });
         EXPECT_EQ(result.exit_code, 0) << result.err;
         EXPECT_EQ(result.out, "") << "ignored SIGPIPE: " << pipe_signal_ignored;
         EXPECT_EQ(folder.snapshot(), before);
