@@ -29,6 +29,12 @@ constexpr int32_t windows_below_delay = 8;
 // the window's arrays stay in L1. Rows: delay 1 and 7.
 constexpr int32_t window_frames = 64;
 
+// Blocks shorter than this at the windows' delays take the frame-by-frame
+// definition: a shorter block would pay a whole staged window, more than the
+// definition costs for it. Rows: delay 1 at 1, 16 and 32 frames, and the
+// short-block table.
+constexpr int32_t windows_from_frames = 10;
+
 // Frames decided from the lines before a block's first window, where the
 // lines do not wrap: a fixed count (one 16-lane vector) maps better than
 // `delay` frames. At least every delay of the windows. Rows: delay 1 to 7 at
@@ -58,10 +64,12 @@ constexpr int32_t plain_step_vector_registers = 16;
 // must take every delay below it.
 static_assert(windows_below_delay >= short_run_frames);
 static_assert(short_run_frames < long_run_frames);
+static_assert(windows_from_frames <= window_frames);
 
 // ---- The choice --------------------------------------------------------------
 
 enum class render_path {
+    frame_by_frame,             // delay < windows_below_delay, frames < windows_from_frames
     windows,                    // delay < windows_below_delay
     rows,                       // rows of `delay` frames in row_capacity(delay) lanes
     long_runs,                  // runs of long_run_frames, plain step
@@ -88,7 +96,8 @@ constexpr bool takes_rows(int32_t delay, int32_t frames, int32_t vector_register
 // target with `vector_registers` vector registers. Buffers that overlap take
 // the frame-by-frame definition instead, whatever this says.
 constexpr render_path choose_path(int32_t delay, int32_t frames, int32_t vector_registers) {
-    if (delay < windows_below_delay) return render_path::windows;
+    if (delay < windows_below_delay)
+        return frames < windows_from_frames ? render_path::frame_by_frame : render_path::windows;
     if (takes_rows(delay, frames, vector_registers)) return render_path::rows;
     if (delay >= 2 * long_run_frames && vector_registers >= plain_step_vector_registers) return render_path::long_runs;
     if (delay >= long_run_frames) return render_path::long_runs_short_path_step;

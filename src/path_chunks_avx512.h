@@ -218,25 +218,37 @@ QUENVALE_AVX512_FUNCTION inline __m512i kept_input(const chunk_effect &c, __m512
     return _mm512_add_epi16(_mm512_mullo_epi16(x, c.kept_low_factor), _mm512_mulhi_epi16(x, c.kept_high_factor));
 }
 
-// inside(x, t) of path_windows.h's arithmetic: min(t, 0) < x < max(t, 0).
+// inside(x, t) of path_windows.h's arithmetic: min(t, 0) < x < max(t, 0),
+// as min(t, 0) + 1 <= x <= max(t, 0) - 1 (neither bound can wrap), the second
+// compare under the first's mask, so that the mask stays in a mask register.
 QUENVALE_AVX512_FUNCTION inline __mmask32 inside_lanes(__m512i x, __m512i threshold) {
-    const __m512i zero = _mm512_setzero_si512();
-    return static_cast<__mmask32>(~(_mm512_cmple_epi16_mask(x, _mm512_min_epi16(threshold, zero)) |
-                                    _mm512_cmpge_epi16_mask(x, _mm512_max_epi16(threshold, zero))));
+    const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi16(1);
+    const __m512i above = _mm512_add_epi16(_mm512_min_epi16(threshold, zero), one);
+    const __m512i below = _mm512_sub_epi16(_mm512_max_epi16(threshold, zero), one);
+    return _mm512_mask_cmple_epi16_mask(_mm512_cmpge_epi16_mask(x, above), x, below);
 }
 
-// One bit per lane of the chunk, lane 0 lowest.
-QUENVALE_AVX512_FUNCTION inline uint64_t inside_chunk(const chunk_effect &c, const chunk &x, const chunk &delayed) {
-    const uint64_t low = inside_lanes(x.low, _mm512_mullo_epi16(c.gain, delayed.low));
-    const uint64_t high = inside_lanes(x.high, _mm512_mullo_epi16(c.gain, delayed.high));
-    return low | high << 32;
+// One mask bit per lane of the chunk.
+struct chunk_mask {
+    __mmask32 low, high;
+};
+
+QUENVALE_AVX512_FUNCTION inline chunk_mask inside_chunk(const chunk_effect &c, const chunk &x, const chunk &delayed) {
+    return {inside_lanes(x.low, _mm512_mullo_epi16(c.gain, delayed.low)),
+            inside_lanes(x.high, _mm512_mullo_epi16(c.gain, delayed.high))};
+}
+
+// The chunk's mask bits as one word, lane 0 lowest, and back.
+constexpr uint64_t chunk_word(chunk_mask m) { return uint64_t{m.low} | uint64_t{m.high} << 32; }
+constexpr chunk_mask chunk_lanes_of(uint64_t word) {
+    return {static_cast<__mmask32>(word), static_cast<__mmask32>(word >> 32)};
 }
 
 // The block's outputs and the line inputs under the decisions `replace`.
 QUENVALE_AVX512_FUNCTION inline chunk finish_chunk(const chunk_effect &c, const chunk &x, const chunk &kept,
-                                                   const chunk &replaced, uint64_t replace, int16_t *samples,
+                                                   const chunk &replaced, chunk_mask replace, int16_t *samples,
                                                    int32_t frames, const open_line &left, const open_line &right) {
-    const auto low = static_cast<__mmask32>(replace), high = static_cast<__mmask32>(replace >> 32);
+    const __mmask32 low = replace.low, high = replace.high;
     const chunk out = {_mm512_add_epi16(_mm512_mask_blend_epi16(low, x.low, c.replacement), c.offset),
                        _mm512_add_epi16(_mm512_mask_blend_epi16(high, x.high, c.replacement), c.offset)};
     store_block(out, frames, samples);
@@ -294,14 +306,14 @@ template <int32_t Delay>
         const chunk replaced = {_mm512_add_epi16(x.low, c.replaced_share), _mm512_add_epi16(x.high, c.replaced_share)};
         if constexpr (Delay < chunk_frames) {
             const chunk kept_pair[2] = {earlier_kept, kept}, replaced_pair[2] = {earlier_replaced, replaced};
-            const uint64_t if_kept = inside_chunk(c, x, frames_at<chunk_frames - Delay>(kept_pair));
-            const uint64_t if_replaced = inside_chunk(c, x, frames_at<chunk_frames - Delay>(replaced_pair));
+            const uint64_t if_kept = chunk_word(inside_chunk(c, x, frames_at<chunk_frames - Delay>(kept_pair)));
+            const uint64_t if_replaced = chunk_word(inside_chunk(c, x, frames_at<chunk_frames - Delay>(replaced_pair)));
             earlier_decided = resolve_chains<Delay>(if_kept, if_kept ^ if_replaced, earlier_decided);
-            finish_chunk(c, x, kept, replaced, earlier_decided, samples, n, left, right);
+            finish_chunk(c, x, kept, replaced, chunk_lanes_of(earlier_decided), samples, n, left, right);
             earlier_kept = kept;
             earlier_replaced = replaced;
         } else {
-            const uint64_t replace = inside_chunk(c, x, frames_at<chunk_history_frames - Delay>(history));
+            const chunk_mask replace = inside_chunk(c, x, frames_at<chunk_history_frames - Delay>(history));
             const chunk written = finish_chunk(c, x, kept, replaced, replace, samples, n, left, right);
             history[0] = history[1];
             history[1] = history[2];

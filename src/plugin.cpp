@@ -59,6 +59,7 @@ inline void process_on(const plugin_record &record, int16_t *samples, int32_t fr
 #endif
         } else {
             switch (choose_path(e.delay, frames, target_vector_registers)) {
+            case render_path::frame_by_frame: frame_by_frame(e, samples, frames, left, right); break;
             case render_path::windows: render_windows_for_delay(e, samples, frames, left, right); break;
             case render_path::rows: render_rows_for_delay(e, samples, frames, left, right); break;
             case render_path::long_runs: render_runs<long_run_frames, step>(e, samples, frames, left, right); break;

@@ -73,8 +73,8 @@ std::vector<int> boundary_lengths() {
     using namespace core;
     std::vector<int> lengths =
         around({0, short_run_frames, long_run_frames, 2 * long_run_frames, 3 * row_capacity_step, 4 * row_capacity_step,
-                first_decided_frames, window_frames, window_frames + windows_below_delay, 2 * window_frames,
-                2 * window_frames + windows_below_delay, rows_from_frames, 2 * rows_from_frames});
+                first_decided_frames, windows_from_frames, window_frames, window_frames + windows_below_delay,
+                2 * window_frames, 2 * window_frames + windows_below_delay, rows_from_frames, 2 * rows_from_frames});
     lengths.insert(lengths.end(), {3, 5, 47, 70, 100, 135, 257});
     return lengths;
 }

@@ -103,7 +103,7 @@ std::vector<path_case> target_paths() {
 std::vector<int32_t> lengths(int32_t unit, int32_t delay) {
     std::set<int32_t> at;
     for (const int32_t boundary : {1, unit, 2 * unit, 3 * unit + delay, core::window_frames + delay,
-                                   core::first_decided_frames, core::rows_from_frames})
+                                   core::first_decided_frames, core::rows_from_frames, core::windows_from_frames})
         for (const int32_t n : {boundary - 1, boundary, boundary + 1})
             if (n >= 1) at.insert(n);
     at.insert(7 * unit + 3);
@@ -239,6 +239,18 @@ TEST(ChunksPath, MatchesTheModelOnAnySixteenBitParameters) {
         }
     }
 }
+
+// Blocks longer than the ring, which the chunks' stores go round twice, at
+// the delays either side of each change of how a chunk reads earlier lanes.
+TEST(ChunksPath, MatchesTheModelOnBlocksLongerThanTheRing) {
+    std::mt19937 rng(29);
+    for (const int32_t delay : {1, 16, 17, 31, 32, 33, 63, 64, 65, 90}) {
+        path_beside_model t(rng, PLUGIN_RING_SIZE - 5, PLUGIN_RING_SIZE - 40);
+        const parameter_values params = random_params(rng, ranges, static_cast<int16_t>(delay));
+        ASSERT_EQ(t.render(core::render_chunks_for_delay, params, material(rng, 2 * std::size_t{6007})), "")
+            << "delay " << delay;
+    }
+}
 #endif
 
 // What the tuning gives, written out: a retuning changes this table on purpose.
@@ -250,7 +262,9 @@ struct choice_case {
 TEST(PathChoice, LiteralTable) {
     using enum core::render_path;
     const choice_case cases[] = {
-        {1, 1, 16, windows},
+        {1, 1, 16, frame_by_frame},
+        {7, 9, 16, frame_by_frame},
+        {1, 10, 16, windows},
         {7, 1 << 20, 16, windows},
         {8, 64, 16, short_runs_short_path_step},
         {9, 1, 16, rows},

@@ -33,3 +33,8 @@ inline void quenvale_mask_storeu_epi16(void *to, simde__mmask32 mask, simde__m51
 
 #define _mm512_maskz_loadu_epi16(mask, from) quenvale_maskz_loadu_epi16(mask, from)
 #define _mm512_mask_storeu_epi16(to, mask, value) quenvale_mask_storeu_epi16(to, mask, value)
+
+// SIMDe 0.7.4's alias for the masked 16-bit compare takes four arguments
+// where the intrinsic takes three.
+#undef _mm512_mask_cmple_epi16_mask
+#define _mm512_mask_cmple_epi16_mask(mask, a, b) simde_mm512_mask_cmple_epi16_mask(mask, a, b)
