@@ -210,7 +210,8 @@ which {reach} on this machine.
 ## process_batch
 
 256 clips of 2 s (44.1 kHz, `int16`, one array `(256, 2, 88200)`), at the default settings: 90 MB in and
-90 MB out, so past a few threads the memory's bandwidth, not the processors, sets the pace.
+90 MB out, so past a few threads the memory's bandwidth, not the processors, sets the pace. Each
+repetition's result reuses the memory of the one before, as a loop of batches does.
 
 | jobs | ms | speed-up over 1 job | share of linear |
 |-----:|---:|--------------------:|-----------------|
