@@ -106,9 +106,22 @@ def process_rows(quenvale, core_bench, repetitions, cpu):
                         target = TARGETS[dtype]
                         rows.append(f"| `{dtype}` | {layout} | {how} | {size} | {ns:.3f} | {core[size]:.3f} | "
                                     f"{ratio:.2f}x (<= {target}: {'met' if ratio <= target else 'MISSED'}) |")
+        floor = call_floor(quenvale, repetitions)
     finally:
         os.sched_setaffinity(0, before)
-    return rows
+    return rows, floor, core[min(CALL_SIZES)]
+
+
+def call_floor(quenvale, repetitions, calls=100000):
+    """Nanoseconds of the cheapest call into the extension: reading a parameter (pybind11, the effect's lock)."""
+    effect = quenvale.Effect()
+    calls_range = range(calls)
+
+    def read():
+        for _ in calls_range:
+            effect.delay
+
+    return best(repetitions, read) * 1e9 / calls
 
 
 def batch_rows(quenvale, repetitions):
@@ -167,10 +180,13 @@ def main():
     sys.path.insert(0, str(build / "python"))
     import quenvale
 
-    process = process_rows(quenvale, build / "python" / "quenvale_python_core_bench", arguments.repetitions,
-                           arguments.cpu)
+    process, floor, core_small = process_rows(quenvale, build / "python" / "quenvale_python_core_bench",
+                                              arguments.repetitions, arguments.cpu)
     batch, cores = batch_rows(quenvale, arguments.repetitions)
     corpus = corpus_rows(quenvale, build / "cli" / "quenvale", arguments.repetitions, cores)
+    small = min(CALL_SIZES)
+    allowance = 0.2 * core_small * small  # ns a call may add to the core's render within 1.2 times
+    reach = "cannot be met by any call from Python" if floor > allowance else "leaves little beside that call"
     stamp = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     text = f"""# Python module benchmark
 
@@ -181,8 +197,11 @@ Written by `/usr/bin/python3 python/bench/bench_python.py --repetitions {argumen
 
 Nanoseconds per frame over {FRAMES} frames at the default settings, in calls of the given size, each with a
 new result array or rendering into the input (`out=`), pinned to one processor; the core is its own render of
-the same frames in calls of the same size, from C++ (`quenvale_python_core_bench`). A call costs about a
-microsecond of Python and pybind11 whatever its size, which is what the 256-frame rows show.
+the same frames in calls of the same size, from C++ (`quenvale_python_core_bench`). Each call also pays a
+fixed cost of Python and numpy (the call, the result array) whatever its size, which is what the 256-frame
+rows show. The cheapest call into the extension at all, reading `Effect.delay`, takes {floor:.0f} ns here;
+within 1.2 times the core at {small} frames leaves {allowance:.0f} ns a call for everything but the render,
+which {reach} on this machine.
 
 | dtype | layout | result | frames per call | process ns | core ns | process / core |
 |-------|--------|--------|----------------:|-----------:|--------:|----------------|
@@ -191,7 +210,8 @@ microsecond of Python and pybind11 whatever its size, which is what the 256-fram
 ## process_batch
 
 256 clips of 2 s (44.1 kHz, `int16`, one array `(256, 2, 88200)`), at the default settings: 90 MB in and
-90 MB out, so past a few threads the memory's bandwidth, not the processors, sets the pace.
+90 MB out, so past a few threads the memory's bandwidth, not the processors, sets the pace. Each
+repetition's result reuses the memory of the one before, as a loop of batches does.
 
 | jobs | ms | speed-up over 1 job | share of linear |
 |-----:|---:|--------------------:|-----------------|

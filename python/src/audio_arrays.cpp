@@ -127,6 +127,13 @@ std::pair<const char *, const char *> extent(const audio_view &view) {
 } // namespace
 
 sample_type sample_type_of(const py::array &array, const std::string &what) {
+    // The usual dtypes by their number, without making descriptors to compare.
+    const auto *descriptor = py::detail::array_descriptor_proxy(py::detail::array_proxy(array.ptr())->descr);
+    if (descriptor->byteorder == '=') {
+        if (descriptor->type_num == py::detail::npy_api::NPY_SHORT_) return sample_type::int16;
+        if (descriptor->type_num == py::detail::npy_api::NPY_FLOAT_) return sample_type::float32;
+        if (descriptor->type_num == py::detail::npy_api::NPY_DOUBLE_) return sample_type::float64;
+    }
     const py::dtype dtype = array.dtype();
     if (dtype.equal(py::dtype::of<int16_t>())) return sample_type::int16;
     if (dtype.equal(py::dtype::of<float>())) return sample_type::float32;
@@ -181,9 +188,14 @@ audio_shape read_shape(py::handle object, layout_choice layout, const std::strin
 }
 
 py::array new_result(const audio_shape &shape) {
-    const std::vector<py::ssize_t> dims =
-        shape.planar ? std::vector<py::ssize_t>{2, shape.frames} : std::vector<py::ssize_t>{shape.frames, 2};
-    return py::array(dtype_of(shape.type), dims);
+    // Straight through numpy's API: py::array's shape is a vector, one more
+    // allocation per call. The samples are left as they come, unfilled.
+    Py_intptr_t dims[2] = {shape.planar ? 2 : shape.frames, shape.planar ? shape.frames : 2};
+    const auto &api = py::detail::npy_api::get();
+    PyObject *array = api.PyArray_NewFromDescr_(api.PyArray_Type_, dtype_of(shape.type).release().ptr(), 2, dims,
+                                                nullptr, nullptr, 0, nullptr);
+    if (array == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::array>(array);
 }
 
 void check_result_array(py::handle out, const audio_shape &shape) {

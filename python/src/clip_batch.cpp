@@ -2,6 +2,7 @@
 #include "clip_batch.h"
 
 #include "audio_arrays.h"
+#include "batch_memory.h"
 #include "effect.h"
 #include "parallel.h"
 #include "parameters.h"
@@ -92,7 +93,7 @@ py::object process_batch(py::handle clips, py::handle params, py::handle jobs) {
         if (array.ndim() != 3 || (array.shape(1) != 1 && array.shape(1) != 2))
             throw py::value_error("clips: expected a list of arrays or one array of shape (clips, 2, frames)");
         audio_shape shape{sample_type_of(array, "clips"), true, static_cast<int>(array.shape(1)), array.shape(2)};
-        py::array result(array.dtype(), std::vector<py::ssize_t>{array.shape(0), 2, array.shape(2)});
+        py::array result = new_batch_result(array.dtype(), {array.shape(0), 2, array.shape(2)});
         for (py::ssize_t c = 0; c < array.shape(0); ++c) {
             audio_view input{static_cast<char *>(const_cast<void *>(array.data())) + c * array.strides(0),
                              shape.type,

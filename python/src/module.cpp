@@ -5,6 +5,7 @@
 #include "files.h"
 #include "parameter_table.h"
 #include "parameters.h"
+#include "process_call.h"
 
 #include <pybind11/stl.h>
 
@@ -66,19 +67,7 @@ copy continues the stream exactly where the original stands.
         "from_preset", [](const std::string &name) { return std::make_unique<effect>(preset_values(name)); },
         py::arg("name"), "An Effect with the values of the preset called `name` (see quenvale.presets()).");
     for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) add_parameter(cls, i);
-    cls.def("process", &effect::process, py::arg("audio"), py::kw_only(), py::arg("out") = py::none(),
-            py::arg("layout") = py::none(), R"doc(
-Renders the next block of the stream and returns it.
-
-audio is int16, float32 or float64: interleaved (frames, 2) or planar (2, frames)
-stereo, or mono as (frames,), (frames, 1) or (1, frames), which is duplicated into
-both channels. Floats become round(x * 32768), halves away from zero, clamped,
-NaN as 0, and come back as x / 32768. The result has the input's dtype and layout,
-in stereo. A shape that reads both ways, (2, 2) or (1, 2), needs
-layout="interleaved" or layout="planar". out= renders into a given array of the
-result's dtype and shape, which may be the input itself. Consecutive calls
-behave like one long call. The GIL is released while the core renders.
-)doc");
+    add_process_method(cls);
     cls.def("reset", &effect::reset, "Clears both delay lines; the parameters stay.");
     cls.def_property_readonly("state", &effect::state, R"doc(
 The whole state as a dict: 'parameters' (name to value), 'positions' (the left and

@@ -146,3 +146,26 @@ def test_ctrl_c_stops_a_batch_and_the_interpreter_goes_on():
     assert child.returncode == 0 and lines[1] == "(1, 2, 10)", lines
     word, at = lines[0].split()
     assert word == "interrupted" and float(at) - sent < 2.0
+
+
+def test_large_results_reuse_memory_without_touching_live_ones(rng):
+    # Past 16 MB a freed result's memory goes to the next batch of its size.
+    clips = rng.integers(-32768, 32768, (50, 2, 88200), dtype=np.int16)
+    other = clips[::-1].copy()
+    settings = random_settings(rng, len(clips))
+    first = quenvale.process_batch(clips, settings, jobs=4)
+    for c in (0, 49):
+        np.testing.assert_array_equal(first[c], one_by_one([clips[c]], settings[c:c + 1])[0])
+    kept = first.copy()
+    second = quenvale.process_batch(other, jobs=3)
+    np.testing.assert_array_equal(first, kept)
+    np.testing.assert_array_equal(second[:2], quenvale.process_batch(other[:2], jobs=1))
+    address = first.ctypes.data
+    del first
+    again = quenvale.process_batch(clips, settings, jobs=2)
+    assert again.ctypes.data == address  # the case this test is for: the memory came back
+    np.testing.assert_array_equal(again, kept)
+    assert again.flags.owndata and again.flags.writeable and again.base is None
+    third = quenvale.process_batch(other, jobs=5)
+    np.testing.assert_array_equal(third, second)
+    np.testing.assert_array_equal(again, kept)

@@ -4,6 +4,7 @@ layout, on streams cut into random blocks, with random and out-of-range
 state, across pickling."""
 
 import copy
+import inspect
 import pickle
 
 import numpy as np
@@ -136,6 +137,18 @@ def test_out_renders_into_the_given_array_and_the_input_itself(rng):
     room[1:] = samples
     effect.process(room[1:], out=room[:-1])
     np.testing.assert_array_equal(room[:-1], Reference([20, 2, 8, 32, 50]).render(samples))
+
+
+def test_arguments_by_keyword_and_on_a_subclass(rng):
+    stereo = material(rng, 3000, np.int16)
+    expected = Reference([20, 2, 8, 32, 50]).render(stereo)
+
+    class Tagged(quenvale.Effect):
+        pass
+
+    np.testing.assert_array_equal(quenvale.Effect().process(audio=stereo, layout="interleaved"), expected)
+    np.testing.assert_array_equal(Tagged().process(stereo), expected)
+    assert str(inspect.signature(quenvale.Effect.process)) == "(self, /, audio, *, out=None, layout=None)"
 
 
 def test_strided_and_read_only_inputs(rng):
