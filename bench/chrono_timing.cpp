@@ -36,11 +36,7 @@ double ns_per_frame(const measurement &m) {
 } // namespace
 
 int main(int argc, char **argv) {
-    const std::string figures = take_figures_option(argc, argv);
-    if (argc > 1) {
-        std::fprintf(stderr, "usage: %s [--figures=PATH]\n", argv[0]);
-        return 2;
-    }
+    const std::string figures = figures_option_only(argc, argv);
     ratio_table table;
     for (const int32_t frames : block_frames) {
         const measurement pass{subject::in_place_pass, frames, 0};

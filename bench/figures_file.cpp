@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 std::string take_figures_option(int &argc, char **argv) {
@@ -16,6 +17,15 @@ std::string take_figures_option(int &argc, char **argv) {
             argv[kept++] = argv[i];
     }
     argc = kept;
+    return path;
+}
+
+std::string figures_option_only(int argc, char **argv) {
+    std::string path = take_figures_option(argc, argv);
+    if (argc > 1) {
+        std::fprintf(stderr, "usage: %s [--figures=PATH]\n", argv[0]);
+        std::exit(2);
+    }
     return path;
 }
 

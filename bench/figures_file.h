@@ -10,6 +10,10 @@
 // Removes `--figures=PATH` from the arguments and returns PATH ("" if absent).
 std::string take_figures_option(int &argc, char **argv);
 
+// For a benchmark that takes no other argument: PATH as above, or a usage
+// message and exit status 2 when anything else was given.
+std::string figures_option_only(int argc, char **argv);
+
 // Appends `table` to `path` unless `path` is empty; false, with a message on
 // stderr, if it cannot be written.
 bool write_figures(const ratio_table &table, const std::string &path);

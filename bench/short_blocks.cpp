@@ -98,11 +98,7 @@ void print(std::FILE *out, const std::vector<worst_call> &rows) {
 } // namespace
 
 int main(int argc, char **argv) {
-    const std::string figures = take_figures_option(argc, argv);
-    if (argc > 1) {
-        std::fprintf(stderr, "usage: %s [--figures=PATH]\n", argv[0]);
-        return 2;
-    }
+    const std::string figures = figures_option_only(argc, argv);
     std::vector<worst_call> rows;
     for (const int16_t delay : delays) rows.push_back(measure(delay));
     std::printf("One call of 1 to %d frames at random ring positions, against 40 ns + 1.25 x frames x the\n"
