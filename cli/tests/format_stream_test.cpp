@@ -63,7 +63,9 @@ TEST_P(TypeToAPipe, StreamsAndReadsBackWholeOrIsRefusedUpFront) {
     };
     const decoded_audio back = read_audio(folder.path("back.wav"));
     EXPECT_TRUE(whole(back.info.frames)) << back.info.frames;
-    if (c.lossless) EXPECT_EQ(back.samples, input);
+    if (c.lossless) {
+        EXPECT_EQ(back.samples, input);
+    }
     if (*c.ffmpeg_format == '\0') return;
     const command_result ffmpeg = run_shell(std::string("cat stream | ffmpeg -v error -f ") + c.ffmpeg_format +
                                                 " -i - -c:a pcm_s16le -y by-ffmpeg.wav",
@@ -71,7 +73,9 @@ TEST_P(TypeToAPipe, StreamsAndReadsBackWholeOrIsRefusedUpFront) {
     ASSERT_EQ(ffmpeg.exit_code, 0) << ffmpeg.err;
     const decoded_audio by_ffmpeg = read_audio(folder.path("by-ffmpeg.wav"));
     EXPECT_TRUE(whole(by_ffmpeg.info.frames)) << by_ffmpeg.info.frames;
-    if (c.lossless) EXPECT_EQ(by_ffmpeg.samples, input);
+    if (c.lossless) {
+        EXPECT_EQ(by_ffmpeg.samples, input);
+    }
 }
 
 const type_case type_cases[] = {
@@ -117,7 +121,6 @@ TEST(TypeRefusal, NamesAndRatesThatCannotDeliver) {
 struct read_case {
     const char *name;
     int format;
-    bool exact; // lossless: the pipe and the file give the same samples
 };
 
 void PrintTo(const read_case &c, std::ostream *out) { *out << c.name; }
