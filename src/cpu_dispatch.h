@@ -39,6 +39,11 @@
 //   the WebAssembly module.
 // - A build for one x86-64 target alone (AVX2 or AVX-512, see below) builds
 //   process() and the paths with flatten too, as that target's clone is.
+// - Where nothing is flattened (the baseline build, the 32-bit DLL, the
+//   WebAssembly module), one window's passes stay out of line
+//   (QUENVALE_OUT_OF_LINE_UNFLATTENED): GCC would inline them, since each
+//   window length calls them once, and the loop over windows comes out a
+//   tenth slower; flattened, they come out faster inlined.
 //
 // Load-time work, as a consequence: libgcc's CPU probe and these resolvers,
 // as the top of quenvale.h states for hosts.
@@ -97,16 +102,19 @@
 // The plug-ins' block step: the float conversions built for each target.
 #define QUENVALE_ADAPTER_VECTOR_PATH                                                                                   \
     [[gnu::flatten, gnu::target_clones(QUENVALE_TARGET_NAME_AVX512, QUENVALE_TARGET_NAME_AVX2, "default")]]
+#define QUENVALE_OUT_OF_LINE_UNFLATTENED
 #elif defined(__x86_64__) && (defined(__AVX2__) || defined(__AVX512F__))
 // One x86-64 target alone (the tests', the fuzzer's and the benchmark's
 // builds for AVX2 or AVX-512): built as that target's clone is.
 #define QUENVALE_VECTOR_PATH [[gnu::flatten]]
 #define QUENVALE_AVX512_FUNCTION
 #define QUENVALE_ADAPTER_VECTOR_PATH
+#define QUENVALE_OUT_OF_LINE_UNFLATTENED
 #else
 #define QUENVALE_VECTOR_PATH
 #define QUENVALE_AVX512_FUNCTION
 #define QUENVALE_ADAPTER_VECTOR_PATH
+#define QUENVALE_OUT_OF_LINE_UNFLATTENED [[gnu::noinline]]
 #endif
 
 // Whether this build holds the AVX-512 path: always where it dispatches, and

@@ -3,7 +3,7 @@
 // and a ring of PLUGIN_RING_SIZE slots. A block opens both lines, derives the
 // write position `delay` slots after the read position, moves both by one
 // slot per frame, and stores the read position back when it closes them.
-// Also the element-wise copies the paths stage their samples with.
+// Also the element-wise copy and stores the paths move their samples with.
 #pragma once
 
 #include "quenvale.h"
@@ -64,22 +64,12 @@ void zero(int16_t *to) {
     for (int32_t i = 0; i < Count; ++i) to[i] = 0;
 }
 
-// Copies `frames` slots starting at `position` out of a ring, across its end.
-void gather(const int16_t *ring, int32_t position, int32_t frames, int16_t *to) {
-    if (contiguous(position, frames)) {
-        copy(ring + position, frames, to);
-    } else {
-        for (int32_t i = 0; i < frames; ++i) to[i] = ring[advance(position, i)];
-    }
-}
-
-// Stores `frames` samples, `stride` apart in `from`, into a ring from `position` on.
+// Stores `frames` samples, `stride` apart in `from`, into a ring from
+// `position` on: up to the ring's end, then from its start, each part a map.
 void scatter(const int16_t *from, int32_t stride, int32_t frames, int16_t *ring, int32_t position) {
-    if (contiguous(position, frames)) {
-        for (int32_t i = 0; i < frames; ++i) ring[position + i] = from[stride * i];
-    } else {
-        for (int32_t i = 0; i < frames; ++i) ring[advance(position, i)] = from[stride * i];
-    }
+    const int32_t before_end = std::min(frames, room(position));
+    for (int32_t i = 0; i < before_end; ++i) ring[position + i] = from[stride * i];
+    for (int32_t i = before_end; i < frames; ++i) ring[i - before_end] = from[stride * i];
 }
 
 } // namespace

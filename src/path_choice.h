@@ -30,10 +30,11 @@ constexpr int32_t windows_below_delay = 8;
 constexpr int32_t window_frames = 64;
 
 // Blocks shorter than this at the windows' delays take the frame-by-frame
-// definition: a shorter block would pay a whole staged window, more than the
-// definition costs for it. Rows: delay 1 at 1, 16 and 32 frames, and the
-// short-block table.
-constexpr int32_t windows_from_frames = 10;
+// definition: a window's three passes, one after the other, cost about as
+// much as the definition's first five frames, and from six frames on the
+// definition's branches mispredict on noise. Rows: the short-block table,
+// delay 1 to 7.
+constexpr int32_t windows_from_frames = 6;
 
 // Frames decided from the lines before a block's first window, where the
 // lines do not wrap: a fixed count (one 16-lane vector) maps better than
@@ -46,8 +47,9 @@ constexpr int32_t first_decided_frames = 8;
 constexpr int32_t row_capacity_step = 8;
 
 // Between one and two long runs, blocks shorter than this take long runs
-// instead of rows: a short block's staged last row costs more than the rows
-// save. Rows: delay 17 and 25 at 64 and at 1024 frames.
+// instead of rows: on a short block the rows' start and the runs that end it
+// cost more than the rows save. Rows: delay 17 and 25 at 64 and at 1024
+// frames.
 constexpr int32_t rows_from_frames = 512;
 
 // Rows keep more values live than eight vector registers hold; with fewer,

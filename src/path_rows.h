@@ -58,6 +58,9 @@ bool row_fits(int32_t frames, const open_line &left, const open_line &right) {
 template <int32_t Capacity>
 [[gnu::noinline]] QUENVALE_VECTOR_PATH void render_rows(const effect e, int16_t *samples, int32_t frames,
                                                         open_line &left, open_line &right) {
+    // The longest run every delay of this capacity serves.
+    constexpr int32_t tail_run_frames = Capacity > long_run_frames ? long_run_frames : short_run_frames;
+    static_assert(tail_run_frames <= Capacity - row_capacity_step + 1);
     const int32_t delay = e.delay;
     int16_t in[2 * Capacity], next[2 * Capacity];
     while (frames > 0) {
@@ -78,10 +81,11 @@ template <int32_t Capacity>
                 if (more) copy(next, 2 * Capacity, in);
             }
         }
-        // A staged row: the one the block ends in, or one across a ring's end.
-        const int32_t n = std::min(delay, frames);
-        if (n == 0) return;
-        map_staged_run<Capacity, step_short_path>(e, samples, n, left, right);
+        if (frames == 0) return;
+        // The block's end or a ring's end lies within a row: up to it, runs
+        // and pieces; then rows again.
+        const int32_t n = unbroken_frames(frames, left, right);
+        map_unbroken<tail_run_frames, step_short_path>(e, samples, n, left, right);
         advance_lines(left, right, n);
         samples += 2 * n;
         frames -= n;

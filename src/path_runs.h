@@ -25,6 +25,7 @@ template <int32_t Frames, step_fn Step>
 [[gnu::always_inline]] inline void map_run(const effect e, int16_t *__restrict samples,
                                            const int16_t *__restrict left_read, const int16_t *__restrict right_read,
                                            int16_t *__restrict left_write, int16_t *__restrict right_write) {
+#pragma GCC unroll 1
     for (int32_t i = 0; i < Frames; ++i) {
         const sample_result ra = Step(e, samples[2 * i], left_read[i]);
         const sample_result rb = Step(e, samples[2 * i + 1], right_read[i]);
@@ -35,44 +36,56 @@ template <int32_t Frames, step_fn Step>
     }
 }
 
-// A staged run: `frames` <= Frames frames that cross a ring's end or end the
-// block go through local copies padded to a whole run; the padding frames are
-// computed and dropped.
+// The pieces of a stretch shorter than 2 x Largest frames: one map of each
+// length Largest, Largest / 2, ..., 1 whose bit is set in `frames`, so that a
+// tail or the part of a run before a ring's end costs what its frames cost,
+// not a whole run.
+template <int32_t Largest, step_fn Step>
+[[gnu::always_inline]] inline void map_pieces(const effect e, int16_t *samples, int32_t frames,
+                                              const int16_t *left_read, const int16_t *right_read, int16_t *left_write,
+                                              int16_t *right_write) {
+    if constexpr (Largest > 0) {
+        if ((frames & Largest) != 0) {
+            map_run<Largest, Step>(e, samples, left_read, right_read, left_write, right_write);
+            samples += 2 * Largest;
+            left_read += Largest;
+            right_read += Largest;
+            left_write += Largest;
+            right_write += Largest;
+        }
+        map_pieces<Largest / 2, Step>(e, samples, frames, left_read, right_read, left_write, right_write);
+    }
+}
+
+// `frames` frames that lie before each ring's end: whole runs, then pieces.
 template <int32_t Frames, step_fn Step>
-void map_staged_run(const effect e, int16_t *samples, int32_t frames, const open_line &left, const open_line &right) {
-    int16_t block[2 * Frames], left_read[Frames], right_read[Frames];
-    zero<2 * Frames>(block);
-    zero<Frames>(left_read);
-    zero<Frames>(right_read);
-    int16_t left_write[Frames], right_write[Frames];
-    copy(samples, 2 * frames, block);
-    gather(left.ring, left.read, frames, left_read);
-    gather(right.ring, right.read, frames, right_read);
-    map_run<Frames, Step>(e, block, left_read, right_read, left_write, right_write);
-    copy(block, 2 * frames, samples);
-    scatter(left_write, 1, frames, left.ring, left.write);
-    scatter(right_write, 1, frames, right.ring, right.write);
+[[gnu::always_inline]] inline void map_unbroken(const effect e, int16_t *samples, int32_t frames, const open_line &left,
+                                                const open_line &right) {
+    const int32_t runs = frames / Frames;
+    for (int32_t run = 0; run < runs; ++run) {
+        const int32_t at = run * Frames;
+        map_run<Frames, Step>(e, samples + 2 * at, left.ring + left.read + at, right.ring + right.read + at,
+                              left.ring + left.write + at, right.ring + right.write + at);
+    }
+    const int32_t at = runs * Frames;
+    map_pieces<Frames / 2, Step>(e, samples + 2 * at, frames - at, left.ring + left.read + at,
+                                 right.ring + right.read + at, left.ring + left.write + at,
+                                 right.ring + right.write + at);
+}
+
+// Frames up to the block's end or the first ring's end, whichever comes
+// first: `frames` if no ring ends before.
+constexpr int32_t unbroken_frames(int32_t frames, const open_line &left, const open_line &right) {
+    return std::min({frames, room(left.read), room(left.write), room(right.read), room(right.write)});
 }
 
 // Needs delay >= Frames.
 template <int32_t Frames, step_fn Step>
 void render_runs(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
-    for (;;) {
-        // Whole runs up to the first ring end, then one staged run across it.
-        const int32_t unbroken =
-            std::min({frames, room(left.read), room(left.write), room(right.read), room(right.write)});
-        const int32_t runs = unbroken / Frames;
-        for (int32_t run = 0; run < runs; ++run) {
-            const int32_t at = run * Frames;
-            map_run<Frames, Step>(e, samples + 2 * at, left.ring + left.read + at, right.ring + right.read + at,
-                                  left.ring + left.write + at, right.ring + right.write + at);
-        }
-        advance_lines(left, right, runs * Frames);
-        samples += 2 * runs * Frames;
-        frames -= runs * Frames;
-        if (frames == 0) return;
-        const int32_t n = std::min(Frames, frames);
-        map_staged_run<Frames, Step>(e, samples, n, left, right);
+    // A run that would cross a ring's end is split there.
+    while (frames > 0) {
+        const int32_t n = unbroken_frames(frames, left, right);
+        map_unbroken<Frames, Step>(e, samples, n, left, right);
         advance_lines(left, right, n);
         samples += 2 * n;
         frames -= n;

@@ -30,9 +30,17 @@
 // the pass before stored at the same places and widths (store-to-load
 // forwarding); K and F of a window's first 2D lanes were computed by the
 // window before and moved down. The lanes of the next window that pass one
-// reads must exist, so a window is rendered in place only where the block
-// goes on for D frames after it, and in a staged copy padded with zeros
-// otherwise.
+// reads must exist, so a window is rendered only where the block goes on for
+// D frames after it.
+//
+// Tails: a block takes whole windows while it can, then one window each of
+// half and a quarter of that length where it still can, and its last frames
+// (fewer than a quarter window plus D) in one last window of that many
+// frames, which decides nothing past the block's end: in place where they
+// are whole vectors, else rounded up to whole vectors in a copy padded with
+// zeros. So a tail costs about what its frames cost, not a whole window.
+// (Frame by frame, the tail would branch on every sample, and mispredict
+// half of them on noise.)
 #pragma once
 
 #include "cpu_dispatch.h"
@@ -44,6 +52,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 namespace quenvale::core {
 namespace {
@@ -52,13 +61,21 @@ constexpr int32_t window_lanes = 2 * window_frames;
 // Lanes that K, F and d reach ahead of a window's candidates: more than 2D
 // for every delay of this path.
 constexpr int32_t ahead_lanes = 2 * windows_below_delay;
-// Frames past a window that a staged window holds: at least D.
-constexpr int32_t staging_pad_frames = windows_below_delay;
+// The shortest window of a block's tail before its last window.
+constexpr int32_t shortest_window_frames = window_frames / 4;
+// The most frames a block's last window holds.
+constexpr int32_t last_window_frames = shortest_window_frames + windows_below_delay - 2;
 
 static_assert(ahead_lanes > 2 * (windows_below_delay - 1));
-static_assert(staging_pad_frames >= windows_below_delay - 1);
-static_assert(first_decided_frames >= windows_below_delay - 1 && first_decided_frames <= window_frames);
+static_assert(first_decided_frames >= windows_below_delay - 1 && first_decided_frames <= shortest_window_frames);
+static_assert(last_window_frames <= window_frames);
 
+// A count of lanes or frames: fixed when the code is built for whole
+// windows, known at run time for a block's last window.
+template <int32_t N>
+using fixed = std::integral_constant<int32_t, N>;
+
+// The arrays of a whole window; a shorter one uses the start of each.
 struct window {
     // Line-input candidates of the window's lanes.
     int16_t kept[window_lanes];
@@ -91,30 +108,39 @@ void move_frames(const int16_t *from, int16_t *to) {
     for (int32_t f = 0; f < Frames; ++f) store_frame_word(frame_word(from + 2 * f), to + 2 * f);
 }
 
+// K of the first `frames` frames from their delayed samples.
+template <typename Count>
+void decide_first_frames(const effect e, const int16_t *__restrict lanes, const int16_t *__restrict delayed,
+                         Count frames, window &w) {
+    const int32_t lanes_count = 2 * frames;
+    // Kept a loop: unrolled into sixteen statements, it is left scalar.
+#pragma GCC unroll 1
+    for (int32_t j = 0; j < lanes_count; ++j) w.if_kept[j] = lane_mask(inside(lanes[j], threshold(e, delayed[j])));
+}
+
 // Before the first window: K of the first `Delay` frames from the delayed
 // samples the lines hold (one value for both candidates, so F = 0), and
-// d = 0 before the block. Where both lines hold first_decided_frames slots
-// without wrapping, that many frames are decided; the window overwrites those
-// from `Delay` on (`lanes` holds a whole window).
-template <int32_t Delay>
-void decide_from_lines(const effect e, const int16_t *__restrict lanes, const open_line &left, const open_line &right,
-                       window &w) {
+// d = 0 before the block. `frames` frames are decided, first_decided_frames
+// or the block if shorter, in one map; the window overwrites those from
+// `Delay` on. Where a line wraps, its delayed samples are gathered one by
+// one first, so that the map stays a map: a loop over the wrapping slots
+// would branch on every sample.
+template <int32_t Delay, typename Count>
+void decide_from_lines(const effect e, const int16_t *__restrict lanes, Count frames, const open_line &left,
+                       const open_line &right, window &w) {
+    int16_t delayed[2 * first_decided_frames];
     if (contiguous(left.read, first_decided_frames) && contiguous(right.read, first_decided_frames)) {
-        int16_t delayed[2 * first_decided_frames];
         for (int32_t i = 0; i < first_decided_frames; ++i) {
             delayed[2 * i] = left.ring[left.read + i];
             delayed[2 * i + 1] = right.ring[right.read + i];
         }
-        // Kept a loop: unrolled into sixteen statements, it is left scalar.
-#pragma GCC unroll 1
-        for (int32_t j = 0; j < 2 * first_decided_frames; ++j)
-            w.if_kept[j] = lane_mask(inside(lanes[j], threshold(e, delayed[j])));
+        decide_first_frames(e, lanes, delayed, frames, w);
     } else {
-        for (int32_t i = 0; i < Delay; ++i) {
-            w.if_kept[2 * i] = lane_mask(inside(lanes[2 * i], threshold(e, left.ring[advance(left.read, i)])));
-            w.if_kept[2 * i + 1] =
-                lane_mask(inside(lanes[2 * i + 1], threshold(e, right.ring[advance(right.read, i)])));
+        for (int32_t i = 0; i < first_decided_frames; ++i) {
+            delayed[2 * i] = left.ring[advance(left.read, i)];
+            delayed[2 * i + 1] = right.ring[advance(right.read, i)];
         }
+        decide_first_frames(e, lanes, delayed, frames, w);
     }
     for (int32_t j = 0; j < ahead_lanes; ++j) {
         w.flips[j] = 0;
@@ -122,21 +148,24 @@ void decide_from_lines(const effect e, const int16_t *__restrict lanes, const op
     }
 }
 
-// Pass one, a map: kept and replaced of every lane j, then K and F of lane
-// j + 2D, which lie partly in the next window, so `lanes` holds that many
-// lanes beyond the window.
-template <int32_t Delay>
-void decide_both_ways(const effect e, const int16_t *__restrict lanes, window &w) {
+// Pass one, a map: kept and replaced of each of the window's `frames`
+// frames' lanes j, then K and F of lane j + 2D for the first `ahead` lanes.
+// For a whole window that is every lane, and the last 2D of them lie in the
+// next window, so `lanes` holds that many lanes beyond the window; for a
+// block's last window only the lanes within the block.
+template <int32_t Delay, typename Count, typename LaneCount>
+void decide_both_ways(const effect e, const int16_t *__restrict lanes, Count frames, LaneCount ahead, window &w) {
     // line_input(e, x, R) with the share of R, the same for every lane, once.
     const int16_t replaced_share = feedback_share(e, e.replacement);
-    for (int32_t j = 0; j < window_lanes; ++j) {
+    const int32_t lanes_count = 2 * frames, ahead_count = ahead;
+    for (int32_t j = 0; j < lanes_count; ++j) {
         w.kept[j] = line_input(e, lanes[j], lanes[j]);
         w.replaced[j] = low16(lanes[j] + replaced_share);
     }
     const int16_t *__restrict later = lanes + 2 * Delay;
     int16_t *__restrict if_kept = w.if_kept + 2 * Delay;
     int16_t *__restrict flips = w.flips + 2 * Delay;
-    for (int32_t j = 0; j < window_lanes; ++j) {
+    for (int32_t j = 0; j < ahead_count; ++j) {
         const int16_t when_kept = lane_mask(inside(later[j], threshold(e, w.kept[j])));
         const int16_t when_replaced = lane_mask(inside(later[j], threshold(e, w.replaced[j])));
         if_kept[j] = when_kept;
@@ -152,20 +181,19 @@ uint32_t chain_step(const window &w, uint32_t earlier, int32_t frame) {
 // Pass two, serial: the Delay chains side by side, each chain's last d held
 // in a register (Delay is a constant, so the inner loop unrolls and `last`
 // needs no memory).
-template <int32_t Delay>
-void follow_chains(window &w) {
+template <int32_t Delay, typename Count>
+void follow_chains(Count frames, window &w) {
     int16_t *decided = w.decided + ahead_lanes;
     uint32_t last[Delay];
     for (int32_t k = 0; k < Delay; ++k) last[k] = frame_word(decided + 2 * (k - Delay));
     int32_t f = 0;
-    for (; f + Delay <= window_frames; f += Delay) {
+    for (; f + Delay <= frames; f += Delay) {
         for (int32_t k = 0; k < Delay; ++k) {
             last[k] = chain_step(w, last[k], f + k);
             store_frame_word(last[k], decided + 2 * (f + k));
         }
     }
-    for (int32_t k = 0; f + k < window_frames; ++k)
-        store_frame_word(chain_step(w, last[k], f + k), decided + 2 * (f + k));
+    for (int32_t k = 0; f + k < frames; ++k) store_frame_word(chain_step(w, last[k], f + k), decided + 2 * (f + k));
 }
 
 // mask all ones selects `set`, zero selects `clear`.
@@ -174,75 +202,123 @@ constexpr int16_t select(int16_t mask, int16_t set, int16_t clear) {
 }
 
 // Pass three, a map: each lane's d selects its line input and its output.
-void apply_decisions(const effect e, int16_t *__restrict lanes, const window &w, int16_t *__restrict written) {
+template <typename Count>
+void apply_decisions(const effect e, int16_t *__restrict lanes, Count frames, const window &w,
+                     int16_t *__restrict written) {
     const int16_t *__restrict decided = w.decided + ahead_lanes;
-    for (int32_t j = 0; j < window_lanes; ++j) {
+    const int32_t lanes_count = 2 * frames;
+    for (int32_t j = 0; j < lanes_count; ++j) {
         written[j] = select(decided[j], w.replaced[j], w.kept[j]);
         lanes[j] = output(e, select(decided[j], e.replacement, lanes[j]));
     }
 }
 
-// Renders one window in place and leaves the line inputs in `written`; `w`
-// carries what the next window needs of this one: K, F and d of its last 2D
-// lanes, moved to where the next window reads them.
-template <int32_t Delay>
-void render_window(const effect e, int16_t *__restrict lanes, window &w, int16_t *__restrict written) {
-    decide_both_ways<Delay>(e, lanes, w);
-    follow_chains<Delay>(w);
-    apply_decisions(e, lanes, w, written);
-    move_frames<Delay>(w.if_kept + window_lanes, w.if_kept);
-    move_frames<Delay>(w.flips + window_lanes, w.flips);
-    move_frames<Delay>(w.decided + window_lanes + ahead_lanes - 2 * Delay, w.decided + ahead_lanes - 2 * Delay);
-}
-
-// A staged window: one that the block does not fill, or that lacks the D
-// frames after it that pass one reads, works on a copy padded with zeros;
-// the padding lanes come after every real lane and are dropped.
-template <int32_t Delay>
-void render_staged_window(const effect e, int16_t *block, int32_t frames, bool first, const open_line &left,
-                          const open_line &right, window &w, int16_t *written) {
-    constexpr int32_t staged_frames = window_frames + staging_pad_frames;
-    int16_t staged[2 * staged_frames];
-    zero<2 * staged_frames>(staged);
-    copy(block, 2 * std::min(staged_frames, frames), staged);
-    if (first) decide_from_lines<Delay>(e, staged, left, right, w);
-    render_window<Delay>(e, staged, w, written);
-    copy(staged, 2 * std::min(window_frames, frames), block);
+// Renders one window of Frames frames in place and leaves the line inputs
+// in `written`; `w` carries what the next window needs of this one: K, F and
+// d of its last 2D lanes, moved to where the next window reads them.
+template <int32_t Delay, int32_t Frames>
+QUENVALE_OUT_OF_LINE_UNFLATTENED void render_window(const effect e, int16_t *__restrict lanes, window &w,
+                                                    int16_t *__restrict written) {
+    decide_both_ways<Delay>(e, lanes, fixed<Frames>{}, fixed<2 * Frames>{}, w);
+    follow_chains<Delay>(fixed<Frames>{}, w);
+    apply_decisions(e, lanes, fixed<Frames>{}, w, written);
+    move_frames<Delay>(w.if_kept + 2 * Frames, w.if_kept);
+    move_frames<Delay>(w.flips + 2 * Frames, w.flips);
+    move_frames<Delay>(w.decided + 2 * Frames + ahead_lanes - 2 * Delay, w.decided + ahead_lanes - 2 * Delay);
 }
 
 // Window lanes into contiguous slots of both rings.
+template <int32_t Frames>
 void split_lanes(const int16_t *__restrict lanes, int16_t *__restrict left, int16_t *__restrict right) {
-    for (int32_t i = 0; i < window_frames; ++i) {
+    for (int32_t i = 0; i < Frames; ++i) {
         left[i] = lanes[2 * i];
         right[i] = lanes[2 * i + 1];
     }
+}
+
+// What is left of a block to render.
+struct windows_left {
+    int16_t *block;
+    int32_t frames;
+    bool first;
+};
+
+// Windows of Frames frames while the block goes on for Delay frames after
+// the next one.
+template <int32_t Delay, int32_t Frames>
+void render_windows_of(const effect e, windows_left &s, window &w, open_line &left, open_line &right) {
+    int16_t written[2 * Frames];
+    for (; s.frames >= Frames + Delay; s.first = false) {
+        if (s.first) decide_from_lines<Delay>(e, s.block, fixed<first_decided_frames>{}, left, right, w);
+        render_window<Delay, Frames>(e, s.block, w, written);
+        if (contiguous(left.write, Frames) && contiguous(right.write, Frames)) {
+            split_lanes<Frames>(written, left.ring + left.write, right.ring + right.write);
+        } else {
+            scatter(written, 2, Frames, left.ring, left.write);
+            scatter(written + 1, 2, Frames, right.ring, right.write);
+        }
+        advance_lines(left, right, Frames);
+        s.block += 2 * Frames;
+        s.frames -= Frames;
+    }
+}
+
+// Frames rounded up to whole vectors of eight lanes: a loop over a count
+// that is not a whole number of vectors ends in scalar steps, each about as
+// dear as a vector one.
+constexpr int32_t whole_vectors(int32_t frames) { return (frames + 3) / 4 * 4; }
+
+// The three passes of a block's last window over `frames` frames of
+// `lanes`, K and F of the first `ahead` lanes past the first 2D; the line
+// inputs are left in `written`.
+template <int32_t Delay>
+void last_window_passes(const effect e, int16_t *lanes, int32_t frames, int32_t ahead, bool first,
+                        const open_line &left, const open_line &right, window &w, int16_t *written) {
+    if (first) decide_from_lines<Delay>(e, lanes, std::min(frames, first_decided_frames), left, right, w);
+    decide_both_ways<Delay>(e, lanes, frames, ahead, w);
+    follow_chains<Delay>(frames, w);
+    apply_decisions(e, lanes, frames, w, written);
+}
+
+// The block's last `s.frames` frames, at most last_window_frames. No window
+// follows it, so pass one decides only the lanes up to the block's end. In
+// place if they are whole vectors; otherwise in a copy padded with zeros to
+// whole vectors, whose padding lanes come after every real lane and are
+// dropped.
+template <int32_t Delay>
+void render_last_window(const effect e, windows_left &s, window &w, open_line &left, open_line &right) {
+    // Pass one reads up to 2D lanes past the rounded frames.
+    constexpr int32_t staged_lanes = 2 * whole_vectors(last_window_frames) + ahead_lanes;
+    int16_t written[staged_lanes];
+    if (whole_vectors(s.frames) == s.frames) {
+        last_window_passes<Delay>(e, s.block, s.frames, 2 * (s.frames - Delay), s.first, left, right, w, written);
+    } else {
+        int16_t staged[staged_lanes];
+        zero<staged_lanes>(staged);
+        copy(s.block, 2 * s.frames, staged);
+        const int32_t frames = whole_vectors(s.frames);
+        last_window_passes<Delay>(e, staged, frames, 2 * whole_vectors(frames - Delay), s.first, left, right, w,
+                                  written);
+        copy(staged, 2 * s.frames, s.block);
+    }
+    scatter(written, 2, s.frames, left.ring, left.write);
+    scatter(written + 1, 2, s.frames, right.ring, right.write);
+    advance_lines(left, right, s.frames);
 }
 
 // Needs 0 < Delay < windows_below_delay.
 template <int32_t Delay>
 [[gnu::noinline]] QUENVALE_VECTOR_PATH void render_windows(const effect e, int16_t *samples, int32_t frames,
                                                            open_line &left, open_line &right) {
+    windows_left s{};
+    s.block = samples;
+    s.frames = frames;
+    s.first = true;
     window w;
-    int16_t written[window_lanes];
-    for (int16_t *block = samples; frames > 0;) {
-        const bool first = block == samples;
-        const int32_t n = std::min(window_frames, frames);
-        if (frames >= window_frames + Delay) {
-            if (first) decide_from_lines<Delay>(e, block, left, right, w);
-            render_window<Delay>(e, block, w, written);
-        } else {
-            render_staged_window<Delay>(e, block, frames, first, left, right, w, written);
-        }
-        if (n == window_frames && room(left.write) >= n && room(right.write) >= n) {
-            split_lanes(written, left.ring + left.write, right.ring + right.write);
-        } else {
-            scatter(written, 2, n, left.ring, left.write);
-            scatter(written + 1, 2, n, right.ring, right.write);
-        }
-        advance_lines(left, right, n);
-        block += 2 * n;
-        frames -= n;
-    }
+    render_windows_of<Delay, window_frames>(e, s, w, left, right);
+    render_windows_of<Delay, window_frames / 2>(e, s, w, left, right);
+    render_windows_of<Delay, shortest_window_frames>(e, s, w, left, right);
+    if (s.frames > 0) render_last_window<Delay>(e, s, w, left, right);
 }
 
 // One instance per delay of this path, each with its chains in registers.

@@ -99,11 +99,15 @@ std::vector<path_case> target_paths() {
 }
 
 // Block lengths on, one below and one above each boundary of a path of this
-// unit at this delay.
+// unit at this delay: also where a window's tail takes each shorter window.
 std::vector<int32_t> lengths(int32_t unit, int32_t delay) {
+    using core::window_frames;
     std::set<int32_t> at;
-    for (const int32_t boundary : {1, unit, 2 * unit, 3 * unit + delay, core::window_frames + delay,
-                                   core::first_decided_frames, core::rows_from_frames, core::windows_from_frames})
+    for (const int32_t boundary :
+         {1, unit, 2 * unit, 3 * unit + delay, window_frames + delay, core::first_decided_frames,
+          core::rows_from_frames, core::windows_from_frames, window_frames / 2 + delay,
+          core::shortest_window_frames + delay, core::last_window_frames,
+          window_frames + window_frames / 2 + core::shortest_window_frames + delay})
         for (const int32_t n : {boundary - 1, boundary, boundary + 1})
             if (n >= 1) at.insert(n);
     at.insert(7 * unit + 3);
@@ -170,6 +174,29 @@ TEST_P(RenderPath, MatchesTheModelAtEveryBoundary) {
                         << p.name << ": delay " << delay << ", " << frames << " frames from positions " << at[k]
                         << " and " << right;
                 }
+            }
+        }
+    }
+}
+
+TEST_P(RenderPath, MatchesTheModelOnEveryTailWithRingEndsInside) {
+    // Every block length up to two units and a window's reach past them, so
+    // every tail a path has (pieces, shorter windows, last windows) comes
+    // after whole units and alone; the left line's read end and the right
+    // line's write end fall inside the block, where runs and rows split.
+    const path_case &p = GetParam();
+    std::mt19937 rng(13);
+    const int32_t ring = PLUGIN_RING_SIZE;
+    for (const int32_t delay : p.delays) {
+        for (int32_t frames = 1; frames <= 2 * p.unit + core::windows_below_delay; ++frames) {
+            const int32_t left = ring - std::max(1, frames / 2);
+            const int32_t right = std::max(0, ring - delay - std::max(1, frames / 3));
+            for (const auto &[l, r] : {std::pair{left, right}, std::pair{right, left}}) {
+                path_beside_model t(rng, l, r);
+                const parameter_values params = random_params(rng, ranges, static_cast<int16_t>(delay));
+                ASSERT_EQ(t.render(p.render, params, material(rng, 2 * std::size_t(frames))), "")
+                    << p.name << ": delay " << delay << ", " << frames << " frames from positions " << l << " and "
+                    << r;
             }
         }
     }
@@ -263,8 +290,8 @@ TEST(PathChoice, LiteralTable) {
     using enum core::render_path;
     const choice_case cases[] = {
         {1, 1, 16, frame_by_frame},
-        {7, 9, 16, frame_by_frame},
-        {1, 10, 16, windows},
+        {7, 5, 16, frame_by_frame},
+        {1, 6, 16, windows},
         {7, 1 << 20, 16, windows},
         {8, 64, 16, short_runs_short_path_step},
         {9, 1, 16, rows},
