@@ -49,14 +49,16 @@ constexpr int32_t to_wide_sample(real x) {
     constexpr bits one = std::bit_cast<bits>(real(1));
     const bits pattern = std::bit_cast<bits>(x);
     const bits sign = pattern & traits::sign;
-    bits magnitude = pattern & ~traits::sign;
-    magnitude &= -static_cast<bits>(magnitude <= traits::infinity); // NaN becomes 0
-    magnitude = magnitude < one ? magnitude : one;
+    const bits magnitude = pattern & ~traits::sign;
+    // NaN becomes 0. Clamped first and masked after, so that AVX-512 takes
+    // both as one masked minimum.
+    const bits finite = -static_cast<bits>(magnitude <= traits::infinity);
+    const bits clamped = (magnitude < one ? magnitude : one) & finite;
     // x * 32768 now lies in -32768..32768, exactly, so a fused multiply-add
     // gives the same sum. Adding the value just under a half, with x's sign,
     // and truncating rounds halves away from zero, exactly: no sum in this
     // range rounds across an integer.
-    const real scaled = std::bit_cast<real>(magnitude | sign) * real(32768);
+    const real scaled = std::bit_cast<real>(clamped | sign) * real(32768);
     const real nudge = std::bit_cast<real>(std::bit_cast<bits>(traits::below_half) | sign);
     const auto whole = static_cast<int32_t>(scaled + nudge);
     return whole < 32767 ? whole : 32767;
@@ -93,9 +95,11 @@ inline void channels_from_samples(const int16_t *block, float *left, float *righ
         for (std::size_t i = 0; i < frames; ++i) {
             uint32_t frame;
             std::memcpy(&frame, block + 2 * i, sizeof frame);
-            // Arithmetic shifts bring each half down with its sign.
-            left[i] = static_cast<float>(static_cast<int32_t>(frame << 16) >> 16) * (1.0f / 32768.0f);
-            right[i] = static_cast<float>(static_cast<int32_t>(frame) >> 16) * (1.0f / 32768.0f);
+            // Each half, moved or masked into the top of the word, is its
+            // sample times 2^16 with its sign: converted and scaled by 2^-31,
+            // exactly, it is the sample / 32768, with no shift back down.
+            left[i] = static_cast<float>(static_cast<int32_t>(frame << 16)) * 0x1p-31f;
+            right[i] = static_cast<float>(static_cast<int32_t>(frame & 0xFFFF0000u)) * 0x1p-31f;
         }
     } else {
         for (std::size_t i = 0; i < frames; ++i) {
