@@ -51,6 +51,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -389,18 +390,23 @@ render_chunks(const effect e, int16_t *samples, int32_t frames, open_line &left,
         render_written_chunks<Delay>(c, samples, frames, left, right);
 }
 
+using chunks_function = void (*)(effect, int16_t *, int32_t, open_line &, open_line &);
+
 template <int32_t... Delay>
-QUENVALE_AVX512_FUNCTION inline void render_chunks_for(const effect e, int16_t *samples, int32_t frames,
-                                                       open_line &left, open_line &right,
-                                                       std::integer_sequence<int32_t, Delay...>) {
-    // One instance per delay, each with its shifts as immediates.
-    (void)((e.delay == Delay + 1 ? (render_chunks<Delay + 1>(e, samples, frames, left, right), true) : false) || ...);
+constexpr std::array<chunks_function, sizeof...(Delay)> chunks_by_delay(std::integer_sequence<int32_t, Delay...>) {
+    return {&render_chunks<Delay + 1>...};
 }
+
+// One instance per delay, each with its shifts as immediates, found by one
+// indexed call: a chain of comparisons would cost a short block at the long
+// delays tens of cycles.
+constexpr std::array<chunks_function, chunks_max_delay> chunks_for_delay =
+    chunks_by_delay(std::make_integer_sequence<int32_t, chunks_max_delay>{});
 
 // Needs 1 <= delay <= 90 (read_parameters() clamps it).
 QUENVALE_AVX512_FUNCTION inline void render_chunks_for_delay(const effect e, int16_t *samples, int32_t frames,
                                                              open_line &left, open_line &right) {
-    render_chunks_for(e, samples, frames, left, right, std::make_integer_sequence<int32_t, chunks_max_delay>{});
+    chunks_for_delay[e.delay - 1](e, samples, frames, left, right);
 }
 
 } // namespace
