@@ -2,8 +2,9 @@
 // Short blocks: one call of F frames, for every F from 1 to 128, each call at
 // a random ring position and with the ring's end inside it, against the bound that rules out a cliff: 40 ns
 // plus 1.25 times F times the steady cost per frame at that delay (a block
-// of every_delay_frames frames). Prints, per delay, the call furthest above
-// its bound relative to it; with --figures=PATH appends that table to PATH.
+// of every_delay_frames frames), at every delay. Prints, per group of
+// delays, the call furthest above its bound relative to it; with
+// --figures=PATH appends that table to PATH.
 #include "figures_file.h"
 #include "quenvale.h"
 #include "workload.h"
@@ -86,13 +87,26 @@ worst_call measure(int16_t delay) {
     return worst;
 }
 
-void print(std::FILE *out, const std::vector<worst_call> &rows) {
-    std::fprintf(out, "| delay | steady ns/frame | worst F | call ns | bound ns | call / bound |\n"
-                      "|------:|----------------:|--------:|--------:|---------:|--------------|\n");
-    for (const worst_call &w : rows)
-        std::fprintf(out, "| %d | %.3f | %d | %.1f | %.1f | %.2f (<= 1: %s) |\n", w.delay, w.steady_ns_per_frame,
-                     w.frames, w.call_ns, w.bound_ns, w.call_ns / w.bound_ns,
-                     w.call_ns <= w.bound_ns ? "met" : "MISSED");
+// Groups of delays as the paths divide them on one target or another; each
+// row of the table is the worst call of its group.
+constexpr int16_t group_starts[] = {1, 8, 16, 32, 48, 64};
+
+void print(std::FILE *out, const std::vector<worst_call> &every_delay) {
+    std::fprintf(out, "| delays | worst at delay | steady ns/frame | worst F | call ns | bound ns | call / bound |\n"
+                      "|-------:|---------------:|----------------:|--------:|--------:|---------:|--------------|\n");
+    for (std::size_t g = 0; g < std::size(group_starts); ++g) {
+        const int16_t first = group_starts[g];
+        const int16_t last =
+            g + 1 < std::size(group_starts) ? static_cast<int16_t>(group_starts[g + 1] - 1) : every_delay.back().delay;
+        const worst_call *w = nullptr;
+        for (const worst_call &row : every_delay)
+            if (row.delay >= first && row.delay <= last &&
+                (w == nullptr || row.call_ns / row.bound_ns > w->call_ns / w->bound_ns))
+                w = &row;
+        std::fprintf(out, "| %d-%d | %d | %.3f | %d | %.1f | %.1f | %.2f (<= 1: %s) |\n", first, last, w->delay,
+                     w->steady_ns_per_frame, w->frames, w->call_ns, w->bound_ns, w->call_ns / w->bound_ns,
+                     w->call_ns <= w->bound_ns ? "met" : "MISSED");
+    }
 }
 
 } // namespace
@@ -100,9 +114,13 @@ void print(std::FILE *out, const std::vector<worst_call> &rows) {
 int main(int argc, char **argv) {
     const std::string figures = figures_option_only(argc, argv);
     std::vector<worst_call> rows;
-    for (const int16_t delay : delays) rows.push_back(measure(delay));
+    std::array<int16_t, PLUGIN_PARAM_COUNT> mins{}, maxs{};
+    plugin_minmax(mins.data(), maxs.data());
+    for (int delay = mins[PLUGIN_PARAM_DELAY]; delay <= maxs[PLUGIN_PARAM_DELAY]; ++delay)
+        rows.push_back(measure(static_cast<int16_t>(delay)));
     std::printf("One call of 1 to %d frames at random ring positions, against 40 ns + 1.25 x frames x the\n"
-                "steady ns per frame at %d frames; per delay the call furthest above its bound:\n\n",
+                "steady ns per frame at %d frames; at every delay, and per group of delays the call furthest\n"
+                "above its bound:\n\n",
                 longest_short_block, every_delay_frames);
     print(stdout, rows);
     if (figures.empty()) return 0;

@@ -10,9 +10,11 @@
 // Written for block loops the compiler vectorises: no branches, no library
 // calls, and no ?: between floating-point values (GCC keeps those as branches
 // unless told that FP exceptions do not matter). The clamps work on the bit
-// pattern of |x|, which orders as an integer the way |x| does as a number,
-// and a frame's two samples travel as one 32-bit word, which spares the
-// vector code its 16-bit packing.
+// pattern of x, each a single integer minimum: as a signed integer the
+// pattern orders the positive values as numbers and puts every negative one
+// below them, as an unsigned integer it orders the negative values by
+// magnitude and puts every positive one below them. A frame's two samples
+// travel as one 32-bit word, which spares the vector code its 16-bit packing.
 #pragma once
 
 #include <bit>
@@ -29,6 +31,7 @@ struct bits_of;
 template <>
 struct bits_of<float> {
     using type = int32_t;
+    using unsigned_type = uint32_t;
     static constexpr type sign = INT32_MIN;
     static constexpr type infinity = 0x7F800000;
     static constexpr float below_half = 0.49999997f; // the float just under 0.5
@@ -36,6 +39,7 @@ struct bits_of<float> {
 template <>
 struct bits_of<double> {
     using type = int64_t;
+    using unsigned_type = uint64_t;
     static constexpr type sign = INT64_MIN;
     static constexpr type infinity = 0x7FF0000000000000;
     static constexpr double below_half = 0.49999999999999994; // the double just under 0.5
@@ -46,20 +50,25 @@ template <typename real>
 constexpr int32_t to_wide_sample(real x) {
     using traits = bits_of<real>;
     using bits = typename traits::type;
-    constexpr bits one = std::bit_cast<bits>(real(1));
+    using unsigned_bits = typename traits::unsigned_type;
+    // The clamps' bounds: the largest value that rounds to 32767 stands for
+    // every value above it, -1 for every value below.
+    constexpr bits top = std::bit_cast<bits>(real(32767) / real(32768));
+    constexpr unsigned_bits bottom = std::bit_cast<unsigned_bits>(real(-1));
     const bits pattern = std::bit_cast<bits>(x);
-    const bits sign = pattern & traits::sign;
-    bits magnitude = pattern & ~traits::sign;
-    magnitude &= -static_cast<bits>(magnitude <= traits::infinity); // NaN becomes 0
-    magnitude = magnitude < one ? magnitude : one;
-    // x * 32768 now lies in -32768..32768, exactly, so a fused multiply-add
+    // NaN becomes 0. Masked after the minimum, so that AVX-512 takes both as
+    // one masked minimum.
+    const bits finite = -static_cast<bits>((pattern & ~traits::sign) <= traits::infinity);
+    const bits below_top = (pattern < top ? pattern : top) & finite;
+    const auto unsigned_below_top = static_cast<unsigned_bits>(below_top);
+    const auto clamped = std::bit_cast<bits>(unsigned_below_top < bottom ? unsigned_below_top : bottom);
+    // x * 32768 now lies in -32768..32767, exactly, so a fused multiply-add
     // gives the same sum. Adding the value just under a half, with x's sign,
     // and truncating rounds halves away from zero, exactly: no sum in this
-    // range rounds across an integer.
-    const real scaled = std::bit_cast<real>(magnitude | sign) * real(32768);
-    const real nudge = std::bit_cast<real>(std::bit_cast<bits>(traits::below_half) | sign);
-    const auto whole = static_cast<int32_t>(scaled + nudge);
-    return whole < 32767 ? whole : 32767;
+    // range rounds across an integer or out of the 16-bit range.
+    const real scaled = std::bit_cast<real>(clamped) * real(32768);
+    const real nudge = std::bit_cast<real>((clamped & traits::sign) | std::bit_cast<bits>(traits::below_half));
+    return static_cast<int32_t>(scaled + nudge);
 }
 
 } // namespace conversion_detail
@@ -93,9 +102,11 @@ inline void channels_from_samples(const int16_t *block, float *left, float *righ
         for (std::size_t i = 0; i < frames; ++i) {
             uint32_t frame;
             std::memcpy(&frame, block + 2 * i, sizeof frame);
-            // Arithmetic shifts bring each half down with its sign.
-            left[i] = static_cast<float>(static_cast<int32_t>(frame << 16) >> 16) * (1.0f / 32768.0f);
-            right[i] = static_cast<float>(static_cast<int32_t>(frame) >> 16) * (1.0f / 32768.0f);
+            // Each half, moved or masked into the top of the word, is its
+            // sample times 2^16 with its sign: converted and scaled by 2^-31,
+            // exactly, it is the sample / 32768, with no shift back down.
+            left[i] = static_cast<float>(static_cast<int32_t>(frame << 16)) * 0x1p-31f;
+            right[i] = static_cast<float>(static_cast<int32_t>(frame & 0xFFFF0000u)) * 0x1p-31f;
         }
     } else {
         for (std::size_t i = 0; i < frames; ++i) {

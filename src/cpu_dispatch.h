@@ -16,7 +16,9 @@
 // | process(), with the runs inlined          | yes  | yes  | -       | clones   |
 // | render_rows(), render_windows()           | yes  | yes  | -       | clones   |
 // | render_chunks() (path_chunks_avx512.h)    | -    | -    | yes     | target   |
-// | the plug-ins' render_block()              | yes  | yes  | yes     | clones   |
+// | the plug-ins' render_block()              | yes  | yes* | yes     | clones   |
+//
+// * AVX2 with fused multiply-adds (x86-64-v3), for the float conversions.
 //
 // Rules:
 // - "clones": GCC builds the one definition once per target
@@ -89,6 +91,11 @@
 // x86-64-v4, and GCC's function versions take only the "arch=" form for them.
 #define QUENVALE_TARGET_NAME_AVX2 "avx2"
 #define QUENVALE_TARGET_NAME_AVX512 "arch=x86-64-v4"
+// The float conversions' AVX2 clone takes the multiply and the add of a
+// sample to 16 bits as one fused multiply-add, which gives the same bits (see
+// sample_conversion.h). A CPU with AVX2 but not all of x86-64-v3 takes the
+// default clone.
+#define QUENVALE_TARGET_NAME_AVX2_FMA "arch=x86-64-v3"
 
 #if QUENVALE_DISPATCHES
 // Cloned: process(), the rows and the windows.
@@ -101,7 +108,7 @@
 #define QUENVALE_AVX512_FUNCTION [[gnu::target(QUENVALE_TARGET_NAME_AVX512)]]
 // The plug-ins' block step: the float conversions built for each target.
 #define QUENVALE_ADAPTER_VECTOR_PATH                                                                                   \
-    [[gnu::flatten, gnu::target_clones(QUENVALE_TARGET_NAME_AVX512, QUENVALE_TARGET_NAME_AVX2, "default")]]
+    [[gnu::flatten, gnu::target_clones(QUENVALE_TARGET_NAME_AVX512, QUENVALE_TARGET_NAME_AVX2_FMA, "default")]]
 #define QUENVALE_OUT_OF_LINE_UNFLATTENED
 #elif defined(__x86_64__) && (defined(__AVX2__) || defined(__AVX512F__))
 // One x86-64 target alone (the tests', the fuzzer's and the benchmark's

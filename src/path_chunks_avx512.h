@@ -10,23 +10,27 @@
 // earlier lanes it takes from registers (the chunks before it), shifted by D
 // frames with vpermt2d, never from the rings: no load waits for a store.
 //
-// Delays below 32 (2D < 64 lanes): lanes of a chunk depend on lanes of the
-// same chunk. Both candidates of every lane are computed (kept = line_input
-// (x, x) = x * A low + x * B high, with feedback = 128q + r, A = q + 1 +
-// [r >= 64], B = low16(512r); replaced = x + share(R)), the thresholds on
-// both candidates of the lane 2D earlier, and from them the masks K ("inside
-// if the earlier lane was kept") and F = K ^ ("inside if it was replaced"),
-// as one 64-bit word per chunk. The decisions d[j] = K[j] ^ (d[j - 2D] & F[j])
-// (see path_windows.h) are then resolved in general registers by a log-step
-// scan with stride 2D (K ^= (K << s) & P; P &= P << s, ones shifted into P),
-// which leaves d as if the chunk before had decided nothing, and P[j] the
-// product of F along lane j's chain; the last 2D decisions of the chunk before
-// are then replicated along the word (one multiply) and folded in where P is
-// set. Only that fold is serial from chunk to chunk.
+// Delays below candidates_below_delay (48): a chunk's decisions depend on
+// lanes of the same chunk (below 32, 2D < 64 lanes) or of the chunk just
+// before, so a loop that waited for each decision would be bound by that
+// chain. Both candidates of every lane are computed (kept = line_input(x, x)
+// = x * A low + x * B high, with feedback = 128q + r, A = q + 1 + [r >= 64],
+// B = low16(512r); replaced = x + share(R)), the thresholds on both
+// candidates of the lane 2D earlier, and from them the masks K ("inside if
+// the earlier lane was kept") and F = K ^ ("inside if it was replaced"), as
+// one 64-bit word per chunk. The decisions d[j] = K[j] ^ (d[j - 2D] & F[j])
+// (see path_windows.h) are then resolved in general registers: below 32 by a
+// log-step scan with stride 2D (K ^= (K << s) & P; P &= P << s, ones shifted
+// into P), which leaves d as if the chunk before had decided nothing, and
+// P[j] the product of F along lane j's chain; the last 2D decisions of the
+// chunk before are then replicated along the word (one multiply) and folded
+// in where P is set. From 32 on no scan is needed: the decisions of the two
+// chunks before, shifted by 2D lanes, are folded in directly. Only that fold
+// is serial from chunk to chunk.
 //
-// Delays from 32 on: no lane of a chunk depends on another of the same chunk,
-// so a chunk is a plain map, its delayed samples taken from a history of the
-// last three chunks' line inputs in registers.
+// Delays from 48 on: a chunk's decisions depend only on chunks two before
+// or earlier, long since done, so a chunk is a plain map, its delayed samples
+// taken from a history of the last three chunks' line inputs in registers.
 //
 // Tails and ring ends: a block's last chunk loads and stores under masks; a
 // chunk whose stores cross a ring's end stores twice under masks, the second
@@ -47,6 +51,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -265,78 +270,143 @@ constexpr uint64_t every_bit(int32_t stride) {
     return word;
 }
 
-// d[j] = K[j] ^ (d[j - 2D] & F[j]) over one chunk's 64 lanes; `earlier` the
-// decisions of the chunk before.
+// Below this delay a chunk's decisions depend on the chunk just before it or
+// on its own lanes: there the decision chain through the thresholds would
+// bound the loop, so both candidates' masks are formed and the decisions
+// resolved in general registers; from it on each chunk's decisions depend
+// only on chunks two before or earlier, long since done. Rows: delays 32 to
+// 47 against 48 to 63, and 64 and up.
+constexpr int32_t candidates_below_delay = 48;
+
+// d[j] = K[j] ^ (d[j - 2D] & F[j]) over one chunk's 64 lanes, given the
+// decisions of the chunk before (`last`) and of the one before it.
 template <int32_t Delay>
-constexpr uint64_t resolve_chains(uint64_t if_kept, uint64_t flips, uint64_t earlier) {
+constexpr uint64_t resolve_chains(uint64_t if_kept, uint64_t flips, uint64_t before_last, uint64_t last) {
     constexpr int32_t stride = 2 * Delay;
-    uint64_t decided = if_kept, blocked = ~flips;
-    for (int32_t s = stride; s < 64; s *= 2) {
-        decided ^= (decided << s) & ~blocked;
-        blocked |= blocked << s;
+    if constexpr (stride < chunk_lanes) {
+        // Log steps of the chains inside the chunk, then the fold of `last`'s
+        // final 2D decisions, replicated along the word.
+        uint64_t decided = if_kept, open = flips;
+        for (int32_t s = stride; s < chunk_lanes; s *= 2) {
+            decided ^= (decided << s) & open;
+            open &= (open << s) | ((uint64_t{1} << s) - 1);
+        }
+        return decided ^ (open & ((last >> (chunk_lanes - stride)) * every_bit(stride)));
+    } else if constexpr (stride == chunk_lanes) {
+        return if_kept ^ (flips & last);
+    } else {
+        // Lane j reads lane j - 2D, in `last` or in the chunk before it.
+        return if_kept ^ (flips & ((last << (stride - chunk_lanes)) | (before_last >> (2 * chunk_lanes - stride))));
     }
-    return decided ^ (~blocked & ((earlier >> (64 - stride)) * every_bit(stride)));
 }
 
+// The three chunks of line inputs before a block, from the lines: [2] the
+// one just before, [0] the earliest; zero where the delay does not reach.
 template <int32_t Delay>
-[[gnu::noinline]] QUENVALE_AVX512_FUNCTION void render_chunks(const effect e, int16_t *samples, int32_t frames,
-                                                              open_line &left, open_line &right) {
-    const chunk_effect c = broadcast(e);
+QUENVALE_AVX512_FUNCTION inline void load_history(const open_line &left, const open_line &right, chunk (&history)[3]) {
     const chunk zero = {_mm512_setzero_si512(), _mm512_setzero_si512()};
-    // history[2] the chunk just before, [1] the one before it, [0] before that;
-    // at first the seed, which ends where the block begins.
-    chunk history[3] = {zero, zero, zero};
-    if constexpr (Delay < chunk_frames) {
-        const chunk seed[2] = {zero, load_seed(left, right, 0, Delay)};
-        history[2] = frames_at<Delay>(seed);
-    } else {
-        const chunk seed[4] = {zero, load_seed(left, right, 0, std::min(Delay, chunk_frames)),
-                               load_seed(left, right, chunk_frames, std::min(Delay, 2 * chunk_frames) - chunk_frames),
-                               load_seed(left, right, 2 * chunk_frames, Delay - 2 * chunk_frames)};
-        history[2] = frames_at<Delay>(seed);
-        history[1] = frames_at<Delay - chunk_frames>(seed);
-        if constexpr (Delay >= 2 * chunk_frames) history[0] = frames_at<Delay - 2 * chunk_frames>(seed);
-    }
-    chunk earlier_kept = history[2], earlier_replaced = history[2];
-    uint64_t earlier_decided = 0;
+    // The seed laid out after one chunk of zeros, so that frame f of the
+    // block reads frame chunk_frames + f of it.
+    const chunk seed[4] = {zero, load_seed(left, right, 0, std::min(Delay, chunk_frames)),
+                           load_seed(left, right, chunk_frames, std::min(Delay, 2 * chunk_frames) - chunk_frames),
+                           load_seed(left, right, 2 * chunk_frames, Delay - 2 * chunk_frames)};
+    history[2] = frames_at<Delay>(seed);
+    history[1] = history[0] = zero;
+    if constexpr (Delay >= chunk_frames) history[1] = frames_at<Delay - chunk_frames>(seed);
+    if constexpr (Delay >= 2 * chunk_frames) history[0] = frames_at<Delay - 2 * chunk_frames>(seed);
+}
+
+// Chunks whose decisions reach the chunk before: both candidates of the
+// last three chunks kept, in registers.
+template <int32_t Delay>
+QUENVALE_AVX512_FUNCTION inline void render_candidate_chunks(const chunk_effect &c, int16_t *samples, int32_t frames,
+                                                             open_line &left, open_line &right) {
+    // The lines' inputs before the block are both candidates at once: their
+    // masks agree there, so no decision reaches back past the block.
+    chunk kept[3];
+    load_history<Delay>(left, right, kept);
+    chunk replaced[3] = {kept[0], kept[1], kept[2]};
+    uint64_t before_last = 0, last = 0;
     while (frames > 0) {
         const int32_t n = std::min(chunk_frames, frames);
         const chunk x = load_block(samples, n);
-        const chunk kept = {kept_input(c, x.low), kept_input(c, x.high)};
-        const chunk replaced = {_mm512_add_epi16(x.low, c.replaced_share), _mm512_add_epi16(x.high, c.replaced_share)};
-        if constexpr (Delay < chunk_frames) {
-            const chunk kept_pair[2] = {earlier_kept, kept}, replaced_pair[2] = {earlier_replaced, replaced};
-            const uint64_t if_kept = chunk_word(inside_chunk(c, x, frames_at<chunk_frames - Delay>(kept_pair)));
-            const uint64_t if_replaced = chunk_word(inside_chunk(c, x, frames_at<chunk_frames - Delay>(replaced_pair)));
-            earlier_decided = resolve_chains<Delay>(if_kept, if_kept ^ if_replaced, earlier_decided);
-            finish_chunk(c, x, kept, replaced, chunk_lanes_of(earlier_decided), samples, n, left, right);
-            earlier_kept = kept;
-            earlier_replaced = replaced;
-        } else {
-            const chunk_mask replace = inside_chunk(c, x, frames_at<chunk_history_frames - Delay>(history));
-            const chunk written = finish_chunk(c, x, kept, replaced, replace, samples, n, left, right);
-            history[0] = history[1];
-            history[1] = history[2];
-            history[2] = written;
-        }
+        const chunk kept_now = {kept_input(c, x.low), kept_input(c, x.high)};
+        const chunk replaced_now = {_mm512_add_epi16(x.low, c.replaced_share),
+                                    _mm512_add_epi16(x.high, c.replaced_share)};
+        const chunk kept_run[4] = {kept[0], kept[1], kept[2], kept_now};
+        const chunk replaced_run[4] = {replaced[0], replaced[1], replaced[2], replaced_now};
+        constexpr int32_t start = 3 * chunk_frames - Delay;
+        const uint64_t if_kept = chunk_word(inside_chunk(c, x, frames_at<start>(kept_run)));
+        const uint64_t if_replaced = chunk_word(inside_chunk(c, x, frames_at<start>(replaced_run)));
+        const uint64_t decided = resolve_chains<Delay>(if_kept, if_kept ^ if_replaced, before_last, last);
+        finish_chunk(c, x, kept_now, replaced_now, chunk_lanes_of(decided), samples, n, left, right);
+        before_last = last;
+        last = decided;
+        kept[0] = kept[1];
+        kept[1] = kept[2];
+        kept[2] = kept_now;
+        replaced[0] = replaced[1];
+        replaced[1] = replaced[2];
+        replaced[2] = replaced_now;
         advance_lines(left, right, n);
         samples += 2 * n;
         frames -= n;
     }
 }
 
-template <int32_t... Delay>
-QUENVALE_AVX512_FUNCTION inline void render_chunks_for(const effect e, int16_t *samples, int32_t frames,
-                                                       open_line &left, open_line &right,
-                                                       std::integer_sequence<int32_t, Delay...>) {
-    // One instance per delay, each with its shifts as immediates.
-    (void)((e.delay == Delay + 1 ? (render_chunks<Delay + 1>(e, samples, frames, left, right), true) : false) || ...);
+// Chunks whose decisions depend only on chunks two before or earlier: a
+// plain map over the line inputs written.
+template <int32_t Delay>
+QUENVALE_AVX512_FUNCTION inline void render_written_chunks(const chunk_effect &c, int16_t *samples, int32_t frames,
+                                                           open_line &left, open_line &right) {
+    chunk history[3];
+    load_history<Delay>(left, right, history);
+    while (frames > 0) {
+        const int32_t n = std::min(chunk_frames, frames);
+        const chunk x = load_block(samples, n);
+        const chunk kept = {kept_input(c, x.low), kept_input(c, x.high)};
+        const chunk replaced = {_mm512_add_epi16(x.low, c.replaced_share), _mm512_add_epi16(x.high, c.replaced_share)};
+        const chunk_mask replace = inside_chunk(c, x, frames_at<chunk_history_frames - Delay>(history));
+        const chunk written = finish_chunk(c, x, kept, replaced, replace, samples, n, left, right);
+        history[0] = history[1];
+        history[1] = history[2];
+        history[2] = written;
+        advance_lines(left, right, n);
+        samples += 2 * n;
+        frames -= n;
+    }
 }
+
+// Out of line, one instance per delay; everything it calls is inlined into it
+// (flatten), since GCC otherwise leaves some helpers as calls in the loop of
+// some instances, passing the chunks through the stack.
+template <int32_t Delay>
+[[gnu::noinline, gnu::flatten]] QUENVALE_AVX512_FUNCTION void
+render_chunks(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+    const chunk_effect c = broadcast(e);
+    if constexpr (Delay < candidates_below_delay)
+        render_candidate_chunks<Delay>(c, samples, frames, left, right);
+    else
+        render_written_chunks<Delay>(c, samples, frames, left, right);
+}
+
+using chunks_function = void (*)(effect, int16_t *, int32_t, open_line &, open_line &);
+
+template <int32_t... Delay>
+constexpr std::array<chunks_function, sizeof...(Delay)> chunks_by_delay(std::integer_sequence<int32_t, Delay...>) {
+    return {&render_chunks<Delay + 1>...};
+}
+
+// One instance per delay, each with its shifts as immediates, found by one
+// indexed call: a chain of comparisons would cost a short block at the long
+// delays tens of cycles.
+constexpr std::array<chunks_function, chunks_max_delay> chunks_for_delay =
+    chunks_by_delay(std::make_integer_sequence<int32_t, chunks_max_delay>{});
 
 // Needs 1 <= delay <= 90 (read_parameters() clamps it).
 QUENVALE_AVX512_FUNCTION inline void render_chunks_for_delay(const effect e, int16_t *samples, int32_t frames,
                                                              open_line &left, open_line &right) {
-    render_chunks_for(e, samples, frames, left, right, std::make_integer_sequence<int32_t, chunks_max_delay>{});
+    chunks_for_delay[e.delay - 1](e, samples, frames, left, right);
 }
 
 } // namespace

@@ -222,6 +222,38 @@ TEST_P(RenderPath, CarriesTheLinesAcrossBlocksAndDelayChanges) {
     }
 }
 
+// Quiet material (5) at gain 1 against a loud replacement level: a quiet
+// sample two lanes of `delay` after another quiet one is inside the threshold
+// only if that one was replaced, so each decision is the one before it, along
+// chains as long as the block; a loud sample (30000) starts a chain of
+// replacements, a negative one (-5) a chain of kept samples. Sparse spikes
+// give chains of hundreds of lanes, none give chains from the lines' seed to
+// the block's end, so every step of a path's decision recurrence is used.
+sample_block long_chains(std::mt19937 &rng, std::size_t n, int spikes_per_thousand) {
+    std::uniform_int_distribution<int> per_mille(0, 999), sign(0, 1);
+    sample_block block(n, 5);
+    for (auto &s : block)
+        if (per_mille(rng) < spikes_per_thousand) s = sign(rng) != 0 ? int16_t{30000} : int16_t{-5};
+    return block;
+}
+
+TEST_P(RenderPath, FollowsLongDecisionChains) {
+    const path_case &p = GetParam();
+    std::mt19937 rng(13);
+    for (const int32_t delay : p.delays) {
+        for (const int16_t feedback : {0, 64, 127}) {
+            for (const int spikes : {0, 3, 40}) {
+                path_beside_model t(rng, random_position(rng), random_position(rng));
+                const parameter_values params = {static_cast<int16_t>(delay), 1, 40, feedback, 50};
+                const auto frames = static_cast<std::size_t>(4 * p.unit + 3 * delay + 7);
+                ASSERT_EQ(t.render(p.render, params, long_chains(rng, 2 * frames, spikes)), "")
+                    << p.name << ": delay " << delay << ", feedback " << feedback << ", " << spikes
+                    << " spikes in 1000 samples";
+            }
+        }
+    }
+}
+
 std::string path_name(const testing::TestParamInfo<path_case> &info) {
     std::string name = info.param.name;
     for (char &c : name)
@@ -271,7 +303,7 @@ TEST(ChunksPath, MatchesTheModelOnAnySixteenBitParameters) {
 // the delays either side of each change of how a chunk reads earlier lanes.
 TEST(ChunksPath, MatchesTheModelOnBlocksLongerThanTheRing) {
     std::mt19937 rng(29);
-    for (const int32_t delay : {1, 16, 17, 31, 32, 33, 63, 64, 65, 90}) {
+    for (const int32_t delay : {1, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 90}) {
         path_beside_model t(rng, PLUGIN_RING_SIZE - 5, PLUGIN_RING_SIZE - 40);
         const parameter_values params = random_params(rng, ranges, static_cast<int16_t>(delay));
         ASSERT_EQ(t.render(core::render_chunks_for_delay, params, material(rng, 2 * std::size_t{6007})), "")
