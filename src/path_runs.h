@@ -25,6 +25,8 @@ template <int32_t Frames, step_fn Step>
 [[gnu::always_inline]] inline void map_run(const effect e, int16_t *__restrict samples,
                                            const int16_t *__restrict left_read, const int16_t *__restrict right_read,
                                            int16_t *__restrict left_write, int16_t *__restrict right_write) {
+    // Kept a loop: a piece unrolled into its statements is left scalar, and
+    // takes several times as long.
 #pragma GCC unroll 1
     for (int32_t i = 0; i < Frames; ++i) {
         const sample_result ra = Step(e, samples[2 * i], left_read[i]);
