@@ -36,11 +36,10 @@
 // Tails: a block takes whole windows while it can, then one window each of
 // half and a quarter of that length where it still can, and its last frames
 // (fewer than a quarter window plus D) in one last window of that many
-// frames, which decides nothing past the block's end: in place where they
-// are whole vectors, else rounded up to whole vectors in a copy padded with
-// zeros. So a tail costs about what its frames cost, not a whole window.
-// (Frame by frame, the tail would branch on every sample, and mispredict
-// half of them on noise.)
+// frames rounded up to whole vectors, in a copy padded with zeros, which no
+// window follows. So a tail costs about what its frames cost, not a whole
+// window. (Frame by frame, the tail would branch on every sample, and
+// mispredict half of them on noise.)
 #pragma once
 
 #include "cpu_dispatch.h"
@@ -268,39 +267,24 @@ void render_windows_of(const effect e, windows_left &s, window &w, open_line &le
 // dear as a vector one.
 constexpr int32_t whole_vectors(int32_t frames) { return (frames + 3) / 4 * 4; }
 
-// The three passes of a block's last window over `frames` frames of
-// `lanes`, K and F of the first `ahead` lanes past the first 2D; the line
-// inputs are left in `written`.
-template <int32_t Delay>
-void last_window_passes(const effect e, int16_t *lanes, int32_t frames, int32_t ahead, bool first,
-                        const open_line &left, const open_line &right, window &w, int16_t *written) {
-    if (first) decide_from_lines<Delay>(e, lanes, std::min(frames, first_decided_frames), left, right, w);
-    decide_both_ways<Delay>(e, lanes, frames, ahead, w);
-    follow_chains<Delay>(frames, w);
-    apply_decisions(e, lanes, frames, w, written);
-}
-
-// The block's last `s.frames` frames, at most last_window_frames. No window
-// follows it, so pass one decides only the lanes up to the block's end. In
-// place if they are whole vectors; otherwise in a copy padded with zeros to
-// whole vectors, whose padding lanes come after every real lane and are
-// dropped.
+// The block's last `s.frames` frames, at most last_window_frames, in a copy
+// padded with zeros to whole vectors, whose padding lanes come after every
+// real lane and are dropped. No window follows it, so pass one decides only
+// the lanes up to the copy's end. (In place, where the frames are whole
+// vectors, it came out slower: its loads wait on the block's stores.)
 template <int32_t Delay>
 void render_last_window(const effect e, windows_left &s, window &w, open_line &left, open_line &right) {
     // Pass one reads up to 2D lanes past the rounded frames.
     constexpr int32_t staged_lanes = 2 * whole_vectors(last_window_frames) + ahead_lanes;
-    int16_t written[staged_lanes];
-    if (whole_vectors(s.frames) == s.frames) {
-        last_window_passes<Delay>(e, s.block, s.frames, 2 * (s.frames - Delay), s.first, left, right, w, written);
-    } else {
-        int16_t staged[staged_lanes];
-        zero<staged_lanes>(staged);
-        copy(s.block, 2 * s.frames, staged);
-        const int32_t frames = whole_vectors(s.frames);
-        last_window_passes<Delay>(e, staged, frames, 2 * whole_vectors(frames - Delay), s.first, left, right, w,
-                                  written);
-        copy(staged, 2 * s.frames, s.block);
-    }
+    int16_t staged[staged_lanes], written[staged_lanes];
+    zero<staged_lanes>(staged);
+    copy(s.block, 2 * s.frames, staged);
+    const int32_t frames = whole_vectors(s.frames);
+    if (s.first) decide_from_lines<Delay>(e, staged, std::min(frames, first_decided_frames), left, right, w);
+    decide_both_ways<Delay>(e, staged, frames, 2 * whole_vectors(frames - Delay), w);
+    follow_chains<Delay>(frames, w);
+    apply_decisions(e, staged, frames, w, written);
+    copy(staged, 2 * s.frames, s.block);
     scatter(written, 2, s.frames, left.ring, left.write);
     scatter(written + 1, 2, s.frames, right.ring, right.write);
     advance_lines(left, right, s.frames);
