@@ -124,6 +124,17 @@
 #define QUENVALE_OUT_OF_LINE_UNFLATTENED [[gnu::noinline]]
 #endif
 
+// The AVX-512 path's instances, one per delay: out of line, with everything
+// they call inlined (flatten), since GCC otherwise leaves some helpers as
+// calls in the loops of some delays. Not where the tests emulate the
+// intrinsics: flattening the emulation's functions into ninety instances
+// would keep the compiler busy for tens of minutes.
+#if defined(QUENVALE_AVX512_EMULATED)
+#define QUENVALE_AVX512_INSTANCE [[gnu::noinline]]
+#else
+#define QUENVALE_AVX512_INSTANCE [[gnu::noinline, gnu::flatten]]
+#endif
+
 // Whether this build holds the AVX-512 path: always where it dispatches, and
 // where the compiler builds for AVX-512 (or the tests emulate it).
 #if QUENVALE_DISPATCHES ||                                                                                             \

@@ -377,12 +377,10 @@ QUENVALE_AVX512_FUNCTION inline void render_written_chunks(const chunk_effect &c
     }
 }
 
-// Out of line, one instance per delay; everything it calls is inlined into it
-// (flatten), since GCC otherwise leaves some helpers as calls in the loop of
-// some instances, passing the chunks through the stack.
+// One instance per delay, out of line (see QUENVALE_AVX512_INSTANCE).
 template <int32_t Delay>
-[[gnu::noinline, gnu::flatten]] QUENVALE_AVX512_FUNCTION void
-render_chunks(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+QUENVALE_AVX512_INSTANCE QUENVALE_AVX512_FUNCTION void render_chunks(const effect e, int16_t *samples, int32_t frames,
+                                                                     open_line &left, open_line &right) {
     const chunk_effect c = broadcast(e);
     if constexpr (Delay < candidates_below_delay)
         render_candidate_chunks<Delay>(c, samples, frames, left, right);
