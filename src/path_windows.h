@@ -33,13 +33,13 @@
 // reads must exist, so a window is rendered only where the block goes on for
 // D frames after it.
 //
-// Tails: a block takes whole windows while it can, then one window each of
-// half and a quarter of that length where it still can, and its last frames
-// (fewer than a quarter window plus D) in one last window of that many
-// frames rounded up to whole vectors, in a copy padded with zeros, which no
-// window follows. So a tail costs about what its frames cost, not a whole
-// window. (Frame by frame, the tail would branch on every sample, and
-// mispredict half of them on noise.)
+// Tails: a block takes whole windows while it can, and its last frames
+// (fewer than a window plus D) in one last window of that many frames
+// rounded up to whole vectors, in a copy padded with zeros, which no window
+// follows. So a tail costs about what its frames cost, not a whole window,
+// and a short block pays one window's start, not several. (Frame by frame,
+// the tail would branch on every sample, and mispredict half of them on
+// noise.)
 #pragma once
 
 #include "cpu_dispatch.h"
@@ -56,25 +56,30 @@
 namespace quenvale::core {
 namespace {
 
-constexpr int32_t window_lanes = 2 * window_frames;
 // Lanes that K, F and d reach ahead of a window's candidates: more than 2D
 // for every delay of this path.
 constexpr int32_t ahead_lanes = 2 * windows_below_delay;
-// The shortest window of a block's tail before its last window.
-constexpr int32_t shortest_window_frames = window_frames / 4;
-// The most frames a block's last window holds.
-constexpr int32_t last_window_frames = shortest_window_frames + windows_below_delay - 2;
+// The most frames a block's last window holds: fewer than a window and D.
+constexpr int32_t last_window_frames = window_frames + windows_below_delay - 2;
+
+// Frames rounded up to whole vectors of eight lanes: a loop over a count
+// that is not a whole number of vectors ends in scalar steps, each about as
+// dear as a vector one.
+constexpr int32_t whole_vectors(int32_t frames) { return (frames + 3) / 4 * 4; }
+
+// The lanes a window's arrays hold: a whole window, or a last one rounded up.
+constexpr int32_t window_lanes = 2 * whole_vectors(last_window_frames);
 
 static_assert(ahead_lanes > 2 * (windows_below_delay - 1));
-static_assert(first_decided_frames >= windows_below_delay - 1 && first_decided_frames <= shortest_window_frames);
-static_assert(last_window_frames <= window_frames);
+static_assert(first_decided_frames >= windows_below_delay - 1 && first_decided_frames <= window_frames);
+static_assert(window_lanes >= 2 * window_frames);
 
 // A count of lanes or frames: fixed when the code is built for whole
 // windows, known at run time for a block's last window.
 template <int32_t N>
 using fixed = std::integral_constant<int32_t, N>;
 
-// The arrays of a whole window; a shorter one uses the start of each.
+// The arrays of a window; a whole one uses the start of each.
 struct window {
     // Line-input candidates of the window's lanes.
     int16_t kept[window_lanes];
@@ -262,11 +267,6 @@ void render_windows_of(const effect e, windows_left &s, window &w, open_line &le
     }
 }
 
-// Frames rounded up to whole vectors of eight lanes: a loop over a count
-// that is not a whole number of vectors ends in scalar steps, each about as
-// dear as a vector one.
-constexpr int32_t whole_vectors(int32_t frames) { return (frames + 3) / 4 * 4; }
-
 // The block's last `s.frames` frames, at most last_window_frames, in a copy
 // padded with zeros to whole vectors, whose padding lanes come after every
 // real lane and are dropped. No window follows it, so pass one decides only
@@ -275,7 +275,7 @@ constexpr int32_t whole_vectors(int32_t frames) { return (frames + 3) / 4 * 4; }
 template <int32_t Delay>
 void render_last_window(const effect e, windows_left &s, window &w, open_line &left, open_line &right) {
     // Pass one reads up to 2D lanes past the rounded frames.
-    constexpr int32_t staged_lanes = 2 * whole_vectors(last_window_frames) + ahead_lanes;
+    constexpr int32_t staged_lanes = window_lanes + ahead_lanes;
     int16_t staged[staged_lanes], written[staged_lanes];
     zero<staged_lanes>(staged);
     copy(s.block, 2 * s.frames, staged);
@@ -300,8 +300,6 @@ template <int32_t Delay>
     s.first = true;
     window w;
     render_windows_of<Delay, window_frames>(e, s, w, left, right);
-    render_windows_of<Delay, window_frames / 2>(e, s, w, left, right);
-    render_windows_of<Delay, shortest_window_frames>(e, s, w, left, right);
     if (s.frames > 0) render_last_window<Delay>(e, s, w, left, right);
 }
 

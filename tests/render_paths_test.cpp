@@ -99,15 +99,13 @@ std::vector<path_case> target_paths() {
 }
 
 // Block lengths on, one below and one above each boundary of a path of this
-// unit at this delay: also where a window's tail takes each shorter window.
+// unit at this delay: also where a block's last window is longest.
 std::vector<int32_t> lengths(int32_t unit, int32_t delay) {
     using core::window_frames;
     std::set<int32_t> at;
-    for (const int32_t boundary :
-         {1, unit, 2 * unit, 3 * unit + delay, window_frames + delay, core::first_decided_frames,
-          core::rows_from_frames, core::windows_from_frames, window_frames / 2 + delay,
-          core::shortest_window_frames + delay, core::last_window_frames,
-          window_frames + window_frames / 2 + core::shortest_window_frames + delay})
+    for (const int32_t boundary : {1, unit, 2 * unit, 3 * unit + delay, window_frames + delay,
+                                   core::first_decided_frames, core::rows_from_frames, core::windows_from_frames,
+                                   core::last_window_frames, window_frames + core::last_window_frames})
         for (const int32_t n : {boundary - 1, boundary, boundary + 1})
             if (n >= 1) at.insert(n);
     at.insert(7 * unit + 3);
@@ -181,7 +179,7 @@ TEST_P(RenderPath, MatchesTheModelAtEveryBoundary) {
 
 TEST_P(RenderPath, MatchesTheModelOnEveryTailWithRingEndsInside) {
     // Every block length up to two units and a window's reach past them, so
-    // every tail a path has (pieces, shorter windows, last windows) comes
+    // every tail a path has (pieces, last windows) comes
     // after whole units and alone; the left line's read end and the right
     // line's write end fall inside the block, where runs and rows split.
     const path_case &p = GetParam();
