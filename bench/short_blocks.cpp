@@ -2,7 +2,8 @@
 // Short blocks: one call of F frames, for every F from 1 to 128, each call at
 // a random ring position and with the ring's end inside it, against the bound that rules out a cliff: 40 ns
 // plus 1.25 times F times the steady cost per frame at that delay (a block
-// of every_delay_frames frames), at every delay. Prints, per group of
+// of every_delay_frames frames), at every delay, each call's time the
+// fastest of several sweeps over all delays. Prints, per group of
 // delays, the call furthest above its bound relative to it; with
 // --figures=PATH appends that table to PATH.
 #include "figures_file.h"
@@ -25,6 +26,7 @@ constexpr int32_t longest_short_block = 128;
 constexpr double bound_fixed_ns = 40.0;
 constexpr double bound_per_frame_factor = 1.25;
 constexpr int batches = 7;
+constexpr int sweeps = 3;
 
 // A record whose read positions move to a random slot before every call.
 struct short_calls {
@@ -72,11 +74,26 @@ struct worst_call {
     double call_ns, bound_ns;
 };
 
-worst_call measure(int16_t delay) {
+// Nanoseconds of one call of each length 1 to longest_short_block (index
+// frames - 1), the slower of random positions and the ring's end inside,
+// and the steady cost per frame, at one delay.
+struct delay_timings {
+    double steady_ns_per_frame;
+    std::array<double, longest_short_block> call_ns;
+};
+
+delay_timings time_calls(int16_t delay) {
     short_calls calls(delay);
-    worst_call worst{delay, calls.ns_per_call(every_delay_frames, 40) / every_delay_frames, 0, 0.0, 1.0};
+    delay_timings t{calls.ns_per_call(every_delay_frames, 40) / every_delay_frames, {}};
+    for (int32_t frames = 1; frames <= longest_short_block; ++frames)
+        t.call_ns[frames - 1] = std::max(calls.ns_per_call(frames, 400), calls.ns_per_call(frames, 400, true));
+    return t;
+}
+
+worst_call worst_of(int16_t delay, const delay_timings &t) {
+    worst_call worst{delay, t.steady_ns_per_frame, 0, 0.0, 1.0};
     for (int32_t frames = 1; frames <= longest_short_block; ++frames) {
-        const double ns = std::max(calls.ns_per_call(frames, 400), calls.ns_per_call(frames, 400, true));
+        const double ns = t.call_ns[frames - 1];
         const double bound = bound_fixed_ns + bound_per_frame_factor * frames * worst.steady_ns_per_frame;
         if (worst.frames == 0 || ns / bound > worst.call_ns / worst.bound_ns) {
             worst.frames = frames;
@@ -113,11 +130,27 @@ void print(std::FILE *out, const std::vector<worst_call> &every_delay) {
 
 int main(int argc, char **argv) {
     const std::string figures = figures_option_only(argc, argv);
-    std::vector<worst_call> rows;
     std::array<int16_t, PLUGIN_PARAM_COUNT> mins{}, maxs{};
     plugin_minmax(mins.data(), maxs.data());
-    for (int delay = mins[PLUGIN_PARAM_DELAY]; delay <= maxs[PLUGIN_PARAM_DELAY]; ++delay)
-        rows.push_back(measure(static_cast<int16_t>(delay)));
+    // Every cell the fastest of several sweeps over all delays, so that a
+    // moment of interference does not stand as a call's cost.
+    std::vector<delay_timings> fastest;
+    for (int sweep = 0; sweep < sweeps; ++sweep) {
+        for (int delay = mins[PLUGIN_PARAM_DELAY]; delay <= maxs[PLUGIN_PARAM_DELAY]; ++delay) {
+            const delay_timings t = time_calls(static_cast<int16_t>(delay));
+            const auto k = static_cast<std::size_t>(delay - mins[PLUGIN_PARAM_DELAY]);
+            if (sweep == 0) {
+                fastest.push_back(t);
+                continue;
+            }
+            fastest[k].steady_ns_per_frame = std::min(fastest[k].steady_ns_per_frame, t.steady_ns_per_frame);
+            for (std::size_t f = 0; f < t.call_ns.size(); ++f)
+                fastest[k].call_ns[f] = std::min(fastest[k].call_ns[f], t.call_ns[f]);
+        }
+    }
+    std::vector<worst_call> rows;
+    for (std::size_t k = 0; k < fastest.size(); ++k)
+        rows.push_back(worst_of(static_cast<int16_t>(mins[PLUGIN_PARAM_DELAY] + static_cast<int>(k)), fastest[k]));
     std::printf("One call of 1 to %d frames at random ring positions, against 40 ns + 1.25 x frames x the\n"
                 "steady ns per frame at %d frames; at every delay, and per group of delays the call furthest\n"
                 "above its bound:\n\n",
