@@ -316,6 +316,19 @@ QUENVALE_AVX512_FUNCTION inline void load_history(const open_line &left, const o
     if constexpr (Delay >= 2 * chunk_frames) history[0] = frames_at<Delay - 2 * chunk_frames>(seed);
 }
 
+// Both candidates of a chunk's lanes: kept, and replaced.
+QUENVALE_AVX512_FUNCTION inline std::array<chunk, 2> both_candidates(const chunk_effect &c, const chunk &x) {
+    return {chunk{kept_input(c, x.low), kept_input(c, x.high)},
+            chunk{_mm512_add_epi16(x.low, c.replaced_share), _mm512_add_epi16(x.high, c.replaced_share)}};
+}
+
+// The last three chunks, `now` the newest: the earliest drops out.
+QUENVALE_AVX512_FUNCTION inline void shift_in(chunk (&history)[3], const chunk &now) {
+    history[0] = history[1];
+    history[1] = history[2];
+    history[2] = now;
+}
+
 // Chunks whose decisions reach the chunk before: both candidates of the
 // last three chunks kept, in registers.
 template <int32_t Delay>
@@ -330,9 +343,7 @@ QUENVALE_AVX512_FUNCTION inline void render_candidate_chunks(const chunk_effect 
     while (frames > 0) {
         const int32_t n = std::min(chunk_frames, frames);
         const chunk x = load_block(samples, n);
-        const chunk kept_now = {kept_input(c, x.low), kept_input(c, x.high)};
-        const chunk replaced_now = {_mm512_add_epi16(x.low, c.replaced_share),
-                                    _mm512_add_epi16(x.high, c.replaced_share)};
+        const auto [kept_now, replaced_now] = both_candidates(c, x);
         const chunk kept_run[4] = {kept[0], kept[1], kept[2], kept_now};
         const chunk replaced_run[4] = {replaced[0], replaced[1], replaced[2], replaced_now};
         constexpr int32_t start = 3 * chunk_frames - Delay;
@@ -342,12 +353,8 @@ QUENVALE_AVX512_FUNCTION inline void render_candidate_chunks(const chunk_effect 
         finish_chunk(c, x, kept_now, replaced_now, chunk_lanes_of(decided), samples, n, left, right);
         before_last = last;
         last = decided;
-        kept[0] = kept[1];
-        kept[1] = kept[2];
-        kept[2] = kept_now;
-        replaced[0] = replaced[1];
-        replaced[1] = replaced[2];
-        replaced[2] = replaced_now;
+        shift_in(kept, kept_now);
+        shift_in(replaced, replaced_now);
         advance_lines(left, right, n);
         samples += 2 * n;
         frames -= n;
@@ -364,13 +371,9 @@ QUENVALE_AVX512_FUNCTION inline void render_written_chunks(const chunk_effect &c
     while (frames > 0) {
         const int32_t n = std::min(chunk_frames, frames);
         const chunk x = load_block(samples, n);
-        const chunk kept = {kept_input(c, x.low), kept_input(c, x.high)};
-        const chunk replaced = {_mm512_add_epi16(x.low, c.replaced_share), _mm512_add_epi16(x.high, c.replaced_share)};
+        const auto [kept, replaced] = both_candidates(c, x);
         const chunk_mask replace = inside_chunk(c, x, frames_at<chunk_history_frames - Delay>(history));
-        const chunk written = finish_chunk(c, x, kept, replaced, replace, samples, n, left, right);
-        history[0] = history[1];
-        history[1] = history[2];
-        history[2] = written;
+        shift_in(history, finish_chunk(c, x, kept, replaced, replace, samples, n, left, right));
         advance_lines(left, right, n);
         samples += 2 * n;
         frames -= n;
