@@ -138,14 +138,13 @@ void decide_from_lines(const effect e, const int16_t *__restrict lanes, Count fr
             delayed[2 * i] = left.ring[left.read + i];
             delayed[2 * i + 1] = right.ring[right.read + i];
         }
-        decide_first_frames(e, lanes, delayed, frames, w);
     } else {
         for (int32_t i = 0; i < first_decided_frames; ++i) {
             delayed[2 * i] = left.ring[advance(left.read, i)];
             delayed[2 * i + 1] = right.ring[advance(right.read, i)];
         }
-        decide_first_frames(e, lanes, delayed, frames, w);
     }
+    decide_first_frames(e, lanes, delayed, frames, w);
     for (int32_t j = 0; j < ahead_lanes; ++j) {
         w.flips[j] = 0;
         w.decided[j] = 0;
@@ -217,24 +216,24 @@ void apply_decisions(const effect e, int16_t *__restrict lanes, Count frames, co
     }
 }
 
-// Renders one window of Frames frames in place and leaves the line inputs
-// in `written`; `w` carries what the next window needs of this one: K, F and
-// d of its last 2D lanes, moved to where the next window reads them.
-template <int32_t Delay, int32_t Frames>
+// Renders one whole window in place and leaves the line inputs in
+// `written`; `w` carries what the next window needs of this one: K, F and d
+// of its last 2D lanes, moved to where the next window reads them.
+template <int32_t Delay>
 QUENVALE_OUT_OF_LINE_UNFLATTENED void render_window(const effect e, int16_t *__restrict lanes, window &w,
                                                     int16_t *__restrict written) {
-    decide_both_ways<Delay>(e, lanes, fixed<Frames>{}, fixed<2 * Frames>{}, w);
-    follow_chains<Delay>(fixed<Frames>{}, w);
-    apply_decisions(e, lanes, fixed<Frames>{}, w, written);
-    move_frames<Delay>(w.if_kept + 2 * Frames, w.if_kept);
-    move_frames<Delay>(w.flips + 2 * Frames, w.flips);
-    move_frames<Delay>(w.decided + 2 * Frames + ahead_lanes - 2 * Delay, w.decided + ahead_lanes - 2 * Delay);
+    constexpr int32_t lanes_count = 2 * window_frames;
+    decide_both_ways<Delay>(e, lanes, fixed<window_frames>{}, fixed<lanes_count>{}, w);
+    follow_chains<Delay>(fixed<window_frames>{}, w);
+    apply_decisions(e, lanes, fixed<window_frames>{}, w, written);
+    move_frames<Delay>(w.if_kept + lanes_count, w.if_kept);
+    move_frames<Delay>(w.flips + lanes_count, w.flips);
+    move_frames<Delay>(w.decided + lanes_count + ahead_lanes - 2 * Delay, w.decided + ahead_lanes - 2 * Delay);
 }
 
-// Window lanes into contiguous slots of both rings.
-template <int32_t Frames>
+// A whole window's lanes into contiguous slots of both rings.
 void split_lanes(const int16_t *__restrict lanes, int16_t *__restrict left, int16_t *__restrict right) {
-    for (int32_t i = 0; i < Frames; ++i) {
+    for (int32_t i = 0; i < window_frames; ++i) {
         left[i] = lanes[2 * i];
         right[i] = lanes[2 * i + 1];
     }
@@ -247,23 +246,22 @@ struct windows_left {
     bool first;
 };
 
-// Windows of Frames frames while the block goes on for Delay frames after
-// the next one.
-template <int32_t Delay, int32_t Frames>
-void render_windows_of(const effect e, windows_left &s, window &w, open_line &left, open_line &right) {
-    int16_t written[2 * Frames];
-    for (; s.frames >= Frames + Delay; s.first = false) {
+// Whole windows while the block goes on for Delay frames after the next one.
+template <int32_t Delay>
+void render_whole_windows(const effect e, windows_left &s, window &w, open_line &left, open_line &right) {
+    int16_t written[2 * window_frames];
+    for (; s.frames >= window_frames + Delay; s.first = false) {
         if (s.first) decide_from_lines<Delay>(e, s.block, fixed<first_decided_frames>{}, left, right, w);
-        render_window<Delay, Frames>(e, s.block, w, written);
-        if (contiguous(left.write, Frames) && contiguous(right.write, Frames)) {
-            split_lanes<Frames>(written, left.ring + left.write, right.ring + right.write);
+        render_window<Delay>(e, s.block, w, written);
+        if (contiguous(left.write, window_frames) && contiguous(right.write, window_frames)) {
+            split_lanes(written, left.ring + left.write, right.ring + right.write);
         } else {
-            scatter(written, 2, Frames, left.ring, left.write);
-            scatter(written + 1, 2, Frames, right.ring, right.write);
+            scatter(written, 2, window_frames, left.ring, left.write);
+            scatter(written + 1, 2, window_frames, right.ring, right.write);
         }
-        advance_lines(left, right, Frames);
-        s.block += 2 * Frames;
-        s.frames -= Frames;
+        advance_lines(left, right, window_frames);
+        s.block += 2 * window_frames;
+        s.frames -= window_frames;
     }
 }
 
@@ -299,7 +297,7 @@ template <int32_t Delay>
     s.frames = frames;
     s.first = true;
     window w;
-    render_windows_of<Delay, window_frames>(e, s, w, left, right);
+    render_whole_windows<Delay>(e, s, w, left, right);
     if (s.frames > 0) render_last_window<Delay>(e, s, w, left, right);
 }
 
