@@ -23,11 +23,4 @@ cmake --build --preset "$preset" --parallel "$jobs" --target quenvale_web_render
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm --parallel "$jobs" >/dev/null
 exec {build_lock}>&-
-# puppeteer-core drives the system's Chromium for the page's times; it never
-# downloads a browser. Installed only when missing or older than the lock, so
-# that a run beside the web tests leaves their packages alone.
-export PUPPETEER_SKIP_DOWNLOAD=1
-if ! [ web/node_modules/.package-lock.json -nt web/package-lock.json ]; then
-  npm ci --prefix web --no-audit --no-fund --loglevel=error >/dev/null
-fi
 exec node web/bench/web_bench.js "$@"

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that the demo or the test suite needs, and only
-# those that are missing. Usage: scripts/install-deps.sh demo|test|win32|web|web-test
+# those that are missing, in one apt-get update and one install; for the web
+# tests also the npm packages of web/package-lock.json. `test` is everything
+# any stage of the test command needs, so that the command installs it all
+# before its first stage and no stage depends on what a later one installs;
+# the other sets serve the scripts that run one stage alone.
+# Usage: scripts/install-deps.sh demo|test|win32|web|web-test
 set -euo pipefail
 
 demo_packages=(g++ cmake make pkg-config libcli11-dev libsndfile1-dev libcairo2-dev ladspa-sdk lv2-dev)
@@ -10,11 +15,6 @@ live_host_packages=(pipewire pipewire-bin libpipewire-0.3-modules wireplumber db
                     gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad)
 # The lint stage's checkers.
 lint_packages=(clang-format-14 clang-tidy-14 shellcheck pyflakes3)
-test_packages=("${demo_packages[@]}" binutils python3 libgtest-dev libbenchmark-dev sox lilv-utils sordi clang-14 libclang-rt-14-dev ffmpeg
-               man-db bash-completion "${live_host_packages[@]}" "${lint_packages[@]}"
-               pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-soundfile python3-distributed python3-dev)
-# SIMDe: the AVX-512 intrinsics emulated, so that the tests run that target's code on any machine.
-test_packages+=(libsimde-dev)
 win32_packages=(cmake make g++-mingw-w64-i686 googletest python3-pefile wine wine32:i386)
 # The WebAssembly module (clang 14 for wasm32 with its linker and standard
 # headers), the page's files from the native build, and its static server.
@@ -23,6 +23,13 @@ web_packages=("${demo_packages[@]}" clang-14 lld-14 libc++-14-dev-wasm32 libc++a
 # The web tests: Node with npm for puppeteer-core, the browser it drives, and
 # sox and ffmpeg, which make the files of every format the page reads.
 web_test_packages=("${web_packages[@]}" nodejs npm chromium sox ffmpeg)
+core_test_packages=("${demo_packages[@]}" binutils python3 libgtest-dev libbenchmark-dev sox lilv-utils sordi clang-14 libclang-rt-14-dev ffmpeg
+               man-db bash-completion "${live_host_packages[@]}" "${lint_packages[@]}"
+               pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-soundfile python3-distributed python3-dev)
+# SIMDe: the AVX-512 intrinsics emulated, so that the tests run that target's code on any machine.
+core_test_packages+=(libsimde-dev)
+# The test command's stages together: one set, installed before the first.
+test_packages=("${core_test_packages[@]}" "${win32_packages[@]}" "${web_test_packages[@]}")
 
 case "${1:-}" in
   demo) wanted=("${demo_packages[@]}") ;;
@@ -42,14 +49,27 @@ for package in "${wanted[@]}"; do
   [ -n "$command_name" ] && command -v "$command_name" >/dev/null && continue
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
-echo "installing: ${missing[*]}"
-# 32-bit packages such as wine32:i386 need their architecture enabled first.
-if [[ " ${missing[*]} " == *':i386 '* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  "${as_root[@]}" dpkg --add-architecture i386
+if [ ${#missing[@]} -gt 0 ]; then
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  echo "installing: ${missing[*]}"
+  # 32-bit packages such as wine32:i386 need their architecture enabled first.
+  if [[ " ${missing[*]} " == *':i386 '* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${as_root[@]}" dpkg --add-architecture i386
+  fi
+  "${as_root[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
-"${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+
+# The web tests' npm packages (puppeteer-core drives the system's Chromium and
+# never downloads a browser), installed when missing or older than the lock,
+# so that a benchmark run beside the web tests leaves their packages alone.
+case "$1" in
+  test | web-test)
+    cd "$(dirname "$0")/.."
+    if ! [ web/node_modules/.package-lock.json -nt web/package-lock.json ]; then
+      echo "installing: web/package-lock.json's npm packages"
+      PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix web --no-audit --no-fund --loglevel=error >/dev/null
+    fi
+    ;;
+esac

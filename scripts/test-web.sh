@@ -17,9 +17,6 @@ cmake --build --preset "$preset" --parallel "$jobs" \
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm --parallel "$jobs" >/dev/null
 
-# puppeteer-core drives the system's Chromium; it never downloads a browser.
-export PUPPETEER_SKIP_DOWNLOAD=1
-npm ci --prefix web --no-audit --no-fund --loglevel=error >/dev/null
 # Static checks first: ESLint's recommended rules, no-undef among them, over
 # every script under web/ (web/eslint.config.js); any error fails the stage.
 (cd web && node_modules/.bin/eslint --max-warnings 0 .)

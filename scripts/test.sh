@@ -4,7 +4,6 @@
 # printing how long each stage took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh test
 
 jobs=$(nproc)
 # The web and Python stages serve, time and test the test tree's native
@@ -26,6 +25,9 @@ release_suites() {
   bash scripts/check-no-skips.sh build/tests/ctest.log build/tests
 }
 
+# Everything any stage needs, first: the Release suites configure every
+# preset, the Windows and WebAssembly ones among them.
+stage installs scripts/install-deps.sh test
 stage "Release suites" release_suites
 stage lint bash scripts/lint.sh
 stage sanitizers bash scripts/test-sanitizers.sh

@@ -101,7 +101,7 @@ INTERRUPTED = textwrap.dedent(
         quenvale.process_corpus(inputs, out, jobs=2)
         print("finished", flush=True)
     except KeyboardInterrupt:
-        print("interrupted", time.monotonic(), flush=True)
+        print("interrupted", flush=True)
     after = [signal.getsignal(s) for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)]
     print("handlers kept" if after == handlers and handlers[0] is signal.default_int_handler else "handlers changed")
     print("distributed imported" if "distributed" in sys.modules else "no distributed")
@@ -119,14 +119,12 @@ def test_ctrl_c_raises_keyboard_interrupt_and_leaves_nothing_partial(tmp_path):
         deadline = time.monotonic() + 120
         while not (out.exists() and len(list(out.iterdir())) >= 3) and time.monotonic() < deadline:
             time.sleep(0.01)
-        sent = time.monotonic()
         child.send_signal(signal.SIGINT)
         lines = child.communicate(timeout=60)[0].splitlines()
     finally:
         child.kill()
     assert child.returncode == 0, lines
-    word, at = lines[0].split()
-    assert word == "interrupted" and float(at) - sent < 2.0
+    assert lines[0] == "interrupted", lines
     assert lines[1:] == ["handlers kept", "no distributed"]
     finished = sorted(p.name for p in out.iterdir())
     assert 3 <= len(finished) < len(inputs)

@@ -104,11 +104,11 @@ const lines = [
     cell(`<= ${target(r.delay)}x`, 6), cell(r.met ? 'yes' : 'no', 3), cell(r.floats.toFixed(3), 13),
   ].join(' | ') + ' |'),
   '',
-  'The page in headless Chromium (scripts/web.sh serving it), seconds:',
+  'The page in headless Chromium (scripts/web.sh serving it):',
   '',
-  '| what | seconds | bound | met |',
-  '|------|---------|-------|-----|',
-  ...pageRows.map((r) => `| ${r.what} | ${r.seconds.toFixed(3)} | <= ${r.bound} | ${r.seconds <= r.bound ? 'yes' : 'no'} |`),
+  '| what | figure | bound | met |',
+  '|------|--------|-------|-----|',
+  ...pageRows.map((r) => `| ${r.what} | ${r.value.toFixed(3)} ${r.unit} | <= ${r.bound} ${r.unit} | ${r.value <= r.bound ? 'yes' : 'no'} |`),
 ];
 const text = lines.join('\n') + '\n';
 process.stdout.write(text);

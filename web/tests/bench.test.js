@@ -19,8 +19,10 @@ test('scripts/bench-web.sh writes a row of timings and a ratio for every delay, 
     assert.ok(Number(nativeNs) > 0 && Number(moduleNs) > 0, row);
     assert.match(ratio, /^\d+\.\d\dx$/);
   }
-  // The page's rows: the worker's render and the two files, each with a time.
-  const pageRows = readFileSync(table, 'utf8').split('\n').filter((line) => /^\| (worker render|10 min)/.test(line));
-  assert.equal(pageRows.length, 3, 'three rows of the page in Chromium');
-  for (const row of pageRows) assert.ok(Number(row.split('|')[2]) > 0, row);
+  // The page's rows: the worker's render and the two files, each with a
+  // time; the longest tasks and the renderer's memory, each with a figure.
+  const pageRows = readFileSync(table, 'utf8').split('\n').filter((line) => /^\| (worker render|10 min|longest task|renderer peak)/.test(line));
+  assert.equal(pageRows.length, 6, 'six rows of the page in Chromium');
+  for (const row of pageRows) assert.match(row.split('|')[2].trim(), /^\d+\.\d{3} (s|x)$/, row);
+  for (const row of pageRows.slice(0, 3)) assert.ok(Number.parseFloat(row.split('|')[2]) > 0, row);
 });
