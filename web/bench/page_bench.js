@@ -99,14 +99,15 @@ export async function pageTimings() {
     const wavTask = await longestTask(page);
     const renderSeconds = await bestRender(page);
     const renderTask = await longestTask(page);
+    // Before the FLAC file replaces it, which the collector may not have freed yet.
+    const peakMemory = Math.max(...rendererPeaks(browser));
     rows.push({ what: `worker render of ${MINUTES} min stereo 44.1 kHz, best of ${RENDERS}`, value: renderSeconds, unit: 's', bound: 0.5 });
     rows.push({ what: `${MINUTES} min 16-bit WAV: chosen to downloadable`, value: wavSeconds, unit: 's', bound: 3 });
     rows.push({ what: `${MINUTES} min FLAC: chosen to downloadable`, value: await timeFile(page, flac), unit: 's', bound: 3 });
     rows.push({ what: `longest task on the page's thread: ${MINUTES} min WAV chosen to downloadable`, value: wavTask, unit: 's', bound: 0.1 });
     rows.push({ what: `longest task on the page's thread: ${RENDERS} renders started by changes`, value: renderTask, unit: 's', bound: 0.1 });
-    const sixteenBitSize = 4 * 44100 * 60 * MINUTES;
-    rows.push({ what: `renderer peak resident memory, ${MINUTES} min loaded and rendered, per byte of 16-bit audio`,
-      value: Math.max(...rendererPeaks(browser)) / sixteenBitSize, unit: 'x', bound: 6 });
+    rows.push({ what: `renderer peak resident memory, ${MINUTES} min WAV loaded and rendered ${RENDERS + 1} times, per byte of its 16-bit audio`,
+      value: peakMemory / (4 * 44100 * 60 * MINUTES), unit: 'x', bound: 6 });
     if (problems.length) throw new Error(`the page reported: ${problems.join('; ')}`);
     return rows;
   } finally {
