@@ -6,8 +6,8 @@
 #include "errors.h"
 #include "interrupt.h"
 #include "output_types.h"
-#include "parameter_options.h"
 #include "parameter_table.h"
+#include "parameter_options.h"
 #include "preset_table.h"
 #include "standard_output.h"
 
