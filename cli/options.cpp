@@ -7,6 +7,7 @@
 #include "interrupt.h"
 #include "output_types.h"
 #include "parameter_table.h"
+#include "parameter_options.h"
 #include "preset_table.h"
 #include "standard_output.h"
 
@@ -26,17 +27,6 @@ namespace {
 
 // Large enough for any use, small enough that the block buffer stays modest.
 constexpr int max_block_frames = 1 << 20;
-
-// Short options where a letter reads naturally; the offset has none, since
-// -o would read as an output.
-constexpr std::array<const char *, PLUGIN_PARAM_COUNT> short_parameter_options = {"-d", "-g", "-r", "-f", ""};
-
-std::string option_name(const parameter_info &info) {
-    std::string name = std::string("--") + info.symbol;
-    for (char &c : name)
-        if (c == '_') c = '-';
-    return name;
-}
 
 std::string range_text(const parameter_ranges &ranges, int index) {
     return std::to_string(ranges.minimum[index]) + ".." + std::to_string(ranges.maximum[index]);
