@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The descriptors the command was started with, and the names that lead to
+// The descriptors the process was started with, and the names that lead to
 // them: /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N and any link to
 // one of those. Opening such a name would open the file behind it afresh (and
-// a rename would replace it), so the command writes through the descriptor
+// a rename would replace it), so the file code writes through the descriptor
 // itself, as it does for "-".
 #pragma once
 
@@ -12,11 +12,12 @@
 namespace quenvale {
 
 // Notes which of standard input, output and error are closed, then holds
-// /dev/null in their place, so that no file the command opens takes their
-// numbers and receives what was meant for them. Call first thing.
+// /dev/null in their place, so that no file the process opens takes their
+// numbers and receives what was meant for them. The command calls it first
+// thing; where nobody does, none counts as closed.
 void hold_closed_standard_descriptors();
 
-// True when descriptor 0, 1 or 2 was closed when the command started.
+// True when descriptor 0, 1 or 2 was closed when the process started.
 bool was_closed(int standard_descriptor);
 // "standard input", "standard output" or "standard error".
 const char *standard_stream_name(int standard_descriptor);

@@ -58,7 +58,7 @@ bool describes_the_samples(const unsigned char *tag, uint32_t size) {
 
 input_bytes::input_bytes(const std::string &path, const interruption &stop)
     : stop_(stop), shown_path_(path), owned_(path != "-") {
-    // "-", and a name of a descriptor the command holds (/dev/stdin), are
+    // "-", and a name of a descriptor the process holds (/dev/stdin), are
     // read through that descriptor, not opened afresh.
     const std::optional<int> named = owned_ ? descriptor_named(path) : STDIN_FILENO;
     if (named) owned_ = false;

@@ -34,7 +34,7 @@ std::string link_target(const std::string &name) {
 
 } // namespace
 
-// "-" and the names of a descriptor the command already holds.
+// "-" and the names of a descriptor the process already holds.
 void output_destination::use_descriptor(int descriptor, const std::string &name) {
     const std::string shown = name == "-" ? "standard output" : name;
     if (was_closed(descriptor)) {
