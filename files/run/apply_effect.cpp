@@ -98,8 +98,6 @@ void render_job(const effect_library &library, const effect_job &job, input_audi
 void apply_effect(const effect_library &library, const effect_job &job) {
     if (!job.plot.empty() && (same_file(job.plot, job.output) || same_file(job.plot, job.input)))
         throw usage_error("--plot " + job.plot + ": the picture needs a file of its own");
-    if (!job.plot.empty() && !job.draw_picture)
-        throw std::logic_error("a picture was asked for with nothing to draw it");
 
     input_audio input(job.input, job.stop);
     output_destination output(job.output);
