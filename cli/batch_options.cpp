@@ -3,10 +3,9 @@
 
 #include "errors.h"
 #include "parameter_table.h"
+#include "typed_number.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cstdio>
 
 namespace quenvale {
@@ -19,60 +18,16 @@ std::string preset_names() {
     return names;
 }
 
-// Levenshtein distance, for suggesting the option that was meant.
-std::size_t edit_distance(const std::string &a, const std::string &b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
-// The long option nearest to `typed`, when it is near enough to be a typo.
-std::string nearest_option(const CLI::App &app, const std::string &typed) {
-    const std::string bare = typed.substr(0, typed.find('='));
-    std::string best;
-    std::size_t best_distance = 3;
-    for (const CLI::Option *option : app.get_options())
-        for (const std::string &name : option->get_lnames()) {
-            const std::size_t distance = edit_distance(bare, "--" + name);
-            if (distance < best_distance) best_distance = distance, best = "--" + name;
-        }
-    return best;
-}
-
-// --jobs as typed: a whole number within 1..max_jobs, "+4" being 4.
+// --jobs as typed: a whole number within 1..max_jobs.
 int checked_jobs(const std::string &text) {
-    const std::string digits = text.size() > 1 && text[0] == '+' ? text.substr(1) : text;
-    int value = 0;
-    const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || end != digits.data() + digits.size() || status != std::errc() || value < 1 ||
-        value > max_jobs)
+    const typed_integer typed = read_typed_integer(text);
+    if (!typed.whole || typed.out_of_range || typed.value < 1 || typed.value > max_jobs)
         throw CLI::ValidationError("--jobs: \"" + text + "\" is not a whole number from 1 to " +
                                    std::to_string(max_jobs));
-    return value;
+    return static_cast<int>(typed.value);
 }
 
 } // namespace
-
-CLI::Validator integer_syntax() {
-    return CLI::Validator(
-        [](std::string &text) {
-            // Only what cannot be the start of a number: the rest, with the
-            // range in the message, once the library is loaded.
-            const bool number_like =
-                text.empty() || std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '+';
-            return number_like ? std::string() : "\"" + text + "\" is not an integer";
-        },
-        "");
-}
 
 CLI::Option *add_batch_and_preset_options(CLI::App &app, command_options &options) {
     app.add_option("-p,--preset", options.preset,
@@ -122,18 +77,6 @@ void place_files(const CLI::App &app, const std::vector<std::string> &files, com
                                    (files[0].empty() ? "INPUT" : "OUTPUT") + " is an empty name");
     options.input = files[0];
     options.output = files[1];
-}
-
-std::string explained(const CLI::App &app, const CLI::ParseError &error) {
-    if (dynamic_cast<const CLI::ExtrasError *>(&error) != nullptr) {
-        // The only extras are options, since the file list takes every other argument.
-        for (const std::string &argument : app.remaining()) {
-            if (argument.size() < 2 || argument[0] != '-') continue;
-            const std::string meant = nearest_option(app, argument);
-            return "unknown option " + argument + (meant.empty() ? "" : "; did you mean " + meant + "?");
-        }
-    }
-    return error.what();
 }
 
 const preset_info *checked_preset(const std::string &name, const parameter_ranges &ranges) {

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "demo.h"
 
-#include "apply_effect.h"
-#include "audio_file.h"
 #include "demo_material.h"
 #include "errors.h"
+#include "input/input_audio.h"
 #include "interrupt.h"
-#include "output_file.h"
+#include "output/output_audio.h"
+#include "output/output_destination.h"
+#include "run/apply_effect.h"
+#include "run_plot.h"
 #include "standard_output.h"
 
 #include <filesystem>
@@ -35,15 +37,21 @@ void run_demo(const effect_library &library, const parameter_values &parameters,
         audio.close();
         // The material is read back from the new file, not yet under its
         // name: all three files appear together or none does.
-        input_audio written(input_file.descriptor(), input);
-        render_job(library, effect_job{input, output, plot, std::nullopt, block_frames, parameters}, written,
-                   output_file, &plot_file);
+        input_audio written(input_file.descriptor(), input, signal_stop());
+        const effect_job job{.input = input,
+                             .output = output,
+                             .plot = plot,
+                             .block_frames = block_frames,
+                             .parameters = parameters,
+                             .stop = signal_stop(),
+                             .draw_picture = make_plot};
+        render_job(library, job, written, output_file, &plot_file);
     } catch (const interrupted &) {
         throw;
     } catch (const std::runtime_error &failure) {
         throw std::runtime_error(std::string(failure.what()) + "; nothing was written");
     }
-    commit_together({input_file.pending(), output_file.pending(), plot_file.pending()});
+    commit_together({input_file.pending(), output_file.pending(), plot_file.pending()}, signal_stop());
     if (pending_interrupt()) return; // the caller ends the run by it
     write_standard_output("demo material: " + input + "\nwith the effect: " + output + "\npicture: " + plot + "\n");
 }

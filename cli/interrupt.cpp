@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "interrupt.h"
 
-#include "errors.h"
-
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -18,6 +16,34 @@ volatile std::sig_atomic_t pending_signal = 0;
 constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void note_signal(int signal_number) { pending_signal = signal_number; }
+
+// Holds the four signals back for its lifetime, in the calling thread; one
+// that arrives meanwhile is noted once they are released.
+class held_signals {
+public:
+    held_signals() {
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (const int signal_number : stop_signals) sigaddset(&stops, signal_number);
+        pthread_sigmask(SIG_BLOCK, &stops, &before_);
+    }
+    ~held_signals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    held_signals(const held_signals &) = delete;
+    held_signals &operator=(const held_signals &) = delete;
+
+private:
+    sigset_t before_;
+};
+
+class signal_interruption final : public interruption {
+public:
+    bool requested() const override { return pending_signal != 0; }
+
+    void while_publishing(const std::function<void()> &publish) const override {
+        const held_signals held;
+        publish();
+    }
+};
 
 } // namespace
 
@@ -39,8 +65,9 @@ void catch_interrupts() {
 
 int pending_interrupt() { return pending_signal; }
 
-void throw_if_interrupted() {
-    if (pending_signal != 0) throw interrupted();
+const interruption &signal_stop() {
+    static const signal_interruption stop;
+    return stop;
 }
 
 void die_by_signal(int signal_number) {
@@ -56,14 +83,5 @@ void die_by_signal(int signal_number) {
     std::raise(signal_number);
     std::_Exit(128 + signal_number);
 }
-
-held_signals::held_signals() {
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (const int signal_number : stop_signals) sigaddset(&stops, signal_number);
-    pthread_sigmask(SIG_BLOCK, &stops, &before_);
-}
-
-held_signals::~held_signals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 } // namespace quenvale

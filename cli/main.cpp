@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // quenvale: applies the Quenvale effect to audio files.
-#include "apply_effect.h"
-#include "batch.h"
+#include "batch/batch.h"
+#include "batch_options.h"
 #include "demo.h"
 #include "effect_library.h"
 #include "errors.h"
@@ -9,6 +9,8 @@
 #include "library_location.h"
 #include "open_descriptors.h"
 #include "options.h"
+#include "run/apply_effect.h"
+#include "run_plot.h"
 #include "standard_output.h"
 
 #include <csignal>
@@ -40,12 +42,18 @@ int run(const command_options &options) {
     const parameter_values parameters = checked_parameters(options, ranges);
     if (options.output_dir)
         return run_batch(library, batch_job{options.inputs, *options.output_dir, options.output_type, options.jobs,
-                                            options.block_frames, parameters});
+                                            options.block_frames, parameters, signal_stop()});
     if (options.demo_folder)
         run_demo(library, parameters, options.block_frames, *options.demo_folder);
     else
-        apply_effect(library, effect_job{options.input, options.output, options.plot, options.output_format,
-                                         options.block_frames, parameters});
+        apply_effect(library, effect_job{.input = options.input,
+                                         .output = options.output,
+                                         .plot = options.plot,
+                                         .format = options.output_format,
+                                         .block_frames = options.block_frames,
+                                         .parameters = parameters,
+                                         .stop = signal_stop(),
+                                         .draw_picture = make_plot});
     // A signal held back while the outputs were committed ends the run now.
     if (const int signal_number = pending_interrupt()) {
         std::cerr << "quenvale: interrupted once everything was written\n";

@@ -2,20 +2,20 @@
 #include "options.h"
 
 #include "batch_options.h"
-#include "audio_file.h"
 #include "errors.h"
 #include "interrupt.h"
-#include "output_types.h"
+#include "output/output_types.h"
 #include "parameter_table.h"
 #include "parameter_options.h"
 #include "preset_table.h"
 #include "standard_output.h"
+#include "typed_number.h"
+#include "usage_message.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <filesystem>
 #include <sstream>
 #include <csignal>
@@ -164,18 +164,13 @@ parameter_values checked_parameters(const command_options &options, const parame
         values[i] = preset ? preset->values[i] : info.default_value;
         if (!options.parameter_text[i]) continue;
         const std::string &text = *options.parameter_text[i];
-        // "+5" is 5, as people write it; digits too many for any type are
-        // still a number, just outside the range.
-        const std::string digits = text.size() > 1 && text[0] == '+' ? text.substr(1) : text;
-        long long value = 0;
-        const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        const bool whole = !digits.empty() && end == digits.data() + digits.size();
-        if (!whole || (status != std::errc() && status != std::errc::result_out_of_range))
+        const typed_integer typed = read_typed_integer(text);
+        if (!typed.whole)
             throw usage_error(option_name(info) + ": \"" + text + "\" is not an integer; give one in " +
                               range_text(ranges, i));
-        if (status == std::errc::result_out_of_range || value < ranges.minimum[i] || value > ranges.maximum[i])
+        if (typed.out_of_range || typed.value < ranges.minimum[i] || typed.value > ranges.maximum[i])
             throw usage_error(option_name(info) + ": " + text + " is outside " + range_text(ranges, i));
-        values[i] = static_cast<int16_t>(value);
+        values[i] = static_cast<int16_t>(typed.value);
     }
     return values;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "effect_library.h"
+#include "run/apply_effect.h"
 
 #include <array>
 #include <optional>
@@ -25,7 +26,7 @@ struct command_options {
     std::string preset; // empty: start from the defaults
     bool list_presets = false;
     std::string plugin; // empty: the library bundled with the executable
-    int block_frames = 1024;
+    int block_frames = default_block_frames;
     std::string plot;                 // empty: no picture
     std::optional<int> output_format; // --type, as a libsndfile format
     std::string output_type;          // --type as given: a batch's extension
@@ -46,7 +47,5 @@ parameter_values checked_parameters(const command_options &options, const parame
 
 // The table printed by --params.
 std::string parameter_listing(const parameter_ranges &ranges);
-// The table printed by --presets: a heading, then one preset a line, its name first.
-std::string preset_listing();
 
 } // namespace quenvale

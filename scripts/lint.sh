@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The lint stage: clang-format's style over the C and C++ tree, clang-tidy
-# (.clang-tidy) over src/, hosts/, cli/ and adapters/ with the tests tree's
-# compile commands, shellcheck over every shell script and pyflakes over every
-# Python file. Any finding fails it. Usage: scripts/lint.sh
+# (.clang-tidy) over src/, hosts/, files/, picture/, cli/ and adapters/ with
+# the tests tree's compile commands, shellcheck over every shell script and
+# pyflakes over every Python file. Any finding fails it. Usage: scripts/lint.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -58,7 +58,7 @@ json.dump(commands, open(sys.argv[2], "w"), indent=1)
 PYTHON
 mapfile -t tidy_files < <(/usr/bin/python3 - "$tidy/compile_commands.json" "$PWD" <<'PYTHON'
 import json, os, sys
-top = ("src", "hosts", "cli", "adapters")
+top = ("src", "hosts", "files", "picture", "cli", "adapters")
 for file in sorted({entry["file"] for entry in json.load(open(sys.argv[1]))}):
     if os.path.relpath(file, sys.argv[2]).split(os.sep)[0] in top:
         print(file)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the whole tree with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every suite there, then builds the behaviour suites with ThreadSanitizer
-# and runs the multi-threaded render tests. Any sanitizer report ends its test with an error.
+# runs every suite there, then builds with ThreadSanitizer what the
+# multi-threaded tests run (the render's, the file library's batches, the
+# Python module's) and runs them. Any sanitizer report ends its test with an error.
 # Usage: scripts/test-sanitizers.sh [address|thread]   (both when omitted)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,9 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Runs the command's test suite again as an unprivileged user (nobody), on a
-# copy of the executable, its library and the suite in a folder of its own
-# that the user can read, so that permission cases meet the rules an ordinary
-# user meets. Skipped (77) only when the suite already runs unprivileged.
+# Runs a suite that drives the command (the command's or the file library's)
+# again as an unprivileged user (nobody), on a copy of the executable, its
+# library and the suite in a folder of its own that the user can read, so
+# that permission cases meet the rules an ordinary user meets. Skipped (77) only when the suite already runs unprivileged.
 # Usage: run_unprivileged.sh BUILD_ROOT SUITE QUENVALE LIBRARY
 set -eu
 build=$1 suite=$2 cli=$3 library=$4

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "files.h"
 
-#include "apply_effect.h"
-#include "batch.h"
+#include "batch/batch.h"
 #include "errors.h"
-#include "options.h"
+#include "interruption.h"
 #include "parallel.h"
 #include "parameters.h"
-#include "python_interrupt.h"
+#include "run/apply_effect.h"
 
+#include <atomic>
 #include <optional>
 
 namespace py = pybind11;
@@ -20,6 +20,19 @@ const effect_library &linked_core() {
     static const effect_library core(plugin_init, plugin_minmax, plugin_cleanup, plugin_render);
     return core;
 }
+
+// The stop of one call: the flag that run_workers sets once Python's signal
+// handler has raised (Ctrl-C). No signal handler of ours is installed, and
+// nothing needs holding back while outputs are renamed: Python's handler
+// runs on the main thread and only sets that flag.
+class stop_flag final : public interruption {
+public:
+    explicit stop_flag(const std::atomic<bool> &flag) : flag_(flag) {}
+    bool requested() const override { return flag_.load(); }
+
+private:
+    const std::atomic<bool> &flag_;
+};
 
 } // namespace
 
@@ -34,9 +47,8 @@ py::dict file_parameters(py::handle params, py::handle preset) {
 }
 
 std::vector<std::string> corpus_outputs(const std::vector<std::string> &inputs, const std::string &output_dir) {
-    batch_job job{inputs, output_dir, "", 1, command_options{}.block_frames, {}};
     try {
-        return batch_outputs(job);
+        return batch_outputs(inputs, output_dir, "");
     } catch (const usage_error &error) {
         throw py::value_error(error.what());
     }
@@ -51,22 +63,19 @@ py::list process_files(const std::vector<std::string> &inputs, const std::vector
     std::vector<int64_t> frames(inputs.size(), 0);
     std::atomic<std::size_t> next{0};
     run_workers(workers, [&](const std::atomic<bool> &stop) {
-        watch_stop_flag(&stop);
+        const stop_flag call_stop(stop);
         for (std::size_t i; !stop && (i = next++) < inputs.size();) {
-            effect_job job{inputs[i],
-                           outputs[i],
-                           "",
-                           std::nullopt,
-                           command_options{}.block_frames,
-                           values,
-                           [&frames, i](int64_t done, int) { frames[i] = done; }};
+            const effect_job job{.input = inputs[i],
+                                 .output = outputs[i],
+                                 .parameters = values,
+                                 .stop = call_stop,
+                                 .report_progress = [&frames, i](int64_t done, int) { frames[i] = done; }};
             try {
                 apply_effect(linked_core(), job);
             } catch (const std::exception &error) {
                 errors[i] = error.what();
             }
         }
-        watch_stop_flag(nullptr);
     });
     py::list results;
     for (std::size_t i = 0; i < inputs.size(); ++i)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Audio files through the command's own file code (libsndfile, the atomic
-// writer, the batch's output names), so that each output is byte for byte
-// what the command writes.
+// Audio files through the file library that the command runs on (files/:
+// libsndfile, the atomic writer, the batch's output names), so that each
+// output is byte for byte what the command writes.
 #pragma once
 
 #include <pybind11/pybind11.h>

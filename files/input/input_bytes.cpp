@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: MIT
+#include "input/input_bytes.h"
+
+#include "errors.h"
+#include "open_descriptors.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <stdexcept>
+
+namespace quenvale {
+namespace {
+
+// Enough for any header libsndfile reads before the samples of a stream.
+constexpr std::size_t kept_head_bytes = 1 << 16;
+// Enough for the last page of an Ogg stream (at most 65307 bytes).
+constexpr std::size_t tail_bytes = 1 << 16;
+
+input_bytes &self(void *user_data) { return *static_cast<input_bytes *>(user_data); }
+
+// A read of a pipe may return less than asked; this goes on to the end, or
+// until a stop is requested while it waits. libsndfile asks again after a
+// short read, so once a stop is requested no read waits any more.
+std::size_t read_fully(int descriptor, unsigned char *bytes, std::size_t size, const interruption &stop) {
+    std::size_t done = 0;
+    while (done < size && !stop.requested()) {
+        const ssize_t got = ::read(descriptor, bytes + done, size - done);
+        if (got < 0 && errno == EINTR && !stop.requested()) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+uint32_t little_endian_32(const unsigned char *bytes) {
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+// The sizes from sox's stream marker up: a writer's guess for a stream of
+// unknown length, not a size.
+constexpr uint64_t wav_stream_marker = 0x7FFFF000;
+
+// Chunks that say how to read the samples; every other chunk before them is
+// passed over. No such chunk is large.
+bool describes_the_samples(const unsigned char *tag, uint32_t size) {
+    return size <= kept_head_bytes &&
+           (std::memcmp(tag, "fmt ", 4) == 0 || std::memcmp(tag, "fact", 4) == 0 || std::memcmp(tag, "ds64", 4) == 0);
+}
+
+} // namespace
+
+input_bytes::input_bytes(const std::string &path, const interruption &stop)
+    : stop_(stop), shown_path_(path), owned_(path != "-") {
+    // "-", and a name of a descriptor the process holds (/dev/stdin), are
+    // read through that descriptor, not opened afresh.
+    const std::optional<int> named = owned_ ? descriptor_named(path) : STDIN_FILENO;
+    if (named) owned_ = false;
+    if (named && was_closed(*named))
+        throw std::runtime_error((path == "-" ? "" : path + ": ") + standard_stream_name(*named) +
+                                 " is closed; there is nothing to read");
+    descriptor_ = owned_ ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : *named;
+    if (descriptor_ < 0 && (errno == EMFILE || errno == ENFILE))
+        throw out_of_descriptors(path + ": " + std::strerror(errno));
+    if (descriptor_ < 0) throw std::runtime_error(path + ": " + std::strerror(errno));
+    try {
+        open_descriptor();
+    } catch (...) {
+        if (owned_) close(descriptor_);
+        throw;
+    }
+}
+
+input_bytes::input_bytes(int descriptor, const std::string &shown_path, const interruption &stop)
+    : stop_(stop), shown_path_(shown_path), descriptor_(descriptor), owned_(false) {
+    open_descriptor();
+}
+
+input_bytes::~input_bytes() {
+    if (owned_) close(descriptor_);
+}
+
+void input_bytes::open_descriptor() {
+    struct stat status {};
+    if (fstat(descriptor_, &status) != 0) throw std::runtime_error(shown_path_ + ": " + std::strerror(errno));
+    if (S_ISDIR(status.st_mode)) throw std::runtime_error(shown_path_ + ": is a folder, not an audio file");
+    seekable_ = S_ISREG(status.st_mode);
+    if (seekable_) {
+        size_ = status.st_size;
+        head_.resize(kept_head_bytes);
+        const ssize_t got = pread(descriptor_, head_.data(), head_.size(), 0);
+        head_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    if (!seekable_) {
+        keep_head_up_to(0, 12);
+        if (head_.size() == 12 && (starts_with("RIFF") || starts_with("RF64") || starts_with("BW64")) &&
+            std::memcmp(head_.data() + 8, "WAVE", 4) == 0)
+            compact_riff_head();
+    }
+    data_chunk_ = find_data_chunk(
+        [this](int64_t offset, unsigned char *bytes, std::size_t size) { return read_at(offset, bytes, size); });
+    if (!seekable_ && data_chunk_ && !data_chunk_->length_unknown &&
+        !(data_chunk_->wav_data_size_field && data_chunk_->declared_bytes >= wav_stream_marker))
+        stream_end_ = data_chunk_->data_offset + static_cast<int64_t>(data_chunk_->declared_bytes);
+}
+
+// Reads the stream's chunks up to "data", keeping the ones that describe the
+// samples, and makes of them the head that libsndfile reads.
+void input_bytes::compact_riff_head() {
+    std::vector<unsigned char> kept(head_.begin(), head_.end());
+    unsigned char skipped[4096];
+    for (;;) {
+        unsigned char header[8];
+        if (read_fully(descriptor_, header, sizeof header, stop_) < sizeof header) break;
+        const uint32_t size = little_endian_32(header + 4);
+        const bool data = std::memcmp(header, "data", 4) == 0;
+        if (data || describes_the_samples(header, size)) kept.insert(kept.end(), header, header + sizeof header);
+        if (data) break;
+        uint64_t left = uint64_t{size} + (size & 1);
+        const bool keep = describes_the_samples(header, size);
+        while (left > 0) {
+            const auto step = static_cast<std::size_t>(std::min<uint64_t>(left, sizeof skipped));
+            const std::size_t got = read_fully(descriptor_, skipped, step, stop_);
+            if (keep) kept.insert(kept.end(), skipped, skipped + got);
+            if (got < step) break;
+            left -= step;
+        }
+        if (left > 0) break;
+    }
+    head_ = std::move(kept);
+    stream_position_ = static_cast<int64_t>(head_.size());
+    head_complete_ = true;
+}
+
+int64_t input_bytes::sample_bytes_held() const {
+    return data_chunk_ ? std::max<int64_t>(0, stream_position_ - data_chunk_->data_offset) : 0;
+}
+
+// A stream's head is read as far as it is asked for, so that a live stream
+// is not waited on for more than its header.
+void input_bytes::keep_head_up_to(int64_t start, int64_t end) {
+    const auto wanted = static_cast<std::size_t>(std::min<int64_t>(end, kept_head_bytes));
+    if (seekable_ || head_ended_ || head_complete_ || start >= static_cast<int64_t>(kept_head_bytes) ||
+        wanted <= head_.size() || stream_position_ > static_cast<int64_t>(head_.size()))
+        return;
+    const std::size_t had = head_.size();
+    head_.resize(wanted);
+    const std::size_t got = read_fully(descriptor_, head_.data() + had, wanted - had, stop_);
+    keep_tail(head_.data() + had, got);
+    head_.resize(had + got);
+    head_ended_ = had + got < wanted;
+    stream_position_ = static_cast<int64_t>(head_.size());
+}
+
+// Seekable inputs read anywhere; streams only within the kept head.
+std::size_t input_bytes::read_at(int64_t offset, unsigned char *bytes, std::size_t size) {
+    keep_head_up_to(offset, offset + static_cast<int64_t>(size));
+    std::size_t count = 0;
+    if (offset < static_cast<int64_t>(head_.size())) {
+        count = std::min(size, head_.size() - static_cast<std::size_t>(offset));
+        std::memcpy(bytes, head_.data() + offset, count);
+    }
+    if (!seekable_ || count == size) return count;
+    const ssize_t got = pread(descriptor_, bytes + count, size - count, offset + static_cast<int64_t>(count));
+    return count + (got > 0 ? static_cast<std::size_t>(got) : 0);
+}
+
+void input_bytes::overwrite(int64_t offset, uint64_t value, int width) {
+    for (int i = 0; i < width; ++i, value >>= 8)
+        if (offset + i < static_cast<int64_t>(head_.size()))
+            head_[static_cast<std::size_t>(offset + i)] = static_cast<unsigned char>(value);
+}
+
+std::size_t input_bytes::read(unsigned char *bytes, std::size_t size) {
+    std::size_t done = 0;
+    keep_head_up_to(position_, position_ + static_cast<int64_t>(size));
+    if (position_ < static_cast<int64_t>(head_.size()) || seekable_) {
+        done = read_at(position_, bytes, size);
+        position_ += static_cast<int64_t>(done);
+        if (seekable_ || done == size) return done;
+    }
+    // While libsndfile reads the header it may look past the samples for more
+    // chunks; a stream cannot come back from there, so it sees an end instead.
+    if (!streaming_) return done;
+    // Forward seeks past the head are taken here, by reading over them.
+    const int64_t end = stream_end_.value_or(INT64_MAX);
+    unsigned char skipped[4096];
+    while (stream_position_ < position_ && stream_position_ < end) {
+        const auto step = static_cast<std::size_t>(std::min<int64_t>(
+            {position_ - stream_position_, static_cast<int64_t>(sizeof skipped), end - stream_position_}));
+        const std::size_t got = read_fully(descriptor_, skipped, step, stop_);
+        keep_tail(skipped, got);
+        stream_position_ += static_cast<int64_t>(got);
+        if (got < step) {
+            ended_early_ = stream_end_.has_value() && !stop_.requested();
+            return done;
+        }
+    }
+    if (stream_position_ != position_ || position_ >= end) return done;
+    const auto wanted = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(size - done), end - position_));
+    const std::size_t got = read_fully(descriptor_, bytes + done, wanted, stop_);
+    if (got < wanted) ended_early_ = stream_end_.has_value() && !stop_.requested();
+    keep_tail(bytes + done, got);
+    stream_position_ += static_cast<int64_t>(got);
+    position_ += static_cast<int64_t>(got);
+    return done + got;
+}
+
+void input_bytes::keep_tail(const unsigned char *bytes, std::size_t count) {
+    tail_.append(reinterpret_cast<const char *>(bytes), count);
+    if (tail_.size() > 2 * tail_bytes) tail_.erase(0, tail_.size() - tail_bytes);
+}
+
+std::string input_bytes::last_bytes(std::size_t count) const {
+    if (!seekable_) return tail_.size() > count ? tail_.substr(tail_.size() - count) : tail_;
+    const int64_t start = std::max<int64_t>(0, size_ - static_cast<int64_t>(count));
+    std::string bytes(static_cast<std::size_t>(size_ - start), '\0');
+    const ssize_t got = pread(descriptor_, bytes.data(), bytes.size(), start);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return bytes;
+}
+
+int64_t input_bytes::seek(int64_t offset, int whence) {
+    int64_t target = offset;
+    if (whence == SEEK_CUR) target = position_ + offset;
+    if (whence == SEEK_END) {
+        if (!seekable_) return -1;
+        target = size_ + offset;
+    }
+    // A stream cannot go back past what it kept.
+    if (target < 0 || (!seekable_ && target < stream_position_ && target >= static_cast<int64_t>(head_.size())))
+        return -1;
+    position_ = target;
+    return position_;
+}
+
+SF_VIRTUAL_IO input_bytes::callbacks = {
+    [](void *user_data) -> sf_count_t {
+        const input_bytes &bytes = self(user_data);
+        return bytes.seekable_ ? bytes.size_ : SF_COUNT_MAX;
+    },
+    [](sf_count_t offset, int whence, void *user_data) -> sf_count_t { return self(user_data).seek(offset, whence); },
+    [](void *destination, sf_count_t count, void *user_data) -> sf_count_t {
+        return static_cast<sf_count_t>(
+            self(user_data).read(static_cast<unsigned char *>(destination), static_cast<std::size_t>(count)));
+    },
+    [](const void *, sf_count_t, void *) -> sf_count_t { return 0; },
+    [](void *user_data) -> sf_count_t { return self(user_data).position_; },
+};
+
+} // namespace quenvale

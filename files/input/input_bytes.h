@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+// The bytes of an input as libsndfile's virtual I/O reads them: a regular
+// file, or a stream (standard input, a FIFO, a device) read once from start to
+// end. A stream keeps its first bytes so that libsndfile can look at the
+// header more than once; after them it is read forward only, so memory does
+// not grow with its length. Header fields can be overwritten in what
+// libsndfile sees, to mark a stream's length as unknown.
+#pragma once
+
+#include "input/data_chunk.h"
+#include "interruption.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quenvale {
+
+class input_bytes {
+public:
+    // Opens `path`, "-" for standard input; throws std::runtime_error naming
+    // it when it cannot be opened or is a folder. A read that waits on a
+    // stream gives up once `stop` is requested.
+    input_bytes(const std::string &path, const interruption &stop);
+    // Reads through `descriptor` from its start; it stays the caller's.
+    input_bytes(int descriptor, const std::string &shown_path, const interruption &stop);
+    ~input_bytes();
+    input_bytes(const input_bytes &) = delete;
+    input_bytes &operator=(const input_bytes &) = delete;
+
+    bool seekable() const { return seekable_; }
+    // The file's size in bytes; streams only know it at their end.
+    int64_t size() const { return size_; }
+    // What the start of the input declares about its sample data.
+    const std::optional<data_chunk_info> &data_chunk() const { return data_chunk_; }
+
+    // Makes libsndfile read `value` (little-endian, `width` bytes) at `offset`,
+    // within the kept first bytes.
+    void overwrite(int64_t offset, uint64_t value, int width);
+
+    // True when the input begins with `magic`.
+    bool starts_with(const std::string &magic) const {
+        return head_.size() >= magic.size() && std::equal(magic.begin(), magic.end(), head_.begin());
+    }
+    // The last `count` bytes read so far (for a file: of the file), for
+    // formats whose end says whether they are whole.
+    std::string last_bytes(std::size_t count) const;
+
+    // True when a stream ended before the end of the sample data its header
+    // declares; then how many bytes of samples it held.
+    bool ended_early() const { return ended_early_; }
+    int64_t sample_bytes_held() const;
+
+    // Called once libsndfile has read the header: from now on a stream is
+    // read on past its kept first bytes.
+    void start_streaming() { streaming_ = true; }
+
+    // The callbacks for sf_open_virtual, with `this` as their user data.
+    static SF_VIRTUAL_IO callbacks;
+
+private:
+    void open_descriptor();
+    void compact_riff_head();
+    void keep_tail(const unsigned char *bytes, std::size_t count);
+    std::size_t read(unsigned char *bytes, std::size_t size);
+    void keep_head_up_to(int64_t start, int64_t end);
+    std::size_t read_at(int64_t offset, unsigned char *bytes, std::size_t size);
+    int64_t seek(int64_t offset, int whence);
+
+    const interruption &stop_;
+    std::string shown_path_;
+    int descriptor_;
+    bool owned_;
+    bool seekable_ = false;
+    bool streaming_ = false;
+    bool head_ended_ = false;    // the stream ended within its head
+    bool head_complete_ = false; // the head was built from the stream's chunks
+    bool ended_early_ = false;
+    std::optional<int64_t> stream_end_; // where a stream's sample data ends, when its header says
+    int64_t size_ = 0;
+    int64_t position_ = 0;
+    int64_t stream_position_ = 0; // bytes taken from a stream so far
+    std::vector<unsigned char> head_;
+    std::string tail_; // a stream's last bytes, up to twice tail_bytes
+    std::optional<data_chunk_info> data_chunk_;
+};
+
+} // namespace quenvale

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// Audio output through libsndfile: 16-bit stereo in the format the name asks
+// for, to a file or to a stream.
+#pragma once
+
+#include "output/output_stream.h"
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace quenvale {
+
+// The libsndfile format for a file named `path`: the major format its
+// extension names, WAV when none does, with 16-bit samples where the format
+// stores PCM and its own codec where it does not (Ogg Vorbis, Opus, MP3).
+int output_format_for(const std::string &path);
+
+class output_audio {
+public:
+    // Writes through `descriptor`, which stays open and the caller's: as a
+    // file when it can seek, else as a stream (see output_stream.h).
+    // `shown_path` is the name used in messages. Throws reader_gone when the
+    // reader of a pipe has gone.
+    output_audio(int descriptor, bool seekable, const std::string &shown_path, int format, int sample_rate);
+    ~output_audio();
+    output_audio(const output_audio &) = delete;
+    output_audio &operator=(const output_audio &) = delete;
+
+    void write_stereo(const int16_t *stereo, int32_t frames);
+    // Completes the header; throws when that fails.
+    void close();
+
+private:
+    void throw_if_failed() const;
+
+    std::string shown_path_;
+    std::unique_ptr<output_stream> stream_;
+    SNDFILE *file_;
+};
+
+} // namespace quenvale
