@@ -1,38 +1,19 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The lint stage: clang-format's style over the C and C++ tree, clang-tidy
-# (.clang-tidy) over src/, hosts/, cli/ and adapters/ with the tests tree's
-# compile commands, shellcheck over every shell script and pyflakes over every
-# Python file. Any finding fails it. Usage: scripts/lint.sh
+# (.clang-tidy) over every file that the tests tree compiles (src/, hosts/,
+# cli/, adapters/, python/, web/, tests/, bench/) with its compile commands,
+# and over every shell script shellcheck, over every Python file pyflakes,
+# over every script under web/ ESLint. Any finding fails it; it needs no
+# build, only a configured tree. Usage: scripts/lint.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 jobs=$(nproc)
 failed=()
 
-# The project's files, from git where there is one, else the tree less what
-# .gitignore names from the top (a source tarball).
-project_files() {
-  if command -v git >/dev/null && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files -z --cached --others --exclude-standard
-  else
-    local pruned=()
-    while read -r folder; do pruned+=(-path "./$folder" -prune -o); done < <(sed -n 's#^/\(.*[^/]\)/*$#\1#p' .gitignore)
-    find . "${pruned[@]}" -type f -printf '%P\0'
-  fi
-}
-mapfile -d '' files < <(project_files | sort -z)
-
-cxx=() shell=() python=()
-for file in "${files[@]}"; do
-  [ -f "$file" ] || continue
-  case "$file" in
-    *.c | *.cpp | *.h) cxx+=("$file") ;;
-    *.sh) shell+=("$file") ;;
-    *.py) python+=("$file") ;;
-    *) if head -n 1 "$file" | grep -Eq '^#!.*\b(ba)?sh\b'; then shell+=("$file"); fi ;;
-  esac
-done
+# shellcheck source=scripts/project-files.sh
+source scripts/project-files.sh
 
 echo "== clang-format: ${#cxx[@]} files"
 clang-format-14 --dry-run --Werror "${cxx[@]}" || failed+=(clang-format)
@@ -42,6 +23,12 @@ shellcheck --external-sources --source-path=SCRIPTDIR --severity=warning "${shel
 
 echo "== pyflakes: ${#python[@]} files"
 pyflakes3 "${python[@]}" || failed+=(pyflakes)
+
+# ESLint's recommended rules, no-undef among them, over every script under
+# web/ (web/eslint.config.js), with the npm packages that install-deps.sh
+# installed there.
+echo "== eslint: the scripts under web/"
+(cd web && node_modules/.bin/eslint --max-warnings 0 .) || failed+=(eslint)
 
 # clang-tidy reads the tests tree's compile commands, less the GCC options
 # that clang does not know.
@@ -58,7 +45,7 @@ json.dump(commands, open(sys.argv[2], "w"), indent=1)
 PYTHON
 mapfile -t tidy_files < <(/usr/bin/python3 - "$tidy/compile_commands.json" "$PWD" <<'PYTHON'
 import json, os, sys
-top = ("src", "hosts", "cli", "adapters")
+top = ("src", "hosts", "cli", "adapters", "python", "web", "tests", "bench")
 for file in sorted({entry["file"] for entry in json.load(open(sys.argv[1]))}):
     if os.path.relpath(file, sys.argv[2]).split(os.sep)[0] in top:
         print(file)

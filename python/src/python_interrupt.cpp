@@ -34,6 +34,8 @@ void die_by_signal(int) { throw interrupted(); }
 // nothing to hold back.
 held_signals::held_signals() : before_{} {}
 
-held_signals::~held_signals() = default;
+// Not defaulted: the header declares the destructor for the command's, which
+// restores the signal mask.
+held_signals::~held_signals() {}
 
 } // namespace quenvale
