@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# The core's wasm variant, the module for web/quenvale.js: 128-bit SIMD and
+# The core's wasm variant, the module for web/module/quenvale.js: 128-bit SIMD and
 # bulk memory (both in every current browser and in Node 16 on), the four
 # entry points and the memory exported, nothing imported. There is no
 # allocator in the module: the wrapper adds pages for the host's buffers with

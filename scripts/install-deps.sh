@@ -28,6 +28,8 @@ core_test_packages=("${demo_packages[@]}" binutils python3 libgtest-dev libbench
                pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-soundfile python3-distributed python3-dev)
 # SIMDe: the AVX-512 intrinsics emulated, so that the tests run that target's code on any machine.
 core_test_packages+=(libsimde-dev)
+# mypy's stubtest: the Python module's stubs (.pyi) against the built extension.
+core_test_packages+=(python3-mypy)
 # The test command's stages together: one set, installed before the first.
 test_packages=("${core_test_packages[@]}" "${win32_packages[@]}" "${web_test_packages[@]}")
 

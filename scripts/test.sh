@@ -26,10 +26,11 @@ release_suites() {
 }
 
 # Everything any stage needs, first: the Release suites configure every
-# preset, the Windows and WebAssembly ones among them.
+# preset, the Windows and WebAssembly ones among them. Lint next, since it
+# needs no build and finds its faults in a few minutes.
 stage installs scripts/install-deps.sh test
-stage "Release suites" release_suites
 stage lint bash scripts/lint.sh
+stage "Release suites" release_suites
 stage sanitizers bash scripts/test-sanitizers.sh
 stage fuzzing bash scripts/test-fuzz.sh
 stage win32 bash scripts/test-win32.sh

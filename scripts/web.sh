@@ -19,36 +19,28 @@ esac
 [[ "$port" =~ ^[0-9]+$ ]] || { echo "$0: not a port number: $port" >&2; exit 2; }
 
 scripts/install-deps.sh web
-# One build of the two trees at a time: the web tests run this script and
-# the benchmark's side by side.
-mkdir -p build
-exec {build_lock}>build/.web-build.lock
-flock "$build_lock"
-# The native tree: release, or the one named by QUENVALE_NATIVE_PRESET (the
-# test command's, so that its objects are built once).
+scripts/build-web-trees.sh quenvale_web_files
 preset=${QUENVALE_NATIVE_PRESET:-release}
-jobs=$(nproc)
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" --parallel "$jobs" --target quenvale_web_files >/dev/null
-cmake --preset wasm >/dev/null
-cmake --build --preset wasm --parallel "$jobs" >/dev/null
-exec {build_lock}>&-
 
-# The page's own files (every script but the lint configuration), the
-# module and the build's files, and their list, which the service worker
-# stores for offline use.
-page_files=(web/index.html web/style.css web/manifest.webmanifest web/icon.svg)
-for script in web/*.js; do [ "$script" = web/eslint.config.js ] || page_files+=("$script"); done
-page_files+=(build/wasm/quenvale.wasm "build/$preset/web/parameters.json" "build/$preset/web/demo-in.wav")
+# The site is the two rooms of web/ side by side, as the page's imports name
+# them: page/ (the page, its scripts and what it fetches from the native
+# build) and module/ (the wrapper, the worklet and the WebAssembly module).
+# Beside the service worker, the list of every file it stores for offline
+# use, relative to the page.
+page_files=(web/page/* "build/$preset/web/parameters.json" "build/$preset/web/demo-in.wav")
+module_files=(web/module/* build/wasm/quenvale.wasm)
 write_site() {
-  cp "${page_files[@]}" "$1"/
-  printf '%s\n' "${page_files[@]##*/}" | python3 -c 'import json, sys; print(json.dumps(sys.stdin.read().split()))' >"$1/site-files.json"
+  mkdir -p "$1/page" "$1/module"
+  cp "${page_files[@]}" "$1/page/"
+  cp "${module_files[@]}" "$1/module/"
+  { printf '%s\n' "${page_files[@]##*/}"; printf '../module/%s\n' "${module_files[@]##*/}"; } |
+    python3 -c 'import json, sys; print(json.dumps(sys.stdin.read().split()))' >"$1/page/site-files.json"
 }
 
 if [ -n "$out" ]; then
   mkdir -p "$out"
   write_site "$out"
-  echo "The page's files are in $out: publish that folder on a static HTTPS host."
+  echo "The page's files are in $out: publish that folder on a static HTTPS host; the page is its page/."
   exit 0
 fi
 
@@ -60,5 +52,16 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 write_site "$site"
 
-echo "Serving Quenvale's page from $site; open the address below in a browser, Ctrl-C stops."
-python3 -u -m http.server --bind 127.0.0.1 --directory "$site" "$port"
+# The server prints the page's address once it listens, with the port
+# that the system picked; its request log goes to standard error.
+python3 -u - "$site" "$port" <<'PYTHON'
+import functools, http.server, sys
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])
+with http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[2])), handler) as server:
+    print(f"Serving Quenvale's page on http://127.0.0.1:{server.server_port}/page/ (from {sys.argv[1]}); "
+          "open it in a browser, Ctrl-C stops.")
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+PYTHON

@@ -110,8 +110,10 @@ extern "C" {
 QUENVALE_API int32_t QUENVALE_CALL plugin_init(void * /*first*/, void * /*second*/) { return 0; }
 
 QUENVALE_API void QUENVALE_CALL plugin_minmax(int16_t *mins, int16_t *maxs) {
-    std::copy_n(core::param_min, PLUGIN_PARAM_COUNT, mins);
-    std::copy_n(core::param_max, PLUGIN_PARAM_COUNT, maxs);
+    // Not std::copy_n, which is a call to memmove where the build does not
+    // optimise: the library calls no other.
+    core::copy(core::param_min, PLUGIN_PARAM_COUNT, mins);
+    core::copy(core::param_max, PLUGIN_PARAM_COUNT, maxs);
 }
 
 QUENVALE_API int32_t QUENVALE_CALL plugin_cleanup(void * /*first*/, plugin_record *record) {

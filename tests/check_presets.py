@@ -5,7 +5,8 @@
 Each configure preset is configured into a folder of its own under WORK (none
 is built), and CMake's file API lists the targets it defines. Each build
 preset's targets, and each target that a script under scripts/ builds with
-`cmake --build --preset NAME --target ...`, must be defined by that preset's
+`cmake --build --preset NAME --target ...`, or hands to a script that builds
+`--target "$@"` (scripts/build-web-trees.sh), must be defined by that preset's
 tree. Scripts name their trees by preset only: no `cmake -S`, `-B` or `-D`.
 Usage: check_presets.py SOURCE WORK
 """
@@ -45,8 +46,20 @@ def defined_targets(name):
 test_command = (source / "scripts" / "test.sh").read_text()
 native_presets = set(re.findall(r"^export QUENVALE_NATIVE_PRESET=([\w-]+)$", test_command, re.M))
 wanted = {name: set() for name in configure_presets}
-for script in sorted((source / "scripts").glob("*.sh")):
-    text = script.read_text().replace("\\\n", " ")
+# Scripts that build the targets they are given, and the command lines of the
+# scripts that call them, read as those builds.
+scripts = {script: script.read_text().replace("\\\n", " ") for script in sorted((source / "scripts").glob("*.sh"))}
+# Each recipe's lines: its native tree's default, then its builds.
+recipes = {script.name: re.findall(r"^preset=\$\{QUENVALE_NATIVE_PRESET:-[\w-]+\}$", text, re.M)
+           + re.findall(r"^.*\bcmake --build --preset \S+ .*--target \"\$@\".*$", text, re.M)
+           for script, text in scripts.items() if '--target "$@"' in text}
+for script, text in scripts.items():
+    for recipe, builds in recipes.items():
+        text = re.sub(rf"^(?!\s*#).*\bscripts/{re.escape(recipe)}((?:\s+[\w.-]+)+)\s*(?:>.*)?$",
+                      lambda m: "\n".join(build.replace('"$@"', m.group(1)) for build in builds), text, flags=re.M)
+    scripts[script] = text
+for script, text in scripts.items():
+    text = "\n".join(line for line in text.splitlines() if '--target "$@"' not in line)
     default = re.search(r"preset=\$\{QUENVALE_NATIVE_PRESET:-([\w-]+)\}", text)
     # Target names made from an array, as in "${targets[@]/#/quenvale_bench_}".
     arrays = {name: words.split() for name, words in re.findall(r"^(\w+)=\(([^)]*)\)$", text, re.M)}

@@ -107,6 +107,7 @@ TEST(Concurrency, ManyRecordsOnManyThreadsMatchRenderingThemOneByOne) {
     const auto concurrent = make_tracks();
     std::latch start(thread_count);
     std::vector<std::thread> threads;
+    threads.reserve(thread_count);
     for (int t = 0; t < thread_count; ++t)
         threads.emplace_back([&, t] {
             start.arrive_and_wait();

@@ -72,6 +72,7 @@ TEST(PresetTable, EveryTwoPresetsSoundClearlyApartOnTheDemoMaterial) {
     const double floor = (1.0 - std::pow(10.0, -3.0 / 20.0)) * rms(material, {});
 
     std::vector<std::vector<int16_t>> outputs;
+    outputs.reserve(preset_table.size());
     for (const preset_info &preset : preset_table) outputs.push_back(rendered(preset, material));
     for (std::size_t a = 0; a < preset_table.size(); ++a)
         for (std::size_t b = a + 1; b < preset_table.size(); ++b)

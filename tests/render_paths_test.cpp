@@ -243,7 +243,8 @@ TEST_P(RenderPath, FollowsLongDecisionChains) {
             for (const int spikes : {0, 3, 40}) {
                 path_beside_model t(rng, random_position(rng), random_position(rng));
                 const parameter_values params = {static_cast<int16_t>(delay), 1, 40, feedback, 50};
-                const auto frames = static_cast<std::size_t>(4 * p.unit + 3 * delay + 7);
+                const int32_t frame_count = 4 * p.unit + 3 * delay + 7;
+                const auto frames = static_cast<std::size_t>(frame_count);
                 ASSERT_EQ(t.render(p.render, params, long_chains(rng, 2 * frames, spikes)), "")
                     << p.name << ": delay " << delay << ", feedback " << feedback << ", " << spikes
                     << " spikes in 1000 samples";

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // ESLint's recommended rules, no-undef among them, over every script of the
-// page, its workers, its tests and its benchmark, each with the globals of
-// the place it runs in.
+// page, its workers, the module, its worklet, the tests and the benchmark,
+// each with the globals of the place it runs in.
 import js from '@eslint/js';
 import globals from 'globals';
 
@@ -13,11 +13,11 @@ export default [
     languageOptions: { ecmaVersion: 2024, sourceType: 'module' },
     rules: { 'no-undef': 'error', 'no-unused-vars': ['error', { caughtErrors: 'none' }] },
   },
-  { files: ['app.js', 'formats.js', 'pcm.js', 'quenvale.js', 'summary.js', 'tasks.js', 'units.js', 'wav.js', 'waveform.js'], languageOptions: { globals: globals.browser } },
-  { files: ['render-worker.js'], languageOptions: { globals: globals.worker } },
-  { files: ['service-worker.js'], languageOptions: { globals: globals.serviceworker } },
+  { files: ['page/*.js', 'module/quenvale.js'], languageOptions: { globals: globals.browser } },
+  { files: ['page/render-worker.js'], languageOptions: { globals: globals.worker } },
+  { files: ['page/service-worker.js'], languageOptions: { globals: globals.serviceworker } },
   {
-    files: ['quenvale-processor.js'],
+    files: ['module/quenvale-processor.js'],
     // The AudioWorkletGlobalScope, which the globals package does not list.
     languageOptions: {
       globals: {

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// What the LADSPA and LV2 adapters share: the audio ports, and one plug-in
-// instance that owns a record, its parameters, both delay lines and a bounded
-// 16-bit scratch block, and drives the core exactly as a host of the library
-// must.
+// What the LADSPA and LV2 adapters share: one plug-in instance that owns a
+// record, its parameters, both delay lines and a bounded 16-bit scratch
+// block, and drives the core exactly as a host of the library must, through
+// the audio ports (audio_ports.h) and with the bypass fade (bypass_fade.h).
 #pragma once
 
+#include "audio_ports.h"
+#include "bypass_fade.h"
 #include "cpu_dispatch.h"
 #include "parameter_table.h"
 #include "quenvale.h"
@@ -17,24 +19,6 @@
 #include <cstring>
 
 namespace quenvale::adapter {
-
-// The audio ports, in the order both formats number them after the controls.
-enum audio_port : uint32_t { in_left, in_right, out_left, out_right };
-inline constexpr uint32_t audio_port_count = 4;
-
-struct audio_port_info {
-    const char *symbol;
-    const char *name;
-    bool input;
-    bool left;
-};
-
-inline constexpr std::array<audio_port_info, audio_port_count> audio_ports = {{
-    {"in_l", "Input left", true, true},
-    {"in_r", "Input right", true, false},
-    {"out_l", "Output left", false, true},
-    {"out_r", "Output right", false, false},
-}};
 
 // Rounds half away from zero. Exact for every float of magnitude below 2^23:
 // the sum is formed in double, where it cannot lose a bit that matters.
@@ -98,11 +82,6 @@ public:
         read_controls();
         render(0, frames);
     }
-
-    // The number of frames over which run_bypassable() crossfades between the
-    // effect and the dry input when `enabled` changes: 128 frames, 2.7 ms at
-    // 48 kHz, short enough to follow a switch and long enough not to click.
-    static constexpr uint32_t fade_frames = 128;
 
     // run() while enabled; while not, the inputs copied to the outputs and the
     // delay lines left alone; in between, a linear crossfade during which the

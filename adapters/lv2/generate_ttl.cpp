@@ -7,6 +7,7 @@
 
 #include "lv2_ports.h"
 #include "lv2_presets.h"
+#include "parameter_table.h"
 
 #include <cstdio>
 #include <fstream>

@@ -3,7 +3,8 @@
 // generator of its description.
 #pragma once
 
-#include "adapter_instance.h"
+#include "audio_ports.h"
+#include "quenvale.h"
 
 #include <cstdint>
 

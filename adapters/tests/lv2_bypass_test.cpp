@@ -2,7 +2,8 @@
 // The LV2 `enabled` port: at 0 the input passes through bit for bit and the
 // delay lines are left as they were; a change crossfades.
 #include "adapter_fixture.h"
-#include "adapter_instance.h"
+#include "bypass_fade.h"
+#include "sample_conversion.h"
 #include "stereo_signal.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ stereo_floats frames_from(const stereo_floats &floats, std::size_t first) {
     return {{floats.left.begin() + from, floats.left.end()}, {floats.right.begin() + from, floats.right.end()}};
 }
 
-constexpr uint32_t fade = quenvale::adapter::instance::fade_frames;
+constexpr uint32_t fade = quenvale::adapter::fade_frames;
 
 class Lv2Crossfade : public testing::TestWithParam<uint32_t> {};
 

@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Types of the package quenvale, for editors and type checkers.
+import dataclasses
 import os
 from typing import Any, Mapping, Optional, Sequence, Union
 
@@ -10,8 +11,9 @@ from ._core import parameters as parameters
 from ._core import presets as presets
 from ._core import process_batch as process_batch
 
-Path = Union[str, os.PathLike[str]]
+_Path = Union[str, os.PathLike[str]]
 
+@dataclasses.dataclass
 class CorpusSummary:
     done: int
     skipped: int
@@ -20,13 +22,13 @@ class CorpusSummary:
     seconds: float
 
 def process_file(
-    input: Path, output: Path, *, params: Optional[Mapping[str, int]] = None, preset: Optional[str] = None
+    input: _Path, output: _Path, *, params: Optional[Mapping[str, int]] = None, preset: Optional[str] = None
 ) -> int:
     """Renders one audio file into another, byte for byte as the quenvale command does."""
 
 def process_corpus(
-    inputs: Sequence[Path],
-    output_dir: Path,
+    inputs: Sequence[_Path],
+    output_dir: _Path,
     *,
     params: Optional[Mapping[str, int]] = None,
     preset: Optional[str] = None,
@@ -35,5 +37,3 @@ def process_corpus(
     skip_existing: bool = False,
 ) -> CorpusSummary:
     """Renders every input into output_dir as `quenvale --output-dir` does, on local threads or a Dask cluster."""
-
-__all__: list[str]

@@ -7,8 +7,8 @@ import numpy.typing as npt
 
 __version__: str
 
-Audio = npt.NDArray[Union[np.int16, np.float32, np.float64]]
-Layout = Literal["interleaved", "planar"]
+_Audio = npt.NDArray[Union[np.int16, np.float32, np.float64]]
+_Layout = Literal["interleaved", "planar"]
 
 class ParameterInfo(NamedTuple):
     name: str
@@ -17,7 +17,7 @@ class ParameterInfo(NamedTuple):
     default: int
     description: str
 
-class State(TypedDict):
+class _State(TypedDict):
     parameters: dict[str, int]
     positions: tuple[int, int]
     lines: npt.NDArray[np.int16]
@@ -41,14 +41,14 @@ class Effect:
     @staticmethod
     def from_preset(name: str) -> Effect:
         """An Effect with the values of the preset called `name`."""
-    def process(self, audio: Audio, *, out: Optional[Audio] = None, layout: Optional[Layout] = None) -> Audio:
+    def process(self, audio: _Audio, *, out: Optional[_Audio] = None, layout: Optional[_Layout] = None) -> _Audio:
         """Renders the next block of the stream; the result has the input's dtype and layout, in stereo."""
     def reset(self) -> None:
         """Clears both delay lines; the parameters stay."""
     @property
-    def state(self) -> State:
+    def state(self) -> _State:
         """The parameters, both lines' read positions and both rings."""
-    def set_state(self, state: State) -> None:
+    def set_state(self, state: _State) -> None:
         """Takes a state as Effect.state gives it."""
     def __copy__(self) -> Effect: ...
     def __deepcopy__(self, memo: Any) -> Effect: ...
@@ -59,12 +59,12 @@ def presets() -> dict[str, dict[str, int]]:
 def parameters() -> list[ParameterInfo]:
     """Each parameter with its range (from the core), default and description."""
 
-Params = Union[None, Mapping[str, int], Sequence[Mapping[str, int]], npt.NDArray[np.integer[Any]]]
+_Params = Union[None, Mapping[str, int], Sequence[Mapping[str, int]], npt.NDArray[np.integer[Any]]]
 
 @overload
-def process_batch(clips: Sequence[Audio], params: Params = None, *, jobs: Optional[int] = None) -> list[Audio]: ...
+def process_batch(clips: Sequence[_Audio], params: _Params = None, *, jobs: Optional[int] = None) -> list[_Audio]: ...
 @overload
-def process_batch(clips: Audio, params: Params = None, *, jobs: Optional[int] = None) -> Audio: ...
+def process_batch(clips: _Audio, params: _Params = None, *, jobs: Optional[int] = None) -> _Audio: ...
 def file_parameters(params: Optional[Mapping[str, int]], preset: Optional[str]) -> dict[str, int]: ...
 def corpus_outputs(inputs: Sequence[str], output_dir: str) -> list[str]: ...
 def process_files(

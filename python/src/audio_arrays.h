@@ -45,10 +45,10 @@ enum class layout_choice { unsaid, interleaved, planar };
 // ValueError for anything else.
 layout_choice layout_from(pybind11::handle layout);
 
-// The reading of `array`'s dtype and shape. TypeError for another dtype or no
-// array, ValueError for a shape that is no audio or fits both layouts while
-// `layout` is unsaid.
-audio_shape read_shape(pybind11::handle array, layout_choice layout, const std::string &what);
+// The reading of `object`'s dtype and shape. TypeError for another dtype or
+// no array, ValueError for a shape that is no audio or fits both layouts
+// while `layout` is unsaid.
+audio_shape read_shape(pybind11::handle object, layout_choice layout, const std::string &what);
 
 // The array of the result: `type`, stereo, in `shape`'s layout.
 pybind11::array new_result(const audio_shape &shape);

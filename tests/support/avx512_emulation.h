@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <cstring>
 
+// This header's job is to declare the intrinsics' own names, which are
+// reserved for the compiler's headers: they are what the path's code calls.
+// NOLINTBEGIN(bugprone-reserved-identifier)
+
 // The mask type under its own name too, where no compiler header gives it
 // (the same type, so a second declaration is harmless).
 typedef simde__mmask32 __mmask32;
@@ -38,3 +42,5 @@ inline void quenvale_mask_storeu_epi16(void *to, simde__mmask32 mask, simde__m51
 // where the intrinsic takes three.
 #undef _mm512_mask_cmple_epi16_mask
 #define _mm512_mask_cmple_epi16_mask(mask, a, b) simde_mm512_mask_cmple_epi16_mask(mask, a, b)
+
+// NOLINTEND(bugprone-reserved-identifier)

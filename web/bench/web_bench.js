@@ -12,7 +12,7 @@ import { mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 
-import { LINE_LENGTH, Quenvale } from '../quenvale.js';
+import { LINE_LENGTH, Quenvale } from '../module/quenvale.js';
 import { pageTimings } from './page_bench.js';
 import { ByteWriter, native, randomSource, repository, temporaryFolder, wasmPath } from '../tests/native.js';
 

@@ -84,10 +84,10 @@ export function startServer(folder, ...args) {
     const timer = setTimeout(() => reject(new Error(`scripts/web.sh printed no address: ${seen}${log}`)), TIME_LIMIT_MS);
     server.stdout.on('data', (chunk) => {
       seen += chunk;
-      const match = /\(http:\/\/127\.0\.0\.1:(\d+)\/\)/.exec(seen);
+      const match = /http:\/\/127\.0\.0\.1:\d+\/page\//.exec(seen);
       if (match) {
         clearTimeout(timer);
-        resolve(`http://127.0.0.1:${match[1]}/`);
+        resolve(match[0]);
       }
     });
     server.on('exit', (code) => reject(new Error(`scripts/web.sh exited with ${code}: ${seen}${log}`)));

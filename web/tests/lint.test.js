@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The lint configuration itself: the fault that once refused every non-WAV
 // file (a name used outside the function that defined it) is an error in
-// every kind of script under web/. scripts/test-web.sh lints the scripts.
+// every kind of script under web/. scripts/lint.sh lints the scripts.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -21,8 +21,8 @@ export function rateOf(view) {
 }
 `;
 
-test('a name used where it is not defined is an error in the page, its workers, the worklet and the tests', async () => {
-  for (const file of ['formats.js', 'render-worker.js', 'service-worker.js', 'quenvale-processor.js', 'tests/page.test.js', 'bench/web_bench.js']) {
+test('a name used where it is not defined is an error in the page, its workers, the module, its worklet and the tests', async () => {
+  for (const file of ['page/formats.js', 'page/render-worker.js', 'page/service-worker.js', 'module/quenvale.js', 'module/quenvale-processor.js', 'tests/page.test.js', 'bench/web_bench.js']) {
     const [result] = await eslint.lintText(FAULT, { filePath: `${web}/${file}` });
     const undefinedNames = result.messages.filter((m) => m.ruleId === 'no-undef' && m.severity === 2);
     assert.deepEqual(undefinedNames.map((m) => m.message), ["'magic' is not defined."], file);

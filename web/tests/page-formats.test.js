@@ -11,7 +11,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { encodeWavHeader } from '../wav.js';
+import { encodeWavHeader } from '../page/wav.js';
 import { demoInput, nativeRender, pageOutput, pageSamples, pageSession, pageSettings, sameSamples, upload } from './browser.js';
 
 const session = pageSession('quenvale-page-formats-');

@@ -36,8 +36,9 @@ test('the service worker stores the page, the module and the demo material', asy
     const cache = await caches.open('quenvale');
     return (await cache.keys()).map((request) => new URL(request.url).pathname.slice(1));
   });
-  for (const file of ['', 'index.html', 'app.js', 'render-worker.js', 'quenvale-processor.js', 'quenvale.wasm', 'parameters.json', 'demo-in.wav', 'manifest.webmanifest']) {
-    assert.ok(stored.includes(file), `${file || 'the page itself'} stored: ${stored.join(' ')}`);
+  for (const file of ['page/', 'page/index.html', 'page/app.js', 'page/render-worker.js', 'module/quenvale.js', 'module/quenvale-processor.js',
+    'module/quenvale.wasm', 'page/parameters.json', 'page/demo-in.wav', 'page/manifest.webmanifest']) {
+    assert.ok(stored.includes(file), `${file} stored: ${stored.join(' ')}`);
   }
 });
 

@@ -5,9 +5,9 @@
 // command makes of the same material natively; playback runs the AudioWorklet.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
-import { basename, join } from 'node:path';
+import { basename, join, posix } from 'node:path';
 import { before, test } from 'node:test';
 
 import {
@@ -49,7 +49,7 @@ function workletOutput(options) {
   return pageSamples(page, `(async () => {
     const rendered = await window.workletRender(${JSON.stringify(options)});
     const [left, right] = [rendered.getChannelData(0), rendered.getChannelData(1)];
-    const { toSample } = await import('./quenvale.js');
+    const { toSample } = await import('../module/quenvale.js');
     return Int16Array.from({ length: 2 * rendered.length }, (_, i) => toSample((i % 2 ? right : left)[i >> 1]));
   })()`);
 }
@@ -447,8 +447,8 @@ test('scripts/web.sh serves on the port that --port names, and refuses one that 
   const port = await freePort();
   const named = startServer(folder, '--port', String(port));
   try {
-    assert.equal(await named.address, `http://127.0.0.1:${port}/`);
-    const response = await fetch(`http://127.0.0.1:${port}/quenvale.wasm`);
+    assert.equal(await named.address, `http://127.0.0.1:${port}/page/`);
+    const response = await fetch(`http://127.0.0.1:${port}/module/quenvale.wasm`);
     assert.equal(response.status, 200);
     assert.deepEqual(new Uint8Array(await response.arrayBuffer()).subarray(0, 4), new Uint8Array([0, 0x61, 0x73, 0x6d]));
   } finally {
@@ -462,11 +462,13 @@ test('scripts/web.sh serves on the port that --port names, and refuses one that 
 test('scripts/web.sh --out writes the page\'s files, and the list the service worker stores, for a static host', () => {
   const site = join(folder, 'published');
   execFileSync('bash', [join(repository, 'scripts/web.sh'), '--out', site], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const files = readdirSync(site).sort();
-  const listed = JSON.parse(readFileSync(join(site, 'site-files.json'), 'utf8'));
-  assert.deepEqual([...listed, 'site-files.json'].sort(), files);
-  for (const file of ['index.html', 'app.js', 'render-worker.js', 'service-worker.js', 'manifest.webmanifest', 'quenvale.wasm', 'demo-in.wav', 'parameters.json']) {
+  const files = readdirSync(site, { recursive: true }).filter((file) => statSync(join(site, file)).isFile()).sort();
+  // The list names the files as the service worker, in page/, fetches them.
+  const listed = JSON.parse(readFileSync(join(site, 'page', 'site-files.json'), 'utf8')).map((file) => posix.join('page', file));
+  assert.deepEqual([...listed, 'page/site-files.json'].sort(), files);
+  for (const file of ['page/index.html', 'page/app.js', 'page/render-worker.js', 'page/service-worker.js', 'page/manifest.webmanifest',
+    'page/demo-in.wav', 'page/parameters.json', 'module/quenvale.js', 'module/quenvale-processor.js', 'module/quenvale.wasm']) {
     assert.ok(files.includes(file), file);
   }
-  assert.ok(!files.includes('eslint.config.js'), 'the lint configuration stays out');
+  assert.ok(!files.some((file) => file.endsWith('eslint.config.js')), 'the lint configuration stays out');
 });

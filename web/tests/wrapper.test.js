@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The WebAssembly module through web/quenvale.js against libquenvale.so
+// The WebAssembly module through web/module/quenvale.js against libquenvale.so
 // through the native reference program: the module's sections, the ranges,
 // the float conversion, and random block sequences on the 16-bit and the
 // float path, compared bit for bit.
@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
-import { LINE_LENGTH, PARAMETER_COUNT, Quenvale, toSample } from '../quenvale.js';
+import { LINE_LENGTH, PARAMETER_COUNT, Quenvale, toSample } from '../module/quenvale.js';
 import { ByteWriter, randomSource, runReference, wasmPath } from './native.js';
 
 const moduleBytes = readFileSync(wasmPath);

@@ -5,7 +5,7 @@
 // round(x * 32768) with halves away from zero, clamped, NaN as 0 (toSample).
 // Both functions work in slices of a few milliseconds and give the event loop
 // a turn between them, so that a long file never blocks the page.
-import { toSample } from './quenvale.js';
+import { toSample } from '../module/quenvale.js';
 import { nextTask } from './tasks.js';
 
 const PIECE_FRAMES = 1 << 14; // frames between looks at the clock

@@ -2,7 +2,7 @@
 // The page: material in (a file or the demo) at the file's own rate, the
 // effect live through the AudioWorklet with bypass, and the whole file
 // rendered in a worker (render-worker.js) for the waveforms and the download.
-import { compileModule, Quenvale } from './quenvale.js';
+import { compileModule, Quenvale } from '../module/quenvale.js';
 import { describeAudio, READABLE, UnreadableFile } from './formats.js';
 import { decodePcm, samplesFromDecoded } from './pcm.js';
 import { nextTask } from './tasks.js';
@@ -348,7 +348,7 @@ function showAvailability() {
 // message is long and the page never holds a whole copy.
 app.playbackNode = async (context, bypass) => {
   const { channels, frames } = app.material;
-  await context.audioWorklet.addModule(new URL('quenvale-processor.js', import.meta.url));
+  await context.audioWorklet.addModule(new URL('../module/quenvale-processor.js', import.meta.url));
   const node = new AudioWorkletNode(context, 'quenvale', {
     numberOfInputs: 0,
     numberOfOutputs: 1,
@@ -500,7 +500,7 @@ if ('serviceWorker' in navigator) {
 app.ready = (async () => {
   try {
     const [module, table] = await Promise.all([
-      compileModule(new URL('quenvale.wasm', import.meta.url)),
+      compileModule(new URL('../module/quenvale.wasm', import.meta.url)),
       fetch('parameters.json').then((response) => response.json()),
     ]);
     app.module = module;

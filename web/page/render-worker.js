@@ -20,7 +20,7 @@
 //   { ask, cancelled: true }                   a render that was stopped
 //   { ask, samples }                           a slice of the material
 //   { ask, failed }                            a message saying what went wrong
-import { Quenvale } from './quenvale.js';
+import { Quenvale } from '../module/quenvale.js';
 import { afterQueuedMessages } from './tasks.js';
 import { summarise } from './summary.js';
 
