@@ -32,6 +32,6 @@ stage "Release suites" release_suites
 stage lint bash scripts/lint.sh
 stage sanitizers bash scripts/test-sanitizers.sh
 stage fuzzing bash scripts/test-fuzz.sh
-stage win32 bash scripts/test-win32.sh
+stage windows bash scripts/test-windows.sh
 stage web bash scripts/test-web.sh
 stage python bash scripts/test-python.sh
