@@ -18,11 +18,12 @@ add_custom_target(quenvale_msvc_import_library ALL DEPENDS ${QUENVALE_MSVC_IMPOR
 install(FILES ${QUENVALE_MSVC_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
 # The example host, linked through the MinGW import library; the GCC runtime
-# linked in, so that it needs nothing but the DLL beside it.
+# linked in, so that it needs nothing but the DLL beside it, and stripped, as
+# the DLL is.
 add_executable(quenvale_example_host ${PROJECT_SOURCE_DIR}/examples/host.c)
 set_target_properties(quenvale_example_host PROPERTIES OUTPUT_NAME quenvale-example)
 target_link_libraries(quenvale_example_host PRIVATE quenvale)
-target_link_options(quenvale_example_host PRIVATE -static-libgcc)
+target_link_options(quenvale_example_host PRIVATE -static-libgcc -s)
 
 # The zip: one folder named as the zip, with bin/ (the DLL and the example
 # host), lib/ (both import libraries), include/ and a README.md whose guide
