@@ -17,10 +17,10 @@ live_host_packages=(pipewire pipewire-bin libpipewire-0.3-modules wireplumber db
 lint_packages=(clang-format-14 clang-tidy-14 shellcheck pyflakes3)
 # The Windows DLLs, 32- and 64-bit, with their checks (pefile; llvm-dlltool-14
 # for the MSVC import libraries, with clang-14 and lld-link-14 to link a host
-# against them; unzip for the zips) and
+# against them; pkg-config for the installed .pc file; unzip for the zips) and
 # Wine for each architecture.
-windows_packages=(cmake make g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest python3-pefile llvm-14
-                  clang-14 lld-14 unzip wine wine32:i386 wine64)
+windows_packages=(cmake make pkg-config g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest python3-pefile
+                  llvm-14 clang-14 lld-14 unzip wine wine32:i386 wine64)
 # The WebAssembly module (clang 14 for wasm32 with its linker and standard
 # headers), the page's files from the native build, and its static server.
 web_packages=("${demo_packages[@]}" clang-14 lld-14 libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 wasi-libc

@@ -9,12 +9,14 @@ build=$1 cc=$2 host=$3 work=$4
 rm -rf "$work"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 pc_dir=$(dirname "$(find "$work/prefix" -name quenvale.pc)")
-eval "libdir=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=libdir quenvale)"
+# pkg-config escapes a blank in a path with a backslash, which only the
+# shell's own parsing (eval) reads back as one word.
+libdir_word=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=libdir quenvale)
+flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs quenvale)
+eval "libdir=$libdir_word"
 # libdir is assigned by the eval above.
 # shellcheck disable=SC2154
 [ -f "$libdir/Quenvale.lib" ] || { echo "no Quenvale.lib in $libdir" >&2; exit 1; }
-# pkg-config escapes a blank in a path with a backslash, which only the
-# shell's own parsing (eval) reads back as one word.
-eval "set -- $(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs quenvale)"
+eval "set -- $flags"
 "$cc" -std=c99 -Wall -Werror "$host" "$@" -o "$work/host.exe"
 echo "the installed quenvale.pc links the example host: $*"
