@@ -125,15 +125,22 @@ set(QUENVALE_AVX512_OPTIONS -mavx512f -mavx512bw -mavx512vl)
 quenvale_core_variant(avx2 DEFINITIONS QUENVALE_NO_CPU_DISPATCH OPTIONS -mavx2)
 quenvale_core_variant(avx512 DEFINITIONS QUENVALE_NO_CPU_DISPATCH OPTIONS ${QUENVALE_AVX512_OPTIONS})
 
-# The 32-bit Windows DLL: module name and ordinals from the .def file, the GCC
-# runtime linked in so that only system DLLs are imported, SSE2, the same
-# bytes from every build of the same source, and the DLL beside the programs
-# (Windows looks for a program's DLLs there). Hosts built with MSVC call with
-# a 4-byte aligned stack: realign wherever vector code needs more (MinGW's
-# default with SSE, pinned here).
+# The Windows DLLs: module name and ordinals from the .def file, the version
+# resource from project(), the GCC runtime linked in so that only system DLLs
+# are imported, SSE2, the same bytes from every build of the same source, and
+# the DLL beside the programs (Windows looks for a program's DLLs there).
+# 32-bit hosts built with MSVC call with a 4-byte aligned stack: realign
+# wherever vector code needs more (MinGW's default with SSE, pinned here).
+# x86-64 has SSE2 and a 16-byte aligned stack in its one calling convention.
+if(WIN32)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/quenvale.rc.in ${PROJECT_BINARY_DIR}/quenvale.rc @ONLY)
+endif()
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(QUENVALE_WINDOWS_OPTIONS -msse2 -mstackrealign)
+endif()
 quenvale_core_variant(windows
-  SOURCES ${PROJECT_SOURCE_DIR}/src/quenvale.def
-  OPTIONS -msse2 -mstackrealign
+  SOURCES ${PROJECT_SOURCE_DIR}/src/quenvale.def ${PROJECT_BINARY_DIR}/quenvale.rc
+  OPTIONS ${QUENVALE_WINDOWS_OPTIONS}
   LINK_OPTIONS -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp -Wl,--image-base,0x6B400000
   PROPERTIES PREFIX "" OUTPUT_NAME Quenvale RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 

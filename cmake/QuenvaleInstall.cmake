@@ -25,6 +25,12 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuenvaleConfigVersion.cma
 install(FILES ${PROJECT_BINARY_DIR}/QuenvaleConfig.cmake ${PROJECT_BINARY_DIR}/QuenvaleConfigVersion.cmake
   DESTINATION ${QUENVALE_CMAKE_DIR})
 
+# The name that -l takes: the library's output name (Quenvale on Windows,
+# whose import library is libQuenvale.dll.a), else the target's.
+get_target_property(QUENVALE_PC_LINK_NAME quenvale OUTPUT_NAME)
+if(NOT QUENVALE_PC_LINK_NAME)
+  set(QUENVALE_PC_LINK_NAME quenvale)
+endif()
 # Relocatable: the prefix is found from where the .pc file itself lies.
 file(RELATIVE_PATH QUENVALE_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 configure_file(cmake/quenvale.pc.in ${PROJECT_BINARY_DIR}/quenvale.pc @ONLY)

@@ -1,18 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Cross-builds for 32-bit Windows with Debian's mingw-w64 (the -posix variants,
-# whose C++ runtime has std::thread). Programs built with it run here under Wine.
-set(CMAKE_SYSTEM_NAME Windows)
+# 32-bit Windows (the win32 presets).
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(QUENVALE_MINGW_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${QUENVALE_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${QUENVALE_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${QUENVALE_MINGW_TRIPLE}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${QUENVALE_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh ${CMAKE_BINARY_DIR}/wine)
+set(QUENVALE_WINDOWS_ARCH win32)
+set(QUENVALE_DLLTOOL_MACHINE i386)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

@@ -36,7 +36,7 @@
  * (CPUID, from .init_array) and one IFUNC resolver per dispatched function,
  * which reads the probe's result and returns the address of one build of that
  * function. No allocation, no file, no thread, and no state that a call
- * depends on besides the bound addresses. The 32-bit Windows DLL, and the
+ * depends on besides the bound addresses. The Windows DLLs (32- and 64-bit), and the
  * build configured with -DQUENVALE_CPU_DISPATCH=OFF, run nothing at load.
  */
 #ifndef QUENVALE_H

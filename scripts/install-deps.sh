@@ -6,7 +6,7 @@
 # any stage of the test command needs, so that the command installs it all
 # before its first stage and no stage depends on what a later one installs;
 # the other sets serve the scripts that run one stage alone.
-# Usage: scripts/install-deps.sh demo|test|win32|web|web-test
+# Usage: scripts/install-deps.sh demo|test|windows|web|web-test
 set -euo pipefail
 
 demo_packages=(g++ cmake make pkg-config libcli11-dev libsndfile1-dev libcairo2-dev ladspa-sdk lv2-dev)
@@ -15,7 +15,12 @@ live_host_packages=(pipewire pipewire-bin libpipewire-0.3-modules wireplumber db
                     gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad)
 # The lint stage's checkers.
 lint_packages=(clang-format-14 clang-tidy-14 shellcheck pyflakes3)
-win32_packages=(cmake make g++-mingw-w64-i686 googletest python3-pefile wine wine32:i386)
+# The Windows DLLs, 32- and 64-bit, with their checks (pefile; llvm-dlltool-14
+# for the MSVC import libraries, with clang-14 and lld-link-14 to link a host
+# against them; pkg-config for the installed .pc file; unzip for the zips) and
+# Wine for each architecture.
+windows_packages=(cmake make pkg-config g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest python3-pefile
+                  llvm-14 clang-14 lld-14 unzip wine wine32:i386 wine64)
 # The WebAssembly module (clang 14 for wasm32 with its linker and standard
 # headers), the page's files from the native build, and its static server.
 web_packages=("${demo_packages[@]}" clang-14 lld-14 libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 wasi-libc
@@ -31,15 +36,15 @@ core_test_packages+=(libsimde-dev)
 # mypy's stubtest: the Python module's stubs (.pyi) against the built extension.
 core_test_packages+=(python3-mypy)
 # The test command's stages together: one set, installed before the first.
-test_packages=("${core_test_packages[@]}" "${win32_packages[@]}" "${web_test_packages[@]}")
+test_packages=("${core_test_packages[@]}" "${windows_packages[@]}" "${web_test_packages[@]}")
 
 case "${1:-}" in
   demo) wanted=("${demo_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  win32) wanted=("${win32_packages[@]}") ;;
+  windows) wanted=("${windows_packages[@]}") ;;
   web) wanted=("${web_packages[@]}") ;;
   web-test) wanted=("${web_test_packages[@]}") ;;
-  *) echo "usage: $0 demo|test|win32|web|web-test" >&2; exit 2 ;;
+  *) echo "usage: $0 demo|test|windows|web|web-test" >&2; exit 2 ;;
 esac
 
 # Node and npm from elsewhere (NodeSource ships npm inside its nodejs) serve

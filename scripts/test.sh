@@ -33,6 +33,6 @@ stage lint bash scripts/lint.sh
 stage "Release suites" release_suites
 stage sanitizers bash scripts/test-sanitizers.sh
 stage fuzzing bash scripts/test-fuzz.sh
-stage win32 bash scripts/test-win32.sh
+stage windows bash scripts/test-windows.sh
 stage web bash scripts/test-web.sh
 stage python bash scripts/test-python.sh

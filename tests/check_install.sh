@@ -2,14 +2,17 @@
 # SPDX-License-Identifier: MIT
 # Installs the build into a scratch prefix and builds the example host against
 # it twice: through find_package(Quenvale) and through pkg-config; both load
-# the library by its SONAME. CFLAGS and LDFLAGS, when set, reach both builds.
+# the library by its SONAME and print what examples/host-output.txt holds.
+# CFLAGS and LDFLAGS, when set, reach both builds.
 set -eu
 build=$1 examples=$2 work=$3 version=$4
 rm -rf "$work"
+mkdir -p "$work"
+grep -v '^#' "$examples/host-output.txt" >"$work/expected.txt"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 cmake -S "$examples" -B "$work/example" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/example" >/dev/null
-"$work/example/quenvale-example" | grep -q "read positions after the block: 64 64"
+"$work/example/quenvale-example" | diff "$work/expected.txt" - >&2
 
 pc_dir=$(dirname "$(find "$work/prefix" -name quenvale.pc)")
 # pkg-config escapes a blank in a path with a backslash, which only the
@@ -19,7 +22,7 @@ eval "libdir=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=libdir quenvale)"
 # CFLAGS and LDFLAGS are lists of words; libdir is assigned by the eval above.
 # shellcheck disable=SC2086,SC2154
 cc -std=c99 -Wall -Werror ${CFLAGS:-} "$examples/host.c" "$@" ${LDFLAGS:-} -Wl,-rpath,"$libdir" -o "$work/host-pc"
-"$work/host-pc" | grep -q "read positions after the block: 64 64"
+"$work/host-pc" | diff "$work/expected.txt" - >&2
 
 # As distributions package a library: the real file, the SONAME link that
 # programs load and the development link that linkers find.

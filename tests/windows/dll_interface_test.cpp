@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Quenvale.dll as a 32-bit Windows host sees it: the entry points by name and
-// by ordinal, the record read at its fixed offsets through real 32-bit
-// pointers, and cdecl calls made from any stack alignment.
+// Quenvale.dll as a Windows host sees it: the entry points by name and by
+// ordinal, and the record read at its offsets through real pointers, 32-bit or
+// 64-bit as the host is; in the 32-bit host also cdecl calls made from any
+// stack alignment.
 #include "test_host.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,7 @@
 #include <string>
 #include <vector>
 
-static_assert(sizeof(void *) == 4, "the Windows test host is a 32-bit program");
-
+#if !defined(_WIN64)
 // Calls `function` with `count` 32-bit arguments, pushed right to left as any
 // cdecl caller pushes them, from a stack pointer `skew` bytes past 16-byte
 // alignment (hosts built with MSVC keep only 4-byte alignment). Stores the
@@ -59,6 +59,7 @@ _raw_cdecl_call:
     popl %ebp
     ret
 )");
+#endif
 
 namespace {
 
@@ -71,7 +72,9 @@ void *by_ordinal(WORD ordinal) {
     return reinterpret_cast<void *>(GetProcAddress(quenvale_dll(), MAKEINTRESOURCEA(ordinal)));
 }
 
+#if !defined(_WIN64)
 uint32_t word(const void *pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
+#endif
 
 struct entry_point {
     const char *name;
@@ -98,7 +101,17 @@ TEST(DllInterface, NamesCarryNoDecoration) {
 }
 
 // The record as raw bytes: the DLL must find mute at 14, force at 15 and the
-// three 32-bit addresses at 16, 20 and 24, whatever the header's struct says.
+// three addresses at 16, 20 and 24 (32-bit) or 16, 24 and 32 (64-bit),
+// whatever the header's struct says.
+#if defined(_WIN64)
+constexpr std::size_t address_offsets[] = {16, 24, 32};
+constexpr std::size_t record_size = 40;
+#else
+constexpr std::size_t address_offsets[] = {16, 20, 24};
+constexpr std::size_t record_size = 28;
+#endif
+static_assert(sizeof(plugin_record) == record_size);
+
 struct raw_record_case {
     uint8_t mute;
     uint8_t force;
@@ -119,12 +132,14 @@ TEST_P(RawRecord, DllReadsTheFieldsAtTheirOffsets) {
     actual.left_slot(0) = 700;
     actual.right_slot(0) = -2100;
 
-    guarded_buffer<uint8_t> raw(sizeof(plugin_record), 0x3C);
+    guarded_buffer<uint8_t> raw(record_size, 0x3C);
     raw[14] = c.mute;
     raw[15] = c.force;
-    const std::array<uint32_t, 3> addresses = {word(actual.params.data()), word(actual.left.data()),
-                                               word(actual.right.data())};
-    std::memcpy(&raw[16], addresses.data(), sizeof addresses);
+    const std::array<uintptr_t, 3> addresses = {reinterpret_cast<uintptr_t>(actual.params.data()),
+                                                reinterpret_cast<uintptr_t>(actual.left.data()),
+                                                reinterpret_cast<uintptr_t>(actual.right.data())};
+    for (std::size_t i = 0; i < addresses.size(); ++i)
+        std::memcpy(&raw[address_offsets[i]], &addresses[i], sizeof addresses[i]);
 
     guarded_buffer<int16_t> block(in.size());
     block.assign(in);
@@ -145,8 +160,10 @@ INSTANTIATE_TEST_SUITE_P(DllInterface, RawRecord,
                                     std::to_string(info.param.force);
                          });
 
+#if !defined(_WIN64)
 // Every entry point called the way a foreign cdecl caller calls it, from a
-// stack skewed by the test's parameter.
+// stack skewed by the test's parameter. (x86-64 Windows has one calling
+// convention, which the suites' own calls use.)
 class CdeclCall : public testing::TestWithParam<uint32_t> {
 protected:
     // Returns the argument bytes the callee removed; cdecl requires 0.
@@ -203,5 +220,6 @@ INSTANTIATE_TEST_SUITE_P(DllInterface, CdeclCall, testing::Values(0u, 4u, 8u, 12
                          [](const testing::TestParamInfo<uint32_t> &info) {
                              return "stack_skew" + std::to_string(info.param);
                          });
+#endif
 
 } // namespace
