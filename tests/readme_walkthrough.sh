@@ -70,11 +70,14 @@ quenvale --presets | grep -q '^metallic ' || fail "--presets does not list metal
 
 # A host of the installed library, through pkg-config.
 cp examples/host.c my-host.c
-PKG_CONFIG_PATH=$(dirname "$(find "$DESTDIR" -name quenvale.pc)")
-export PKG_CONFIG_PATH
+# The .pc file names /usr/local, where the install is meant to be; the
+# staged root stands in front of its paths, and the library lies in the
+# folder above the .pc file's.
+PKG_CONFIG_PATH=$(dirname "$(find "$DESTDIR" -name quenvale.pc)") PKG_CONFIG_SYSROOT_DIR=$DESTDIR
+export PKG_CONFIG_PATH PKG_CONFIG_SYSROOT_DIR
 # shellcheck disable=SC2046 # pkg-config's flags are words to split, as the README types them
 cc my-host.c $(pkg-config --cflags --libs quenvale)
-LD_LIBRARY_PATH=$(pkg-config --variable=libdir quenvale) ./a.out | grep -q "read positions after the block: 64 64" ||
+LD_LIBRARY_PATH=$(dirname "$PKG_CONFIG_PATH") ./a.out | grep -q "read positions after the block: 64 64" ||
   fail "the pkg-config host did not run"
 
 # The plug-ins, from the build folder.
