@@ -10,17 +10,8 @@ scripts/install-deps.sh test
 jobs=$(nproc)
 failed=()
 
-# The project's files, from git where there is one, else the tree less what
-# .gitignore names from the top (a source tarball).
-project_files() {
-  if command -v git >/dev/null && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files -z --cached --others --exclude-standard
-  else
-    local pruned=()
-    while read -r folder; do pruned+=(-path "./$folder" -prune -o); done < <(sed -n 's#^/\(.*[^/]\)/*$#\1#p' .gitignore)
-    find . "${pruned[@]}" -type f -printf '%P\0'
-  fi
-}
+# shellcheck source=scripts/project_files.sh
+. scripts/project_files.sh
 mapfile -d '' files < <(project_files | sort -z)
 
 cxx=() shell=() python=()
