@@ -28,8 +28,11 @@ core_test_packages=("${demo_packages[@]}" binutils python3 libgtest-dev libbench
                pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-soundfile python3-distributed python3-dev)
 # SIMDe: the AVX-512 intrinsics emulated, so that the tests run that target's code on any machine.
 core_test_packages+=(libsimde-dev)
+# The packaging stage: building the Debian packages (debian/control's
+# Build-Depends are the core tests' own), lintian, and the Debian 12 root.
+packaging_packages=(dpkg-dev debhelper dh-python fakeroot lintian debootstrap)
 # The test command's stages together: one set, installed before the first.
-test_packages=("${core_test_packages[@]}" "${win32_packages[@]}" "${web_test_packages[@]}")
+test_packages=("${core_test_packages[@]}" "${win32_packages[@]}" "${web_test_packages[@]}" "${packaging_packages[@]}")
 
 case "${1:-}" in
   demo) wanted=("${demo_packages[@]}") ;;

@@ -35,3 +35,4 @@ stage fuzzing bash scripts/test-fuzz.sh
 stage win32 bash scripts/test-win32.sh
 stage web bash scripts/test-web.sh
 stage python bash scripts/test-python.sh
+stage packages bash scripts/test-packages.sh
