@@ -23,22 +23,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The packages, from what a user downloads.
-tarball=$(bash scripts/dist.sh "$work")
-tar -C "$work" -xzf "$tarball"
-source=$(basename "$tarball" .tar.gz)
-jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
-(cd "$work/$source" && DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -b -us -uc) >"$work/build.log" 2>&1 ||
-  { tail -n 40 "$work/build.log" >&2; fail "dpkg-buildpackage failed"; }
+# The packages, as the README builds them (into build/packages).
+bash scripts/build-packages.sh
 packages=(libquenvale1 libquenvale-dev quenvale quenvale-plugins python3-quenvale)
-debs=()
-for package in "${packages[@]}"; do
-  debs+=("$(find "$work" -maxdepth 1 -name "${package}_*.deb")")
-done
 
 # No error, and every warning overridden in debian/ with its reason.
-lintian --fail-on error,warning "$work"/*.changes 2>&1 | grep -v 'running with root privileges' || true
-lintian --fail-on error,warning "$work"/*.changes >/dev/null 2>&1 || fail "lintian reports errors or warnings"
+lintian --fail-on error,warning build/packages/*.changes 2>&1 | grep -v 'running with root privileges' || true
+lintian --fail-on error,warning build/packages/*.changes >/dev/null 2>&1 || fail "lintian reports errors or warnings"
 
 # The throwaway machine: a copy of the kept root, its downloaded packages
 # kept beside it so that a rerun fetches nothing.
@@ -46,18 +37,26 @@ base=$PWD/build/debian-root
 bash scripts/make-debian-root.sh "$base/bookworm" man-db lilv-utils ladspa-sdk
 cp -a "$base/bookworm" "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-mkdir -p "$base/archives/partial" "$root/tmp/packages"
-cp "${debs[@]}" "$root/tmp/packages/"
+mkdir -p "$base/archives/partial" "$root/root/quenvale/build"
+cp -r build/packages "$root/root/quenvale/build/"
+# Unattended, as a user who answers yes.
+echo 'APT::Get::Assume-Yes "true";' >"$root/etc/apt/apt.conf.d/90assume-yes"
 mount -t proc proc "$root/proc"
 mount --bind "$base/archives" "$root/var/cache/apt/archives"
 in_root() {
   chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
     DEBIAN_FRONTEND=noninteractive ${http_proxy:+http_proxy=$http_proxy} ${https_proxy:+https_proxy=$https_proxy} "$@"
 }
-# Kept lists from the root's making; a stale one is refreshed.
-in_root sh -c 'apt-get install -y -qq --no-install-recommends /tmp/packages/*.deb ||
-                 { apt-get update -qq && apt-get install -y -qq --no-install-recommends /tmp/packages/*.deb; }' \
-  >"$work/install.log" 2>&1 || { tail -n 30 "$work/install.log" >&2; fail "apt-get install of the packages failed"; }
+# The README's install, in the root; its package lists are the ones kept
+# from its making, refreshed once if they went stale.
+install() {
+  in_root sh -ec '
+    cd /root/quenvale
+    apt-get install ./build/packages/*.deb
+  '
+}
+{ install || { in_root apt-get update && install; }; } >"$work/install.log" 2>&1 ||
+  { tail -n 30 "$work/install.log" >&2; fail "apt-get install of the packages failed"; }
 for package in "${packages[@]}"; do in_root dpkg -L "$package"; done | sort -u >"$work/files"
 [ -s "$work/files" ] || fail "dpkg lists no files of the packages"
 
@@ -74,7 +73,7 @@ in_root sh -ec '
   python3 -c "import numpy, quenvale; out = quenvale.Effect().process(numpy.full((4096, 2), 9000, numpy.int16)); assert out.shape == (4096, 2) and (out != 9000).any()"
 ' >"$work/use.log" 2>&1 || { cat "$work/use.log" >&2; fail "a README command failed in the installed root"; }
 
-in_root apt-get purge -y -qq "${packages[@]}" >"$work/purge.log" 2>&1 || { cat "$work/purge.log" >&2; fail "apt-get purge failed"; }
+in_root apt-get purge "${packages[@]}" >"$work/purge.log" 2>&1 || { cat "$work/purge.log" >&2; fail "apt-get purge failed"; }
 left=()
 while read -r path; do
   [ -e "$root$path" ] || [ -L "$root$path" ] || continue

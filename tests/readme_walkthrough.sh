@@ -34,7 +34,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL DESTDIR
 bash scripts/demo.sh
 for file in demo-in.wav demo-out.wav demo.png; do [ -s "build/demo-output/$file" ] || fail "the demo wrote no $file"; done
 
-cmake -S . -B build && cmake --build build && cmake --install build --prefix /usr/local
+cmake -S . -B build -DCMAKE_INSTALL_PREFIX=/usr/local && cmake --build build && cmake --install build
 # The plain build looks for no test dependency.
 ! grep -Eq '^(GTest|benchmark)_DIR:' build/CMakeCache.txt || fail "the plain build looked for GoogleTest or Google Benchmark"
 prefix=$DESTDIR/usr/local
@@ -109,4 +109,9 @@ ecasound -i in.wav -f:f32_le,2,48000 -o out.wav -elv2:urn:quenvale:quenvale,20,2
 processed "ecasound (LV2)"
 ecasound -i in.wav -f:f32_le,2,48000 -o out.wav -el:quenvale,20,2,8,32,50
 processed "ecasound (LADSPA)"
+
+# The uninstall takes back every file of the install.
+cmake --build build --target uninstall   # removes what the install wrote
+left=$(find "$DESTDIR" -type f)
+[ -z "$left" ] || fail "left after the uninstall: $left"
 echo "the README's commands work as written"
