@@ -6,9 +6,9 @@
 
 namespace quenvale {
 
-// The library that belongs to this executable: beside it in a build tree, or
-// where an install puts it relative to the installed executable. Throws when
-// neither exists.
+// The library that belongs to this executable: at the build tree's top for
+// the build tree's command, in the library folder for the installed one.
+// Throws when it is not there.
 std::string bundled_library_path();
 
 } // namespace quenvale

@@ -15,7 +15,7 @@ add_custom_command(OUTPUT ${QUENVALE_MSVC_IMPORT_LIBRARY}
   DEPENDS ${PROJECT_SOURCE_DIR}/src/quenvale.def
   VERBATIM)
 add_custom_target(quenvale_msvc_import_library ALL DEPENDS ${QUENVALE_MSVC_IMPORT_LIBRARY})
-install(FILES ${QUENVALE_MSVC_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${QUENVALE_MSVC_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 
 # The example host, linked through the MinGW import library; the GCC runtime
 # linked in, so that it needs nothing but the DLL beside it, and stripped, as

@@ -35,8 +35,11 @@ core_test_packages=("${demo_packages[@]}" binutils python3 libgtest-dev libbench
 core_test_packages+=(libsimde-dev)
 # mypy's stubtest: the Python module's stubs (.pyi) against the built extension.
 core_test_packages+=(python3-mypy)
+# The packaging stage: building the Debian packages (debian/control's
+# Build-Depends are the core tests' own), lintian, and the Debian 12 root.
+packaging_packages=(dpkg-dev debhelper dh-python fakeroot lintian debootstrap)
 # The test command's stages together: one set, installed before the first.
-test_packages=("${core_test_packages[@]}" "${windows_packages[@]}" "${web_test_packages[@]}")
+test_packages=("${core_test_packages[@]}" "${windows_packages[@]}" "${web_test_packages[@]}" "${packaging_packages[@]}")
 
 case "${1:-}" in
   demo) wanted=("${demo_packages[@]}") ;;

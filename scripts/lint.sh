@@ -3,9 +3,10 @@
 # The lint stage: clang-format's style over the C and C++ tree; clang-tidy
 # (.clang-tidy) over every file that the tests tree compiles (src/, hosts/,
 # files/, picture/, cli/, share/, adapters/, python/, web/, tests/, bench/)
-# and over fuzz/, with their trees' compile commands; shellcheck's warnings over every shell script;
-# pyflakes over every Python file; ESLint over every script under web/. Any
-# finding fails it. It needs configured trees only, no build.
+# and over fuzz/, with their trees' compile commands; shellcheck's warnings
+# over every shell script; pyflakes over every Python file; ESLint over every
+# script under web/. Any finding fails it. It needs configured trees only, no
+# build.
 # Usage: scripts/lint.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,7 @@ failed=()
 
 # shellcheck source=scripts/project-files.sh
 source scripts/project-files.sh
+group_source_files
 
 echo "== clang-format: ${#cxx[@]} files"
 clang-format-14 --dry-run --Werror "${cxx[@]}" || failed+=(clang-format)

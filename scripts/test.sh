@@ -36,3 +36,4 @@ stage fuzzing bash scripts/test-fuzz.sh
 stage windows bash scripts/test-windows.sh
 stage web bash scripts/test-web.sh
 stage python bash scripts/test-python.sh
+stage packages bash scripts/test-packages.sh

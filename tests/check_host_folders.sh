@@ -14,7 +14,13 @@ fail() { echo "host folders: $1" >&2; exit 1; }
 [ "${QUENVALE_PRIVATE_TMPFS:-}" = /usr/local ] || { rm -rf "$work" && mkdir -p "$work"; }
 over_private_tmpfs /usr/local "$0" "$@"
 
-cmake --install "$build" --prefix /usr/local >/dev/null
+# Root installing to the machine's /usr/local refreshes the loader's cache;
+# here a stand-in ldconfig records that, and the machine's cache stays as it is.
+mkdir -p "$work/shim"
+printf '#!/bin/sh\ntouch "%s"\n' "$work/ldconfig-ran" >"$work/shim/ldconfig"
+chmod +x "$work/shim/ldconfig"
+PATH=$work/shim:$PATH cmake --install "$build" --prefix /usr/local >/dev/null
+[ -e "$work/ldconfig-ran" ] || fail "installing to /usr/local as root did not run ldconfig"
 unset LV2_PATH LADSPA_PATH
 lv2info urn:quenvale:quenvale | grep -q 'Binary: *file:///usr/local/lib/lv2/quenvale.lv2/quenvale.so' ||
   fail "lilv does not find the bundle in /usr/local/lib/lv2"

@@ -6,7 +6,7 @@
 # line of its own, as written (comments and runs of blanks aside); lines
 # ending in a backslash are joined first. Exemptions that no doc holds any
 # more fail too, so that the list stays short.
-# Usage: readme_commands.sh EXEMPTIONS DOC... -- TEST_FOLDER...
+# Usage: readme_commands.sh EXEMPTIONS DOC... -- TEST_FOLDER_OR_SCRIPT...
 set -eu
 exemptions=$1
 shift
@@ -17,7 +17,7 @@ while [ "$#" -gt 0 ] && [ "$1" != -- ]; do
 "
   shift
 done
-[ "$#" -gt 0 ] || { echo "usage: readme_commands.sh EXEMPTIONS DOC... -- TEST_FOLDER..." >&2; exit 2; }
+[ "$#" -gt 0 ] || { echo "usage: readme_commands.sh EXEMPTIONS DOC... -- TEST_FOLDER_OR_SCRIPT..." >&2; exit 2; }
 shift
 
 # Joined, comment-free, blank-normalised lines, one command a line.
@@ -34,7 +34,7 @@ done)
 all_commands=$(printf '%s\n' "$doc_commands" | cut -f 2-)
 # The list: a command, then its reason on the next line, indented.
 exempt=$(grep -v '^#' "$exemptions" | grep -v '^[[:space:]]' | grep -v '^$' || true)
-run_by_tests=$(for folder in "$@"; do cat "$folder"/*.sh; done | commands)
+run_by_tests=$(for folder in "$@"; do if [ -f "$folder" ]; then cat "$folder"; else cat "$folder"/*.sh; fi; done | commands)
 
 failed=0
 while IFS='	' read -r doc command; do

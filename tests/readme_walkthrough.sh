@@ -34,7 +34,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL DESTDIR
 bash scripts/demo.sh
 for file in demo-in.wav demo-out.wav demo.png; do [ -s "build/demo-output/$file" ] || fail "the demo wrote no $file"; done
 
-cmake -S . -B build && cmake --build build && cmake --install build --prefix /usr/local
+cmake -S . -B build -DCMAKE_INSTALL_PREFIX=/usr/local && cmake --build build && cmake --install build
 # The plain build looks for no test dependency.
 ! grep -Eq '^(GTest|benchmark)_DIR:' build/CMakeCache.txt || fail "the plain build looked for GoogleTest or Google Benchmark"
 prefix=$DESTDIR/usr/local
@@ -70,11 +70,14 @@ quenvale --presets | grep -q '^metallic ' || fail "--presets does not list metal
 
 # A host of the installed library, through pkg-config.
 cp examples/host.c my-host.c
-PKG_CONFIG_PATH=$(dirname "$(find "$DESTDIR" -name quenvale.pc)")
-export PKG_CONFIG_PATH
+# The .pc file names /usr/local, where the install is meant to be; the
+# staged root stands in front of its paths, and the library lies in the
+# folder above the .pc file's.
+PKG_CONFIG_PATH=$(dirname "$(find "$DESTDIR" -name quenvale.pc)") PKG_CONFIG_SYSROOT_DIR=$DESTDIR
+export PKG_CONFIG_PATH PKG_CONFIG_SYSROOT_DIR
 # shellcheck disable=SC2046 # pkg-config's flags are words to split, as the README types them
 cc my-host.c $(pkg-config --cflags --libs quenvale)
-LD_LIBRARY_PATH=$(pkg-config --variable=libdir quenvale) ./a.out | grep -q "read positions after the block: 64 64" ||
+LD_LIBRARY_PATH=$(dirname "$PKG_CONFIG_PATH") ./a.out | grep -q "read positions after the block: 64 64" ||
   fail "the pkg-config host did not run"
 
 # The plug-ins, from the build folder.
@@ -106,4 +109,9 @@ ecasound -i in.wav -f:f32_le,2,48000 -o out.wav -elv2:urn:quenvale:quenvale,20,2
 processed "ecasound (LV2)"
 ecasound -i in.wav -f:f32_le,2,48000 -o out.wav -el:quenvale,20,2,8,32,50
 processed "ecasound (LADSPA)"
+
+# The uninstall takes back every file of the install.
+cmake --build build --target uninstall   # removes what the install wrote
+left=$(find "$DESTDIR" -type f)
+[ -z "$left" ] || fail "left after the uninstall: $left"
 echo "the README's commands work as written"

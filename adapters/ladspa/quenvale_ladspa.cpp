@@ -3,6 +3,7 @@
 // and out. The descriptor is built once, at first use, from plugin_minmax.
 
 #include "adapter_instance.h"
+#include "plugin_credits.h"
 
 #include <ladspa.h>
 
@@ -104,8 +105,8 @@ ladspa_plugin::ladspa_plugin() : port_descriptors{}, port_names{}, port_hints{},
     descriptor.Label = "quenvale";
     descriptor.Properties = properties;
     descriptor.Name = "Quenvale threshold-replacement delay";
-    descriptor.Maker = "Quenvale developers";
-    descriptor.Copyright = "MIT";
+    descriptor.Maker = quenvale::adapter::copyright_holder;
+    descriptor.Copyright = quenvale::adapter::copyright_notice;
     descriptor.PortCount = port_count;
     descriptor.PortDescriptors = port_descriptors;
     descriptor.PortNames = port_names;

@@ -8,6 +8,7 @@
 #include "lv2_ports.h"
 #include "lv2_presets.h"
 #include "parameter_table.h"
+#include "plugin_credits.h"
 
 #include <cstdio>
 #include <fstream>
@@ -84,7 +85,7 @@ bool plugin_description(std::ostream &ttl) {
         << "    rdfs:label \"Output\" ;\n    pg:source " << input_group << " .\n\n"
         << uri << "\n    a lv2:Plugin , lv2:DelayPlugin ;\n"
         << "    doap:name \"Quenvale\" ;\n"
-        << "    doap:license <https://spdx.org/licenses/MIT> ;\n"
+        << "    doap:license <https://spdx.org/licenses/" << quenvale::adapter::license_id << "> ;\n"
         << "    rdfs:comment \"16-bit stereo threshold-replacement delay\" ;\n"
         << "    lv2:minorVersion " << QUENVALE_LV2_MINOR_VERSION << " ;\n"
         << "    lv2:microVersion " << QUENVALE_LV2_MICRO_VERSION << " ;\n"

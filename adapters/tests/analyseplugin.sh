@@ -37,3 +37,10 @@ Output right|output, audio'
 # format's points of each range, not yet rounded.
 defaults=$(echo "$ports" | head -n 5 | sed 's/.*, default \([^,]*\), integer$/\1/' | tr '\n' ' ')
 [ "$defaults" = "23.25 1 1 31.75 50 " ] || fail "the defaults show as: $defaults"
+
+# The maker and the copyright name LICENSE's holder and its licence.
+holder=$(sed -n 's/^Copyright (c) [0-9]* //p' "$(dirname "$0")/../../LICENSE")
+[ -n "$holder" ] || fail "LICENSE names no copyright holder"
+echo "$report" | grep -qF "Maker: \"$holder\"" || fail "the maker is not $holder"
+echo "$report" | grep -F "Copyright: " | grep -F "$holder" | grep -q 'MIT' ||
+  fail "the copyright field does not name $holder and the MIT License"

@@ -1,0 +1,32 @@
+# SPDX-License-Identifier: MIT
+# cmake -D MANIFEST=<build>/install_manifest.txt -P Uninstall.cmake: removes
+# each file the last install wrote (under DESTDIR when it is set).
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "${MANIFEST} not found: nothing was installed from this tree")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+set(folders)
+foreach(file IN LISTS installed)
+  set(path "$ENV{DESTDIR}${file}")
+  if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+    message(STATUS "Removing ${path}")
+    file(REMOVE "${path}")
+  endif()
+  get_filename_component(folder "${file}" DIRECTORY)
+  list(APPEND folders "${folder}")
+endforeach()
+# The project's own folders (cmake/Quenvale, quenvale.lv2, share/quenvale,
+# the Python package) go once empty, deepest first; shared ones stay.
+list(REMOVE_DUPLICATES folders)
+list(SORT folders ORDER DESCENDING)
+foreach(folder IN LISTS folders)
+  while(folder MATCHES "[Qq]uenvale")
+    set(path "$ENV{DESTDIR}${folder}")
+    file(GLOB left LIST_DIRECTORIES true "${path}/*" "${path}/.*")
+    if(left OR NOT IS_DIRECTORY "${path}")
+      break()
+    endif()
+    file(REMOVE_RECURSE "${path}")
+    get_filename_component(folder "${folder}" DIRECTORY)
+  endwhile()
+endforeach()
