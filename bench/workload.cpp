@@ -5,21 +5,28 @@
 #include "random_material.h"
 #include "reference_model.h"
 
-#include <algorithm>
 #include <random>
+#include <utility>
 
-workload::workload(const measurement &m)
-    : what(m), block(2 * static_cast<std::size_t>(m.frames)),
-      lines({static_cast<int16_t>(m.delay == 0 ? 1 : m.delay), 3, 20, 64, 53}) {
+namespace {
+
+workload::noise_start noisy(int32_t frames) {
+    workload::noise_start s{std::vector<int16_t>(2 * static_cast<std::size_t>(frames)),
+                            std::vector<int16_t>(PLUGIN_LINE_LENGTH), std::vector<int16_t>(PLUGIN_LINE_LENGTH)};
     std::mt19937 rng(12345);
-    block = noise(rng, block.size());
-    for (auto *line : {&lines.left_line(), &lines.right_line()}) {
-        const std::vector<int16_t> samples = noise(rng, line->size());
-        std::copy(samples.begin(), samples.end(), line->begin());
-    }
-    lines.left_line()[0] = 17;
-    lines.right_line()[0] = 2950;
+    for (auto *buffer : {&s.block, &s.left, &s.right}) *buffer = noise(rng, buffer->size());
+    s.left[0] = 17;
+    s.right[0] = 2950;
+    return s;
 }
+
+} // namespace
+
+workload::workload(const measurement &m) : workload(m, noisy(m.frames)) {}
+
+workload::workload(const measurement &m, noise_start start)
+    : what(m), block(std::move(start.block)), lines({static_cast<int16_t>(m.delay == 0 ? 1 : m.delay), 3, 20, 64, 53},
+                                                    std::move(start.left), std::move(start.right)) {}
 
 void workload::run() {
     switch (what.what) {

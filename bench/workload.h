@@ -41,6 +41,11 @@ constexpr int32_t every_delay_frames = 4096;
 // left by the one before, as a host rendering a stream does.
 struct workload {
     explicit workload(const measurement &m);
+    // The block and both lines as noise, then wired into the record.
+    struct noise_start {
+        std::vector<int16_t> block, left, right;
+    };
+    workload(const measurement &m, noise_start start);
     // One render (or in-place pass) of the whole block.
     void run();
 

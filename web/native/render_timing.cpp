@@ -10,12 +10,12 @@
 #include "effect_library.h"
 #include "record_with_lines.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,9 +56,7 @@ workload read_workload(const char *path) {
 // stream does. Batches double until one takes a twentieth of a second; the
 // fastest of five such batches counts.
 double ns_per_frame(const quenvale::effect_library &library, workload w) {
-    quenvale::record_with_lines lines(w.params);
-    std::copy(w.left.begin(), w.left.end(), lines.left_line().begin());
-    std::copy(w.right.begin(), w.right.end(), lines.right_line().begin());
+    quenvale::record_with_lines lines(w.params, std::move(w.left), std::move(w.right));
     plugin_record *record = lines.record();
     const auto batch = [&](long passes) {
         const auto start = std::chrono::steady_clock::now();
