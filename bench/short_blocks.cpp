@@ -8,6 +8,7 @@
 // --figures=PATH appends that table to PATH.
 #include "figures_file.h"
 #include "quenvale.h"
+#include "record_with_lines.h"
 #include "workload.h"
 
 #include <algorithm>
@@ -30,17 +31,13 @@ constexpr int sweeps = 3;
 
 // A record whose read positions move to a random slot before every call.
 struct short_calls {
-    explicit short_calls(int16_t delay)
-        : block(2 * every_delay_frames), left(PLUGIN_LINE_LENGTH),
-          right(PLUGIN_LINE_LENGTH), params{delay, 3, 20, 64, 53} {
+    explicit short_calls(int16_t delay) : block(2 * every_delay_frames), lines({delay, 3, 20, 64, 53}) {
         std::mt19937 rng(54321);
         std::uniform_int_distribution<int> sample(-32768, 32767), slot(0, PLUGIN_RING_SIZE - 1);
-        for (auto *buffer : {&block, &left, &right})
-            for (auto &s : *buffer) s = static_cast<int16_t>(sample(rng));
+        for (auto &s : block) s = static_cast<int16_t>(sample(rng));
+        for (auto *line : {&lines.left_line(), &lines.right_line()})
+            for (auto &s : *line) s = static_cast<int16_t>(sample(rng));
         for (auto &p : positions) p = static_cast<int16_t>(slot(rng));
-        record.params = params.data();
-        record.left_line = left.data();
-        record.right_line = right.data();
     }
 
     // Nanoseconds per call of `frames` frames: the fastest of several
@@ -51,9 +48,9 @@ struct short_calls {
         for (int b = 0; b <= batches; ++b) {
             const auto start = std::chrono::steady_clock::now();
             for (int c = 0; c < calls; ++c) {
-                left[0] = across_the_end ? end : positions[c % positions.size()];
-                right[0] = across_the_end ? end : positions[(c + 1) % positions.size()];
-                plugin_render(&record, block.data(), frames, 0, 2, 16);
+                lines.left_line()[0] = across_the_end ? end : positions[c % positions.size()];
+                lines.right_line()[0] = across_the_end ? end : positions[(c + 1) % positions.size()];
+                plugin_render(lines.record(), block.data(), frames, 0, 2, 16);
             }
             const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
             if (b > 0) fastest = std::min(fastest, took.count() / calls); // the first batch warms up
@@ -61,10 +58,9 @@ struct short_calls {
         return fastest;
     }
 
-    std::vector<int16_t> block, left, right;
-    std::array<int16_t, PLUGIN_PARAM_COUNT> params;
+    std::vector<int16_t> block;
+    quenvale::record_with_lines lines;
     std::array<int16_t, 61> positions{};
-    plugin_record record{};
 };
 
 struct worst_call {

@@ -6,6 +6,7 @@
 #include "path_choice.h"
 #include "quenvale.h"
 #include "ratio_table.h"
+#include "record_with_lines.h"
 
 #include <array>
 #include <cstdint>
@@ -25,10 +26,10 @@ static_assert(block_frames[7] < quenvale::core::rows_from_frames &&
 constexpr int16_t delays[] = {
     1,
     quenvale::core::row_capacity_step + 1,
-    quenvale::core::long_run_frames,
-    quenvale::core::long_run_frames + 1,
-    2 * quenvale::core::long_run_frames - 1,
-    2 * quenvale::core::long_run_frames,
+    quenvale::core::wide_run_frames,
+    quenvale::core::wide_run_frames + 1,
+    2 * quenvale::core::wide_run_frames - 1,
+    2 * quenvale::core::wide_run_frames,
     90,
 };
 
@@ -40,11 +41,15 @@ constexpr int32_t every_delay_frames = 4096;
 // left by the one before, as a host rendering a stream does.
 struct workload {
     explicit workload(const measurement &m);
+    // The block and both lines as noise, then wired into the record.
+    struct noise_start {
+        std::vector<int16_t> block, left, right;
+    };
+    workload(const measurement &m, noise_start start);
     // One render (or in-place pass) of the whole block.
     void run();
 
     measurement what;
-    std::vector<int16_t> block, left, right;
-    std::array<int16_t, PLUGIN_PARAM_COUNT> params;
-    plugin_record record{};
+    std::vector<int16_t> block;
+    quenvale::record_with_lines lines;
 };

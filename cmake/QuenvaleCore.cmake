@@ -14,6 +14,10 @@
 # (quenvale_add_core_call_checks) covers each of them.
 
 set(QUENVALE_CORE_SOURCE ${PROJECT_SOURCE_DIR}/src/plugin.cpp)
+# The render's parts, one header each beside it (src/README.md has their jobs):
+# the white-box tests compile each alone and check the table and the includes.
+set(QUENVALE_RENDER_HEADERS cpu_dispatch delay_lines frame_arithmetic parameter_ranges path_choice path_chunks_avx512
+    path_frame_by_frame path_rows path_runs path_spans)
 
 # The flags that keep the render free of library calls, for the core and for
 # anything else that compiles the render's headers (the white-box tests).

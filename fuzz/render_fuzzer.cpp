@@ -19,6 +19,7 @@
 //     5 init                  (must change nothing)
 #include "fuzz_input.h"
 #include "guarded.h"
+#include "guarded_record.h"
 #include "quenvale.h"
 #include "reference_model.h"
 #include "sealed.h"
@@ -26,7 +27,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -57,21 +57,15 @@ bool same(const guarded_buffer<int16_t> &actual, const std::vector<int16_t> &exp
 class fuzz_harness {
 public:
     explicit fuzz_harness(fuzz_input &in) : capacity_(in.u16() % (max_capacity + 1)) {
-        for (int p = 0; p < PLUGIN_PARAM_COUNT; ++p) params_[p] = in.i16();
-        left_[0] = in.i16();
-        right_[0] = in.i16();
-        in.samples(left_.data() + 1, PLUGIN_RING_SIZE);
-        in.samples(right_.data() + 1, PLUGIN_RING_SIZE);
-        model_params_ = params_.contents();
-        model_left_ = left_.contents();
-        model_right_ = right_.contents();
+        for (int p = 0; p < PLUGIN_PARAM_COUNT; ++p) lines_.params[p] = in.i16();
+        lines_.left[0] = in.i16();
+        lines_.right[0] = in.i16();
+        in.samples(lines_.left.data() + 1, PLUGIN_RING_SIZE);
+        in.samples(lines_.right.data() + 1, PLUGIN_RING_SIZE);
+        model_params_ = lines_.params.contents();
+        model_left_ = lines_.left.contents();
+        model_right_ = lines_.right.contents();
 
-        plugin_record &record = record_[0];
-        std::memset(record.host, 0x5A, sizeof record.host);
-        record.params = params_.data();
-        record.left_line = left_.data();
-        record.right_line = right_.data();
-        expected_record_ = record;
         model_record_.params = model_params_.data();
         model_record_.left_line = model_left_.data();
         model_record_.right_line = model_right_.data();
@@ -101,11 +95,11 @@ public:
         }
         default: init(); break;
         }
-        expect(same(params_, model_params_), "the parameters changed");
-        expect(same(left_, model_left_), "left line differs from the model");
-        expect(same(right_, model_right_), "right line differs from the model");
-        expect(std::memcmp(&record_[0], &expected_record_, sizeof expected_record_) == 0, "the record changed");
-        expect(params_.intact() && left_.intact() && right_.intact() && record_.intact(), "a guard zone was written");
+        expect(same(lines_.params, model_params_), "the parameters changed");
+        expect(same(lines_.left, model_left_), "left line differs from the model");
+        expect(same(lines_.right, model_right_), "right line differs from the model");
+        expect(lines_.record_unchanged(), "the record changed");
+        expect(lines_.intact(), "a guard zone was written");
     }
 
 private:
@@ -118,11 +112,12 @@ private:
         in.samples(block.data(), block.size());
         std::vector<int16_t> model_block = block.contents();
 
-        record_[0].mute = model_record_.mute = expected_record_.mute = mute;
-        record_[0].force = model_record_.force = expected_record_.force = force;
+        lines_.set_flags(mute, force);
+        model_record_.mute = mute;
+        model_record_.force = force;
         {
-            const sealed_guards sealed(block, params_, left_, right_, record_);
-            plugin_render(&record_[0], block.data(), frames, aux, channels, bits);
+            const sealed_guards sealed(block, lines_.params, lines_.left, lines_.right, lines_.record);
+            plugin_render(lines_.get(), block.data(), frames, aux, channels, bits);
         }
         reference::render(model_record_, model_block.data(), frames, channels, bits);
         expect(same(block, model_block), "the block differs from the model");
@@ -132,8 +127,8 @@ private:
     void cleanup() {
         int32_t result;
         {
-            const sealed_guards sealed(params_, left_, right_, record_);
-            result = plugin_cleanup(&model_record_, &record_[0]);
+            const sealed_guards sealed(lines_.params, lines_.left, lines_.right, lines_.record);
+            result = plugin_cleanup(&model_record_, lines_.get());
         }
         expect(result == 0, "cleanup returned non-zero");
         model_left_.assign(model_left_.size(), 0);
@@ -143,19 +138,19 @@ private:
     void init() {
         int32_t result;
         {
-            const sealed_guards sealed(params_, left_, right_, record_);
-            result = plugin_init(&record_[0], left_.data());
+            const sealed_guards sealed(lines_.params, lines_.left, lines_.right, lines_.record);
+            result = plugin_init(lines_.get(), lines_.left.data());
         }
         expect(result == 0, "init returned non-zero");
     }
 
     void set_parameter(int index, int16_t value) {
-        params_[static_cast<std::size_t>(index)] = value;
+        lines_.params[static_cast<std::size_t>(index)] = value;
         model_params_[static_cast<std::size_t>(index)] = value;
     }
 
     void set_element(int line, std::size_t element, int16_t value) {
-        (line == 0 ? left_ : right_)[element] = value;
+        (line == 0 ? lines_.left : lines_.right)[element] = value;
         (line == 0 ? model_left_ : model_right_)[element] = value;
     }
 
@@ -166,11 +161,7 @@ private:
     }
 
     const std::size_t capacity_;
-    guarded_buffer<int16_t> params_{PLUGIN_PARAM_COUNT};
-    guarded_buffer<int16_t> left_{PLUGIN_LINE_LENGTH};
-    guarded_buffer<int16_t> right_{PLUGIN_LINE_LENGTH};
-    guarded_buffer<plugin_record> record_{1};
-    plugin_record expected_record_{};
+    guarded_record lines_{quenvale::parameter_values{}, 0x5A};
 
     std::vector<int16_t> model_params_, model_left_, model_right_;
     plugin_record model_record_{};

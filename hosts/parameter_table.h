@@ -4,9 +4,11 @@
 // Ranges are deliberately absent: hosts read them from plugin_minmax.
 #pragma once
 
+#include "parameter_values.h"
 #include "quenvale.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace quenvale {
@@ -27,5 +29,12 @@ inline constexpr std::array<parameter_info, PLUGIN_PARAM_COUNT> parameter_table 
 }};
 
 static_assert(parameter_table[PLUGIN_PARAM_OFFSET].default_value == 50, "defaults must not shift DC");
+
+// Every parameter at its default, in the library's order.
+constexpr parameter_values default_parameters() {
+    parameter_values values{};
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = parameter_table[i].default_value;
+    return values;
+}
 
 } // namespace quenvale

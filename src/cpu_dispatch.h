@@ -12,9 +12,9 @@
 //
 // | function                                  | SSE2 | AVX2 | AVX-512 | how      |
 // |-------------------------------------------|------|------|---------|----------|
-// | process_on_this_cpu(), the render's entry | yes  | -    | yes     | versions |
-// | process(), with the runs inlined          | yes  | yes  | -       | clones   |
-// | render_rows(), render_windows()           | yes  | yes  | -       | clones   |
+// | render_dispatched(), the render's entry   | yes  | -    | yes     | versions |
+// | render_cloned(), with the runs inlined    | yes  | yes  | -       | clones   |
+// | render_rows(), render_spans()             | yes  | yes  | -       | clones   |
 // | render_chunks() (path_chunks_avx512.h)    | -    | -    | yes     | target   |
 // | the plug-ins' render_block()              | yes  | yes* | yes     | clones   |
 //
@@ -27,24 +27,24 @@
 //   through an IFUNC resolver when it loads the library. The entry is
 //   versioned because its AVX-512 version takes another path, the chunks,
 //   whose intrinsics the other targets' code may not contain; its other
-//   version jumps to the cloned process(), so that SSE2 and AVX2 are built
+//   version jumps to render_cloned(), so that SSE2 and AVX2 are built
 //   exactly as they were before AVX-512 came.
 // - Everything such a function calls is inlined into it (flatten), so that
 //   it is built for the same instructions, except what is kept out of line:
 //   a call to a cloned function goes through its own resolver's slot, a call
 //   to render_chunks() is direct (only the AVX-512 version makes it).
-// - The rows and the windows are cloned, not inlined into process(): they
+// - The rows and the spans are cloned, not inlined into render_cloned(): they
 //   come out slower when inlined there. The AVX-512 version does not use them.
 // - Intrinsics live only in headers named for their target
 //   (path_chunks_avx512.h), in functions marked QUENVALE_AVX512_FUNCTION.
 //   The plain C++ paths stay the definition for SSE2, AVX2, the 32-bit DLL and
 //   the WebAssembly module.
 // - A build for one x86-64 target alone (AVX2 or AVX-512, see below) builds
-//   process() and the paths with flatten too, as that target's clone is.
+//   render_cloned() and the paths with flatten too, as that target's clone is.
 // - Where nothing is flattened (the baseline build, the 32-bit DLL, the
-//   WebAssembly module), one window's passes stay out of line
+//   WebAssembly module), one span's passes stay out of line
 //   (QUENVALE_OUT_OF_LINE_UNFLATTENED): GCC would inline them, since each
-//   window length calls them once, and the loop over windows comes out a
+//   span length calls them once, and the loop over spans comes out a
 //   tenth slower; flattened, they come out faster inlined.
 //
 // Load-time work, as a consequence: libgcc's CPU probe and these resolvers,
@@ -98,9 +98,9 @@
 #define QUENVALE_TARGET_NAME_AVX2_FMA "arch=x86-64-v3"
 
 #if QUENVALE_DISPATCHES
-// Cloned: process(), the rows and the windows.
+// Cloned: render_cloned(), the rows and the spans.
 #define QUENVALE_VECTOR_PATH [[gnu::flatten, gnu::target_clones(QUENVALE_TARGET_NAME_AVX2, "default")]]
-// The versions of the entry to the render: the cloned process(), or the
+// The versions of the entry to the render: render_cloned(), or the
 // AVX-512 chunks.
 #define QUENVALE_ENTRY_CLONED [[gnu::target("default")]]
 #define QUENVALE_ENTRY_AVX512 [[gnu::flatten, gnu::target(QUENVALE_TARGET_NAME_AVX512)]]

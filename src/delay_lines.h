@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The delay lines: each channel's line is a stored read position (element 0)
-// and a ring of PLUGIN_RING_SIZE slots. A block opens both lines, derives the
-// write position `delay` slots after the read position, moves both by one
-// slot per frame, and stores the read position back when it closes them.
+// and a ring of PLUGIN_RING_SIZE slots. A block reads both lines' stored read
+// positions, derives the write position `delay` slots after the read position,
+// moves both by one slot per frame, and stores the read position back.
 // Also the element-wise copy and stores the paths move their samples with.
 #pragma once
 
@@ -29,14 +29,16 @@ constexpr int32_t advance(int32_t position, int32_t slots) {
     return position >= ring_size ? position - ring_size : position;
 }
 
-// Derives the write position from the stored read position. Both are clamped
-// into the ring so that broken host values cannot move a write outside it.
-open_line open(int16_t *line, int32_t delay) {
+// A line opened for a block: the stored read position, and the write position
+// derived from it. Both are clamped into the ring so that broken host values
+// cannot move a write outside it.
+open_line read_positions(int16_t *line, int32_t delay) {
     const int32_t read = std::clamp<int32_t>(line[0], 0, ring_size - 1);
     return {line + 1, read, advance(read, delay)};
 }
 
-void close(int16_t *line, const open_line &opened) { line[0] = static_cast<int16_t>(opened.read); }
+// What a block leaves in the line besides its ring: where the next one reads.
+void store_read_position(int16_t *line, const open_line &opened) { line[0] = static_cast<int16_t>(opened.read); }
 
 // Both lines move together, one slot per frame.
 void advance_lines(open_line &left, open_line &right, int32_t frames) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The parameters of one call and the arithmetic of one frame: threshold,
+// The settings of one call and the arithmetic of one frame: threshold,
 // replacement, line input and output offset. Every render path computes its
 // samples with these functions and no others, so the formulas live here once.
 //
@@ -9,6 +9,7 @@
 #pragma once
 
 #include "cpu_dispatch.h"
+#include "parameter_ranges.h"
 #include "quenvale.h"
 
 #include <algorithm>
@@ -17,14 +18,11 @@
 namespace quenvale::core {
 namespace {
 
-constexpr int16_t param_min[PLUGIN_PARAM_COUNT] = {1, 0, 0, 0, 0};
-constexpr int16_t param_max[PLUGIN_PARAM_COUNT] = {90, 100, 100, 127, 100};
-
 // Two's-complement truncation to 16 bits; well defined since C++20.
 constexpr int16_t low16(int32_t x) { return static_cast<int16_t>(x); }
 
 // The parameters of one call and the constants derived from them.
-struct effect {
+struct call_settings {
     int32_t delay;
     int16_t threshold_gain;
     int16_t feedback;
@@ -34,14 +32,14 @@ struct effect {
 
 // Reads the five parameters, once per block. The delay is clamped into its
 // range because it places the write position in the ring.
-effect read_parameters(const int16_t *params) {
+call_settings read_parameters(const int16_t *params) {
     return {
         std::clamp<int32_t>(params[PLUGIN_PARAM_DELAY], param_min[PLUGIN_PARAM_DELAY], param_max[PLUGIN_PARAM_DELAY]),
         params[PLUGIN_PARAM_THRESHOLD_GAIN], params[PLUGIN_PARAM_FEEDBACK],
         low16(params[PLUGIN_PARAM_REPLACEMENT_LEVEL] * 512), low16(low16(params[PLUGIN_PARAM_OFFSET] * 300) - 15000)};
 }
 
-constexpr int16_t threshold(const effect e, int16_t delayed) { return low16(e.threshold_gain * delayed); }
+constexpr int16_t threshold(const call_settings e, int16_t delayed) { return low16(e.threshold_gain * delayed); }
 
 // A non-zero sample strictly inside its threshold, on the same side of zero,
 // is replaced: a > 0 and a < t, or a < 0 and a > t. Both say that a lies
@@ -86,17 +84,17 @@ constexpr int16_t feedback_share_from_bytes(int16_t feedback, int16_t processed)
     return static_cast<int16_t>(2 * cross + low);
 }
 
-constexpr int16_t feedback_share(const effect e, int16_t processed) {
+constexpr int16_t feedback_share(const call_settings e, int16_t processed) {
     return target_multiplies_high_half ? feedback_share_from_halves(e.feedback, processed)
                                        : feedback_share_from_bytes(e.feedback, processed);
 }
 
 // What goes into the line: the input plus the feedback share.
-constexpr int16_t line_input(const effect e, int16_t sample, int16_t processed) {
+constexpr int16_t line_input(const call_settings e, int16_t sample, int16_t processed) {
     return low16(sample + feedback_share(e, processed));
 }
 
-constexpr int16_t output(const effect e, int16_t processed) { return low16(processed + e.offset); }
+constexpr int16_t output(const call_settings e, int16_t processed) { return low16(processed + e.offset); }
 
 // One sample through threshold, replacement, line input and offset.
 struct sample_result {
@@ -104,7 +102,7 @@ struct sample_result {
     int16_t out;     // into the block
 };
 
-constexpr sample_result step(const effect e, int16_t sample, int16_t delayed) {
+constexpr sample_result step(const call_settings e, int16_t sample, int16_t delayed) {
     const int16_t processed = inside(sample, threshold(e, delayed)) ? e.replacement : sample;
     return {line_input(e, sample, processed), output(e, processed)};
 }
@@ -114,14 +112,14 @@ constexpr sample_result step(const effect e, int16_t sample, int16_t delayed) {
 // takes the multiply out of the loop-carried dependency chain from a delayed
 // sample to the value written, which is what bounds paths that read what was
 // written just before them.
-constexpr sample_result step_short_path(const effect e, int16_t sample, int16_t delayed) {
+constexpr sample_result step_from_candidates(const call_settings e, int16_t sample, int16_t delayed) {
     const bool replace = inside(sample, threshold(e, delayed));
     const int16_t kept = line_input(e, sample, sample);
     const int16_t replaced = line_input(e, sample, e.replacement);
     return {replace ? replaced : kept, output(e, replace ? e.replacement : sample)};
 }
 
-using step_fn = sample_result (*)(effect, int16_t, int16_t);
+using step_fn = sample_result (*)(call_settings, int16_t, int16_t);
 
 } // namespace
 } // namespace quenvale::core

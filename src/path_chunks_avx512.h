@@ -19,7 +19,7 @@
 // candidates of the lane 2D earlier, and from them the masks K ("inside if
 // the earlier lane was kept") and F = K ^ ("inside if it was replaced"), as
 // one 64-bit word per chunk. The decisions d[j] = K[j] ^ (d[j - 2D] & F[j])
-// (see path_windows.h) are then resolved in general registers: below 32 by a
+// (see path_spans.h) are then resolved in general registers: below 32 by a
 // log-step scan with stride 2D (K ^= (K << s) & P; P &= P << s, ones shifted
 // into P), which leaves d as if the chunk before had decided nothing, and
 // P[j] the product of F along lane j's chain; the last 2D decisions of the
@@ -43,6 +43,7 @@
 
 #include "delay_lines.h"
 #include "frame_arithmetic.h"
+#include "parameter_ranges.h"
 
 #if defined(QUENVALE_AVX512_INTRINSICS)
 #include QUENVALE_AVX512_INTRINSICS
@@ -205,7 +206,7 @@ struct chunk_effect {
     __m512i kept_low_factor, kept_high_factor, replaced_share, gain, replacement, offset;
 };
 
-QUENVALE_AVX512_FUNCTION inline chunk_effect broadcast(const effect e) {
+QUENVALE_AVX512_FUNCTION inline chunk_effect broadcast(const call_settings e) {
     // feedback = 128q + r, 0 <= r < 128: x + (feedback x >> 7) is
     // x (1 + q) + (r x >> 7), and (r x >> 7) is the high half of x times
     // 512r, which wraps to 512(r - 128) from r = 64 on: x less.
@@ -223,7 +224,7 @@ QUENVALE_AVX512_FUNCTION inline __m512i kept_input(const chunk_effect &c, __m512
     return _mm512_add_epi16(_mm512_mullo_epi16(x, c.kept_low_factor), _mm512_mulhi_epi16(x, c.kept_high_factor));
 }
 
-// inside(x, t) of path_windows.h's arithmetic: min(t, 0) < x < max(t, 0),
+// inside(x, t) of path_spans.h's arithmetic: min(t, 0) < x < max(t, 0),
 // as min(t, 0) + 1 <= x <= max(t, 0) - 1 (neither bound can wrap), the second
 // compare under the first's mask, so that the mask stays in a mask register.
 QUENVALE_AVX512_FUNCTION inline __mmask32 inside_lanes(__m512i x, __m512i threshold) {
@@ -382,8 +383,8 @@ QUENVALE_AVX512_FUNCTION inline void render_written_chunks(const chunk_effect &c
 
 // One instance per delay, out of line (see QUENVALE_AVX512_INSTANCE).
 template <int32_t Delay>
-QUENVALE_AVX512_INSTANCE QUENVALE_AVX512_FUNCTION void render_chunks(const effect e, int16_t *samples, int32_t frames,
-                                                                     open_line &left, open_line &right) {
+QUENVALE_AVX512_INSTANCE QUENVALE_AVX512_FUNCTION void
+render_chunks(const call_settings e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
     const chunk_effect c = broadcast(e);
     if constexpr (Delay < candidates_below_delay)
         render_candidate_chunks<Delay>(c, samples, frames, left, right);
@@ -391,7 +392,7 @@ QUENVALE_AVX512_INSTANCE QUENVALE_AVX512_FUNCTION void render_chunks(const effec
         render_written_chunks<Delay>(c, samples, frames, left, right);
 }
 
-using chunks_function = void (*)(effect, int16_t *, int32_t, open_line &, open_line &);
+using chunks_function = void (*)(call_settings, int16_t *, int32_t, open_line &, open_line &);
 
 template <int32_t... Delay>
 constexpr std::array<chunks_function, sizeof...(Delay)> chunks_by_delay(std::integer_sequence<int32_t, Delay...>) {
@@ -405,7 +406,7 @@ constexpr std::array<chunks_function, chunks_max_delay> chunks_for_delay =
     chunks_by_delay(std::make_integer_sequence<int32_t, chunks_max_delay>{});
 
 // Needs 1 <= delay <= 90 (read_parameters() clamps it).
-QUENVALE_AVX512_FUNCTION inline void render_chunks_for_delay(const effect e, int16_t *samples, int32_t frames,
+QUENVALE_AVX512_FUNCTION inline void render_chunks_for_delay(const call_settings e, int16_t *samples, int32_t frames,
                                                              open_line &left, open_line &right) {
     chunks_for_delay[e.delay - 1](e, samples, frames, left, right);
 }

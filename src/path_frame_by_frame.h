@@ -15,7 +15,7 @@ namespace quenvale::core {
 namespace {
 
 // Indexes at full pointer width: 2 x frames may not fit in 32 bits.
-void frame_by_frame(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+void frame_by_frame(const call_settings e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
     for (std::ptrdiff_t i = 0; i < frames; ++i) {
         const int16_t a = samples[2 * i];
         const int16_t b = samples[2 * i + 1];

@@ -31,14 +31,14 @@ namespace {
 // One row of `delay` <= Capacity frames from the block's input `in`.
 template <int32_t Capacity>
 [[gnu::always_inline]] inline void
-map_row(const effect e, int32_t delay, const int16_t *in, int16_t *__restrict samples, const int16_t *left_read,
+map_row(const call_settings e, int32_t delay, const int16_t *in, int16_t *__restrict samples, const int16_t *left_read,
         const int16_t *right_read, int16_t *__restrict left_write, int16_t *__restrict right_write) {
     int16_t left_delayed[Capacity], right_delayed[Capacity];
     copy(left_read, Capacity, left_delayed);
     copy(right_read, Capacity, right_delayed);
     for (int32_t i = 0; i < Capacity; ++i) {
-        const sample_result ra = step_short_path(e, in[2 * i], left_delayed[i]);
-        const sample_result rb = step_short_path(e, in[2 * i + 1], right_delayed[i]);
+        const sample_result ra = step_from_candidates(e, in[2 * i], left_delayed[i]);
+        const sample_result rb = step_from_candidates(e, in[2 * i + 1], right_delayed[i]);
         const bool in_row = i < delay;
         left_write[i] = ra.written;
         right_write[i] = rb.written;
@@ -56,10 +56,10 @@ bool row_fits(int32_t frames, const open_line &left, const open_line &right) {
 
 // Needs delay <= Capacity.
 template <int32_t Capacity>
-[[gnu::noinline]] QUENVALE_VECTOR_PATH void render_rows(const effect e, int16_t *samples, int32_t frames,
+[[gnu::noinline]] QUENVALE_VECTOR_PATH void render_rows(const call_settings e, int16_t *samples, int32_t frames,
                                                         open_line &left, open_line &right) {
     // The longest run every delay of this capacity serves.
-    constexpr int32_t tail_run_frames = Capacity > long_run_frames ? long_run_frames : short_run_frames;
+    constexpr int32_t tail_run_frames = Capacity > wide_run_frames ? wide_run_frames : narrow_run_frames;
     static_assert(tail_run_frames <= Capacity - row_capacity_step + 1);
     const int32_t delay = e.delay;
     int16_t in[2 * Capacity], next[2 * Capacity];
@@ -85,7 +85,7 @@ template <int32_t Capacity>
         // The block's end or a ring's end lies within a row: up to it, runs
         // and pieces; then rows again.
         const int32_t n = unbroken_frames(frames, left, right);
-        map_unbroken<tail_run_frames, step_short_path>(e, samples, n, left, right);
+        map_unbroken<tail_run_frames, step_from_candidates>(e, samples, n, left, right);
         advance_lines(left, right, n);
         samples += 2 * n;
         frames -= n;
@@ -93,8 +93,8 @@ template <int32_t Capacity>
 }
 
 // One instance per capacity, each with its row in registers.
-void render_rows_for_delay(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
-    static_assert(row_capacity(2 * long_run_frames - 1) == 4 * row_capacity_step,
+void render_rows_for_delay(const call_settings e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+    static_assert(row_capacity(2 * wide_run_frames - 1) == 4 * row_capacity_step,
                   "one instance per capacity that takes_rows() can ask for");
     switch (row_capacity(e.delay)) {
     case 2 * row_capacity_step: return render_rows<2 * row_capacity_step>(e, samples, frames, left, right);

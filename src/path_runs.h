@@ -22,7 +22,7 @@ namespace {
 // over runs, so the parameters are broadcast into vector registers once per
 // block rather than once per run.
 template <int32_t Frames, step_fn Step>
-[[gnu::always_inline]] inline void map_run(const effect e, int16_t *__restrict samples,
+[[gnu::always_inline]] inline void map_run(const call_settings e, int16_t *__restrict samples,
                                            const int16_t *__restrict left_read, const int16_t *__restrict right_read,
                                            int16_t *__restrict left_write, int16_t *__restrict right_write) {
     // Kept a loop: a piece unrolled into its statements is left scalar, and
@@ -43,7 +43,7 @@ template <int32_t Frames, step_fn Step>
 // tail or the part of a run before a ring's end costs what its frames cost,
 // not a whole run.
 template <int32_t Largest, step_fn Step>
-[[gnu::always_inline]] inline void map_pieces(const effect e, int16_t *samples, int32_t frames,
+[[gnu::always_inline]] inline void map_pieces(const call_settings e, int16_t *samples, int32_t frames,
                                               const int16_t *left_read, const int16_t *right_read, int16_t *left_write,
                                               int16_t *right_write) {
     if constexpr (Largest > 0) {
@@ -61,8 +61,8 @@ template <int32_t Largest, step_fn Step>
 
 // `frames` frames that lie before each ring's end: whole runs, then pieces.
 template <int32_t Frames, step_fn Step>
-[[gnu::always_inline]] inline void map_unbroken(const effect e, int16_t *samples, int32_t frames, const open_line &left,
-                                                const open_line &right) {
+[[gnu::always_inline]] inline void map_unbroken(const call_settings e, int16_t *samples, int32_t frames,
+                                                const open_line &left, const open_line &right) {
     const int32_t runs = frames / Frames;
     for (int32_t run = 0; run < runs; ++run) {
         const int32_t at = run * Frames;
@@ -83,7 +83,7 @@ constexpr int32_t unbroken_frames(int32_t frames, const open_line &left, const o
 
 // Needs delay >= Frames.
 template <int32_t Frames, step_fn Step>
-void render_runs(const effect e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
+void render_runs(const call_settings e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
     // A run that would cross a ring's end is split there.
     while (frames > 0) {
         const int32_t n = unbroken_frames(frames, left, right);

@@ -8,12 +8,13 @@
 #include "cpu_dispatch.h"
 #include "delay_lines.h"
 #include "frame_arithmetic.h"
+#include "parameter_ranges.h"
 #include "path_choice.h"
 #include "path_chunks_avx512.h"
 #include "path_frame_by_frame.h"
 #include "path_rows.h"
 #include "path_runs.h"
-#include "path_windows.h"
+#include "path_spans.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -42,13 +43,13 @@ void silence(int16_t *samples, int32_t frames, uint8_t channels, uint8_t bits) {
     if (elements > 0) std::fill_n(samples, elements, int16_t{0});
 }
 
-// One block on one target: the AVX-512 target takes its chunks at every
-// delay, the others the path that choose_path() gives.
+// The path runner: one block on one target. The AVX-512 target takes its
+// chunks at every delay, the others the path that choose_path() gives.
 template <vector_target Target>
-inline void process_on(const plugin_record &record, int16_t *samples, int32_t frames) {
-    const effect e = read_parameters(record.params);
-    open_line left = open(record.left_line, e.delay);
-    open_line right = open(record.right_line, e.delay);
+inline void run_path(const plugin_record &record, int16_t *samples, int32_t frames) {
+    const call_settings e = read_parameters(record.params);
+    open_line left = read_positions(record.left_line, e.delay);
+    open_line right = read_positions(record.right_line, e.delay);
 
     if (frames > 0) {
         if (buffers_overlap(record, samples, frames)) {
@@ -60,45 +61,47 @@ inline void process_on(const plugin_record &record, int16_t *samples, int32_t fr
         } else {
             switch (choose_path(e.delay, frames, target_vector_registers)) {
             case render_path::frame_by_frame: frame_by_frame(e, samples, frames, left, right); break;
-            case render_path::windows: render_windows_for_delay(e, samples, frames, left, right); break;
+            case render_path::spans: render_spans_for_delay(e, samples, frames, left, right); break;
             case render_path::rows: render_rows_for_delay(e, samples, frames, left, right); break;
-            case render_path::long_runs: render_runs<long_run_frames, step>(e, samples, frames, left, right); break;
-            case render_path::long_runs_short_path_step:
-                render_runs<long_run_frames, step_short_path>(e, samples, frames, left, right);
+            case render_path::wide_runs: render_runs<wide_run_frames, step>(e, samples, frames, left, right); break;
+            case render_path::wide_runs_candidates_step:
+                render_runs<wide_run_frames, step_from_candidates>(e, samples, frames, left, right);
                 break;
-            case render_path::short_runs_short_path_step:
-                render_runs<short_run_frames, step_short_path>(e, samples, frames, left, right);
+            case render_path::narrow_runs_candidates_step:
+                render_runs<narrow_run_frames, step_from_candidates>(e, samples, frames, left, right);
                 break;
             }
         }
     }
 
-    close(record.left_line, left);
-    close(record.right_line, right);
+    store_read_position(record.left_line, left);
+    store_read_position(record.right_line, right);
 }
 
-// SSE2 and AVX2 (cloned), or the one target of a build without dispatch.
-QUENVALE_VECTOR_PATH void process(const plugin_record &record, int16_t *samples, int32_t frames) {
-    process_on<QUENVALE_DISPATCHES ? vector_target::baseline : built_target>(record, samples, frames);
+// The per-target clone: SSE2 and AVX2 (cloned), or the one target of a
+// build without dispatch.
+QUENVALE_VECTOR_PATH void render_cloned(const plugin_record &record, int16_t *samples, int32_t frames) {
+    run_path<QUENVALE_DISPATCHES ? vector_target::baseline : built_target>(record, samples, frames);
 }
 
+// The dispatched entry: one version per CPU, picked at load (cpu_dispatch.h).
 #if QUENVALE_DISPATCHES
-QUENVALE_ENTRY_CLONED void process_on_this_cpu(const plugin_record &record, int16_t *samples, int32_t frames) {
-    process(record, samples, frames);
+QUENVALE_ENTRY_CLONED void render_dispatched(const plugin_record &record, int16_t *samples, int32_t frames) {
+    render_cloned(record, samples, frames);
 }
-QUENVALE_ENTRY_AVX512 void process_on_this_cpu(const plugin_record &record, int16_t *samples, int32_t frames) {
-    process_on<vector_target::avx512>(record, samples, frames);
+QUENVALE_ENTRY_AVX512 void render_dispatched(const plugin_record &record, int16_t *samples, int32_t frames) {
+    run_path<vector_target::avx512>(record, samples, frames);
 }
 #else
-void process_on_this_cpu(const plugin_record &record, int16_t *samples, int32_t frames) {
-    process(record, samples, frames);
+void render_dispatched(const plugin_record &record, int16_t *samples, int32_t frames) {
+    render_cloned(record, samples, frames);
 }
 #endif
 
-// The entry point's call: GCC 12 cannot call a versioned function from a
-// function with C linkage, so this one sits between them.
-void render_processed(const plugin_record &record, int16_t *samples, int32_t frames) {
-    process_on_this_cpu(record, samples, frames);
+// The C bridge: GCC 12 cannot call a versioned function from a function with
+// C linkage, so this one sits between plugin_render and render_dispatched.
+void bridge_to_dispatched(const plugin_record &record, int16_t *samples, int32_t frames) {
+    render_dispatched(record, samples, frames);
 }
 } // namespace
 } // namespace quenvale::core
@@ -122,11 +125,13 @@ QUENVALE_API int32_t QUENVALE_CALL plugin_cleanup(void * /*first*/, plugin_recor
     return 0;
 }
 
+// The gate: a stereo 16-bit block that is not muted, or any block when
+// forced, is processed; every other block is silenced.
 QUENVALE_API void QUENVALE_CALL plugin_render(plugin_record *record, int16_t *samples, int32_t frames, int32_t /*aux*/,
                                               uint8_t channels, uint8_t bits) {
     const bool stereo16 = bits == 16 && channels == 2;
     if (record->force != 0 || (stereo16 && record->mute == 0))
-        core::render_processed(*record, samples, frames);
+        core::bridge_to_dispatched(*record, samples, frames);
     else
         core::silence(samples, frames, channels, bits);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The library's render against the frame-by-frame reference model on many
 // random cases: every delay, block lengths on and around every internal run
-// and window boundary, positions near the ring's end, sequences of blocks with
+// and span boundary, positions near the ring's end, sequences of blocks with
 // parameter changes between them, and host values outside their ranges. Every
 // output sample, every ring slot and both positions must agree.
 #include "test_host.h"
@@ -67,14 +67,14 @@ std::vector<int> around(std::initializer_list<int> boundaries) {
     return {at.begin(), at.end()};
 }
 
-// sample_block lengths at the paths' boundaries: runs, rows, windows and the length
+// sample_block lengths at the paths' boundaries: runs, rows, spans and the length
 // from which rows take over.
 std::vector<int> boundary_lengths() {
     using namespace core;
-    std::vector<int> lengths =
-        around({0, short_run_frames, long_run_frames, 2 * long_run_frames, 3 * row_capacity_step, 4 * row_capacity_step,
-                first_decided_frames, windows_from_frames, window_frames, window_frames + windows_below_delay,
-                2 * window_frames, 2 * window_frames + windows_below_delay, rows_from_frames, 2 * rows_from_frames});
+    std::vector<int> lengths = around({0, narrow_run_frames, wide_run_frames, 2 * wide_run_frames,
+                                       3 * row_capacity_step, 4 * row_capacity_step, first_decided_frames,
+                                       spans_from_frames, span_frames, span_frames + spans_below_delay, 2 * span_frames,
+                                       2 * span_frames + spans_below_delay, rows_from_frames, 2 * rows_from_frames});
     lengths.insert(lengths.end(), {3, 5, 47, 70, 100, 135, 257});
     return lengths;
 }
@@ -83,8 +83,8 @@ std::vector<int> boundary_lengths() {
 std::vector<int16_t> boundary_delays() {
     using namespace core;
     std::vector<int16_t> delays;
-    for (const int d : around({1, windows_below_delay, short_run_frames, long_run_frames, 2 * row_capacity_step,
-                               3 * row_capacity_step, 2 * long_run_frames, 64, 90}))
+    for (const int d : around({1, spans_below_delay, narrow_run_frames, wide_run_frames, 2 * row_capacity_step,
+                               3 * row_capacity_step, 2 * wide_run_frames, 64, 90}))
         if (d >= 1 && d <= 90) delays.push_back(static_cast<int16_t>(d));
     return delays;
 }

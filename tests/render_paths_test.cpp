@@ -7,12 +7,13 @@
 // the choice of path against a literal table of what the tuning gives.
 #include "delay_lines.h"
 #include "frame_arithmetic.h"
+#include "parameter_ranges.h"
 #include "path_choice.h"
 #include "path_chunks_avx512.h"
 #include "path_frame_by_frame.h"
 #include "path_rows.h"
 #include "path_runs.h"
-#include "path_windows.h"
+#include "path_spans.h"
 #include "model_twin.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +34,10 @@
 namespace {
 
 namespace core = quenvale::core;
-using path_fn = void (*)(core::effect, int16_t *, int32_t, core::open_line &, core::open_line &);
+using path_fn = void (*)(core::call_settings, int16_t *, int32_t, core::open_line &, core::open_line &);
 
 // A path with the delays it serves and the length it works in (a run, a row's
-// capacity, a window); the block lengths are taken around multiples of it.
+// capacity, a span); the block lengths are taken around multiples of it.
 struct path_case {
     const char *name;
     path_fn render;
@@ -55,23 +56,23 @@ std::vector<int32_t> row_delays() {
 
 std::vector<path_case> paths() {
     using namespace core;
-    std::vector<int32_t> windows;
-    for (int32_t d = 1; d < windows_below_delay; ++d) windows.push_back(d);
+    std::vector<int32_t> spans;
+    for (int32_t d = 1; d < spans_below_delay; ++d) spans.push_back(d);
     return {
-        {"frame_by_frame", frame_by_frame, {1, windows_below_delay, long_run_frames + 1, 90}, 1},
-        {"windows", render_windows_for_delay, windows, window_frames},
-        {"short runs",
-         render_runs<short_run_frames, step_short_path>,
-         {short_run_frames, short_run_frames + 1, long_run_frames - 1, 2 * long_run_frames, 90},
-         short_run_frames},
-        {"long runs, short-path step",
-         render_runs<long_run_frames, step_short_path>,
-         {long_run_frames, long_run_frames + 1, 2 * long_run_frames - 1, 2 * long_run_frames, 90},
-         long_run_frames},
-        {"long runs",
-         render_runs<long_run_frames, step>,
-         {long_run_frames, 2 * long_run_frames - 1, 2 * long_run_frames, 2 * long_run_frames + 1, 90},
-         long_run_frames},
+        {"frame_by_frame", frame_by_frame, {1, spans_below_delay, wide_run_frames + 1, 90}, 1},
+        {"spans", render_spans_for_delay, spans, span_frames},
+        {"narrow runs",
+         render_runs<narrow_run_frames, step_from_candidates>,
+         {narrow_run_frames, narrow_run_frames + 1, wide_run_frames - 1, 2 * wide_run_frames, 90},
+         narrow_run_frames},
+        {"wide runs, candidates step",
+         render_runs<wide_run_frames, step_from_candidates>,
+         {wide_run_frames, wide_run_frames + 1, 2 * wide_run_frames - 1, 2 * wide_run_frames, 90},
+         wide_run_frames},
+        {"wide runs",
+         render_runs<wide_run_frames, step>,
+         {wide_run_frames, 2 * wide_run_frames - 1, 2 * wide_run_frames, 2 * wide_run_frames + 1, 90},
+         wide_run_frames},
         {"rows of 2 steps", render_rows<2 * row_capacity_step>, row_delays<2 * row_capacity_step>(),
          2 * row_capacity_step},
         {"rows of 3 steps", render_rows<3 * row_capacity_step>, row_delays<3 * row_capacity_step>(),
@@ -80,8 +81,8 @@ std::vector<path_case> paths() {
          4 * row_capacity_step},
         {"rows for any delay",
          render_rows_for_delay,
-         {short_run_frames + 1, long_run_frames - 1, long_run_frames + 1, 2 * long_run_frames - 1},
-         long_run_frames},
+         {narrow_run_frames + 1, wide_run_frames - 1, wide_run_frames + 1, 2 * wide_run_frames - 1},
+         wide_run_frames},
     };
 }
 
@@ -99,13 +100,13 @@ std::vector<path_case> target_paths() {
 }
 
 // Block lengths on, one below and one above each boundary of a path of this
-// unit at this delay: also where a block's last window is longest.
+// unit at this delay: also where a block's last span is longest.
 std::vector<int32_t> lengths(int32_t unit, int32_t delay) {
-    using core::window_frames;
+    using core::span_frames;
     std::set<int32_t> at;
-    for (const int32_t boundary : {1, unit, 2 * unit, 3 * unit + delay, window_frames + delay,
-                                   core::first_decided_frames, core::rows_from_frames, core::windows_from_frames,
-                                   core::last_window_frames, window_frames + core::last_window_frames})
+    for (const int32_t boundary :
+         {1, unit, 2 * unit, 3 * unit + delay, span_frames + delay, core::first_decided_frames, core::rows_from_frames,
+          core::spans_from_frames, core::last_span_frames, span_frames + core::last_span_frames})
         for (const int32_t n : {boundary - 1, boundary, boundary + 1})
             if (n >= 1) at.insert(n);
     at.insert(7 * unit + 3);
@@ -142,11 +143,11 @@ struct path_beside_model {
     // first difference, or empty.
     std::string render(path_fn path, const parameter_values &params, const sample_block &in) {
         sample_block out = in;
-        const core::effect e = core::read_parameters(params.data());
-        core::open_line l = core::open(left.data(), e.delay), r = core::open(right.data(), e.delay);
+        const core::call_settings e = core::read_parameters(params.data());
+        core::open_line l = core::read_positions(left.data(), e.delay), r = core::read_positions(right.data(), e.delay);
         path(e, out.data(), static_cast<int32_t>(in.size() / 2), l, r);
-        core::close(left.data(), l);
-        core::close(right.data(), r);
+        core::store_read_position(left.data(), l);
+        core::store_read_position(right.data(), r);
         model.set(params);
         return model.compare(in, out, left, right);
     }
@@ -178,15 +179,15 @@ TEST_P(RenderPath, MatchesTheModelAtEveryBoundary) {
 }
 
 TEST_P(RenderPath, MatchesTheModelOnEveryTailWithRingEndsInside) {
-    // Every block length up to two units and a window's reach past them, so
-    // every tail a path has (pieces, last windows) comes
+    // Every block length up to two units and a span's reach past them, so
+    // every tail a path has (pieces, last spans) comes
     // after whole units and alone; the left line's read end and the right
     // line's write end fall inside the block, where runs and rows split.
     const path_case &p = GetParam();
     std::mt19937 rng(13);
     const int32_t ring = PLUGIN_RING_SIZE;
     for (const int32_t delay : p.delays) {
-        for (int32_t frames = 1; frames <= 2 * p.unit + core::windows_below_delay; ++frames) {
+        for (int32_t frames = 1; frames <= 2 * p.unit + core::spans_below_delay; ++frames) {
             const int32_t left = ring - std::max(1, frames / 2);
             const int32_t right = std::max(0, ring - delay - std::max(1, frames / 3));
             for (const auto &[l, r] : {std::pair{left, right}, std::pair{right, left}}) {
@@ -322,27 +323,27 @@ TEST(PathChoice, LiteralTable) {
     const choice_case cases[] = {
         {1, 1, 16, frame_by_frame},
         {7, 5, 16, frame_by_frame},
-        {1, 6, 16, windows},
-        {7, 1 << 20, 16, windows},
-        {8, 64, 16, short_runs_short_path_step},
+        {1, 6, 16, spans},
+        {7, 1 << 20, 16, spans},
+        {8, 64, 16, narrow_runs_candidates_step},
         {9, 1, 16, rows},
         {15, 64, 16, rows},
-        {16, 4096, 16, long_runs_short_path_step},
-        {17, 511, 16, long_runs_short_path_step},
+        {16, 4096, 16, wide_runs_candidates_step},
+        {17, 511, 16, wide_runs_candidates_step},
         {17, 512, 16, rows},
         {24, 512, 16, rows},
-        {31, 511, 16, long_runs_short_path_step},
+        {31, 511, 16, wide_runs_candidates_step},
         {31, 4096, 16, rows},
-        {32, 1, 16, long_runs},
-        {90, 1 << 20, 16, long_runs},
+        {32, 1, 16, wide_runs},
+        {90, 1 << 20, 16, wide_runs},
         // Eight vector registers: no rows, no plain step.
-        {7, 64, 8, windows},
-        {8, 64, 8, short_runs_short_path_step},
-        {9, 4096, 8, short_runs_short_path_step},
-        {15, 4096, 8, short_runs_short_path_step},
-        {16, 64, 8, long_runs_short_path_step},
-        {31, 4096, 8, long_runs_short_path_step},
-        {90, 4096, 8, long_runs_short_path_step},
+        {7, 64, 8, spans},
+        {8, 64, 8, narrow_runs_candidates_step},
+        {9, 4096, 8, narrow_runs_candidates_step},
+        {15, 4096, 8, narrow_runs_candidates_step},
+        {16, 64, 8, wide_runs_candidates_step},
+        {31, 4096, 8, wide_runs_candidates_step},
+        {90, 4096, 8, wide_runs_candidates_step},
     };
     for (const choice_case &c : cases)
         EXPECT_EQ(core::choose_path(c.delay, c.frames, c.vector_registers), c.path)

@@ -3,19 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
-test_host::test_host(const host_params &params) {
-    plugin_record &r = record[0];
-    std::memset(r.host, 0x3C, sizeof r.host);
-    r.mute = 0;
-    r.force = 0;
-    r.params = this->params.data();
-    r.left_line = left.data();
-    r.right_line = right.data();
-    expected_record_ = r;
-    set(params);
-}
+test_host::test_host(const host_params &params) { set(params); }
 
 void test_host::set(const host_params &p) {
     parameter_values values{};
@@ -31,12 +19,6 @@ void test_host::set(const parameter_values &values) {
     params.assign(std::vector<int16_t>(values.begin(), values.end()));
 }
 
-void test_host::set_flags(uint8_t mute, uint8_t force) {
-    record[0].mute = mute;
-    record[0].force = force;
-    expected_record_ = record[0];
-}
-
 std::vector<int16_t> test_host::render(const std::vector<int16_t> &block) {
     guarded_buffer<int16_t> guarded(block.size());
     guarded.assign(block);
@@ -47,11 +29,6 @@ std::vector<int16_t> test_host::render(const std::vector<int16_t> &block) {
 void test_host::render(guarded_buffer<int16_t> &block, int32_t frames, uint8_t channels, uint8_t bits) {
     library_under_test().render(&record[0], block.data(), frames, 0x7EADBEEF, channels, bits);
     EXPECT_TRUE(block.intact()) << "render wrote outside the block";
-}
-
-bool test_host::intact() const {
-    return params.intact() && left.intact() && right.intact() && record.intact() &&
-           std::memcmp(&record[0], &expected_record_, sizeof expected_record_) == 0;
 }
 
 void fill_lines(test_host &host, std::mt19937 &rng) {

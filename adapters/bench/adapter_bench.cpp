@@ -11,6 +11,7 @@
 // Usage: quenvale_adapter_bench [--table=FILE] [Google Benchmark options]
 #include "quenvale.h"
 #include "parameter_table.h"
+#include "record_with_lines.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -41,10 +42,8 @@ constexpr layout layouts[] = {in_place, host};
 constexpr const char *layout_names[] = {"in place", "host"};
 constexpr std::size_t periods = 4;
 
-std::vector<int16_t> params_at(int delay) {
-    std::vector<int16_t> params;
-    params.reserve(quenvale::parameter_table.size());
-    for (const auto &info : quenvale::parameter_table) params.push_back(info.default_value);
+quenvale::parameter_values params_at(int delay) {
+    quenvale::parameter_values params = quenvale::default_parameters();
     params[PLUGIN_PARAM_DELAY] = static_cast<int16_t>(delay);
     return params;
 }
@@ -72,18 +71,13 @@ void per_frame(benchmark::State &state, int64_t frames) {
 void core(benchmark::State &state) {
     const auto frames = static_cast<int32_t>(state.range(1));
     const std::size_t count = state.range(2) == host ? periods : 1;
-    std::vector<int16_t> params = params_at(static_cast<int>(state.range(0)));
-    std::vector<int16_t> left(PLUGIN_LINE_LENGTH), right(PLUGIN_LINE_LENGTH);
-    plugin_record record{};
-    record.params = params.data();
-    record.left_line = left.data();
-    record.right_line = right.data();
+    quenvale::record_with_lines lines(params_at(static_cast<int>(state.range(0))));
     std::vector<std::vector<int16_t>> blocks;
     for (std::size_t i = 0; i < count; ++i) blocks.push_back(noise(2 * static_cast<std::size_t>(frames), 7 + i));
     std::size_t period = 0;
     for (auto _ : state) {
         int16_t *block = blocks[period].data();
-        plugin_render(&record, block, frames, 0, 2, 16);
+        plugin_render(lines.record(), block, frames, 0, 2, 16);
         benchmark::DoNotOptimize(block);
         period = period + 1 == count ? 0 : period + 1;
     }

@@ -10,6 +10,7 @@
 #include "cpu_dispatch.h"
 #include "parameter_table.h"
 #include "quenvale.h"
+#include "record_with_lines.h"
 #include "sample_conversion.h"
 
 #include <algorithm>
@@ -58,10 +59,6 @@ public:
 
     instance() {
         plugin_minmax(mins_.data(), maxs_.data());
-        for (std::size_t i = 0; i < PLUGIN_PARAM_COUNT; ++i) params_[i] = parameter_table[i].default_value;
-        record_.params = params_.data();
-        record_.left_line = left_line_.data();
-        record_.right_line = right_line_.data();
         reset();
     }
     instance(const instance &) = delete;
@@ -69,7 +66,7 @@ public:
 
     // Empties both delay lines: a fresh start, as after activation.
     void reset() {
-        plugin_cleanup(nullptr, &record_);
+        plugin_cleanup(nullptr, lines_.record());
         fade_ = unset_fade;
     }
 
@@ -116,7 +113,7 @@ private:
         float *out_r = audio_[out_right] + first;
         for (uint32_t done = 0; done < frames;) {
             const uint32_t count = std::min(frames - done, block_frames);
-            render_block(&record_, block_.data(), in_l + done, in_r + done, out_l + done, out_r + done, count);
+            render_block(lines_.record(), block_.data(), in_l + done, in_r + done, out_l + done, out_r + done, count);
             done += count;
         }
     }
@@ -147,15 +144,14 @@ private:
     void read_controls() {
         for (std::size_t i = 0; i < PLUGIN_PARAM_COUNT; ++i)
             if (controls_[i] != nullptr)
-                params_[i] = to_parameter(*controls_[i], mins_[i], maxs_[i], parameter_table[i].default_value);
+                lines_.parameters()[i] =
+                    to_parameter(*controls_[i], mins_[i], maxs_[i], parameter_table[i].default_value);
     }
 
-    plugin_record record_{};
-    std::array<int16_t, PLUGIN_PARAM_COUNT> params_{};
+    // The parameters start at the table's defaults.
+    record_with_lines lines_;
     std::array<int16_t, PLUGIN_PARAM_COUNT> mins_{};
     std::array<int16_t, PLUGIN_PARAM_COUNT> maxs_{};
-    std::array<int16_t, PLUGIN_LINE_LENGTH> left_line_{};
-    std::array<int16_t, PLUGIN_LINE_LENGTH> right_line_{};
     std::array<int16_t, 2 * block_frames> block_{};
     std::array<float, 2 * block_frames> dry_{};
     // How far the output stands from dry (0) to the effect (fade_frames).

@@ -3,7 +3,6 @@
 
 #include "guarded.h"
 #include "test_host.h"
-#include "parameter_table.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +11,9 @@
 #include <cstring>
 #include <limits>
 
-parameter_values default_params() {
-    parameter_values values{};
-    for (std::size_t i = 0; i < PLUGIN_PARAM_COUNT; ++i) values[i] = quenvale::parameter_table[i].default_value;
-    return values;
-}
-
 std::vector<int16_t> core_render(const parameter_values &p, const std::vector<int16_t> &samples) {
-    test_host host(
-        {.delay = p[0], .threshold_gain = p[1], .replacement_level = p[2], .feedback = p[3], .offset = p[4]});
+    test_host host;
+    host.set(p);
     return host.render(samples);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "adapter_driver.h"
+#include "parameter_table.h"
 #include "parameter_values.h"
 #include "quenvale.h"
 
@@ -13,9 +14,6 @@
 #include <vector>
 
 using quenvale::parameter_values;
-
-// The parameter table's defaults.
-parameter_values default_params();
 
 // The library's render of `samples` through fresh lines.
 std::vector<int16_t> core_render(const parameter_values &params, const std::vector<int16_t> &samples);

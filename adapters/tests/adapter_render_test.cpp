@@ -14,7 +14,7 @@
 
 namespace {
 
-const parameter_values defaults = default_params();
+const parameter_values defaults = quenvale::default_parameters();
 
 class Adapter : public testing::TestWithParam<plugin_format> {
 protected:
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Both, AdapterControl,
                              return format_label(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
-// One delay for each way the core renders a block: windows, rows, runs of
+// One delay for each way the core renders a block: spans, rows, runs of
 // one length and of the other, the plain step.
 const parameter_values period_params[] = {
     {1, 100, 63, 127, 51}, {9, 2, 8, 32, 50}, {16, 3, 64, 96, 0},
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Both, AdapterPeriods,
                                           testing::ValuesIn(period_cases), testing::ValuesIn(period_params)),
                          period_label);
 
-const parameter_values hostile_params[] = {{1, 100, 100, 127, 100}, {90, 0, 0, 0, 0}, {20, 2, 8, 32, 50}};
+const parameter_values hostile_params[] = {{1, 100, 100, 127, 100}, {90, 0, 0, 0, 0}, defaults};
 
 INSTANTIATE_TEST_SUITE_P(Both, AdapterHostileAudio,
                          testing::Combine(testing::ValuesIn(formats), testing::ValuesIn(hostile_params)),

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The scripts' side of the external-host checks: writes the input signal as
 // raw 16-bit stereo, compares a host's output against the library's own
-// render, and prints the core's parameter ranges.
+// render, and prints the core's parameter ranges and the defaults.
 //
 //   host_check_tool generate FILE FRAMES SEED
 //   host_check_tool compare INPUT OUTPUT TOLERANCE DELAY GAIN LEVEL FEEDBACK OFFSET
 //   host_check_tool ranges
+//   host_check_tool defaults      the parameters' defaults, as the scripts pass values
 //   host_check_tool find EXPECTED RECORDING MAX_OFFSET
 //
 // `find` takes two raw 32-bit float stereo files: it looks for the whole of
@@ -13,6 +14,7 @@
 // graph's latency and the silence recorded before the stream starts), and
 // prints the frame offset where it lies.
 #include "parameter_table.h"
+#include "record_with_lines.h"
 #include "library_under_test.h"
 #include "stereo_signal.h"
 
@@ -56,14 +58,9 @@ int compare(const char *input_path, const char *output_path, long tolerance, cha
         std::fprintf(stderr, "cannot read %s or %s\n", input_path, output_path);
         return 1;
     }
-    int16_t params[PLUGIN_PARAM_COUNT];
-    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) params[i] = static_cast<int16_t>(std::atoi(param_args[i]));
-    int16_t left[PLUGIN_LINE_LENGTH] = {}, right[PLUGIN_LINE_LENGTH] = {};
-    plugin_record record{};
-    record.params = params;
-    record.left_line = left;
-    record.right_line = right;
-    library_under_test().render(&record, samples.data(), static_cast<int32_t>(samples.size() / 2), 0, 2, 16);
+    quenvale::record_with_lines lines;
+    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) lines.parameters()[i] = static_cast<int16_t>(std::atoi(param_args[i]));
+    library_under_test().render(lines.record(), samples.data(), static_cast<int32_t>(samples.size() / 2), 0, 2, 16);
 
     if (output.size() != samples.size()) {
         std::fprintf(stderr, "host wrote %zu samples, the library %zu\n", output.size(), samples.size());
@@ -125,6 +122,13 @@ int ranges() {
     return 0;
 }
 
+int defaults() {
+    for (std::size_t i = 0; i < quenvale::parameter_table.size(); ++i)
+        std::printf("%s%d", i == 0 ? "" : " ", quenvale::parameter_table[i].default_value);
+    std::printf("\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -132,10 +136,12 @@ int main(int argc, char **argv) {
     if (command == "generate" && argc == 5) return generate(argv[2], std::atol(argv[3]), std::atol(argv[4]));
     if (command == "compare" && argc == 10) return compare(argv[2], argv[3], std::atol(argv[4]), argv + 5);
     if (command == "ranges" && argc == 2) return ranges();
+    if (command == "defaults" && argc == 2) return defaults();
     if (command == "find" && argc == 5) return find(argv[2], argv[3], std::atol(argv[4]));
-    std::fprintf(stderr,
-                 "usage: %s generate FILE FRAMES SEED | compare INPUT OUTPUT TOLERANCE D G L F O | ranges | find "
-                 "EXPECTED RECORDING MAX_OFFSET\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s generate FILE FRAMES SEED | compare INPUT OUTPUT TOLERANCE D G L F O | ranges | defaults | find "
+        "EXPECTED RECORDING MAX_OFFSET\n",
+        argv[0]);
     return 2;
 }

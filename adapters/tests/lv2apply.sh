@@ -20,6 +20,7 @@ check() { # delay gain level feedback offset
   sox "$work/out.wav" $raw "$work/out.raw"
   "$tool" compare "$work/in.raw" "$work/out.raw" 1 "$@"
 }
-check 20 2 8 32 50
+# shellcheck disable=SC2046
+check $("$tool" defaults)
 check 1 100 100 127 100
 check 90 0 63 0 0

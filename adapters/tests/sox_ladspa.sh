@@ -25,7 +25,8 @@ check() { # module params...
   shift
   "$tool" compare "$work/in.raw" "$work/out.raw" 0 "$@"
 }
-check quenvale-ladspa.so 20 2 8 32 50
+# shellcheck disable=SC2046
+check quenvale-ladspa.so $("$tool" defaults)
 check quenvale-ladspa.so 1 100 100 127 100
 check "$ladspa_dir/quenvale-ladspa.so" 90 0 63 0 0
 check quenvale-ladspa.so 7 3 64 96 51

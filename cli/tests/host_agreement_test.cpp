@@ -3,11 +3,14 @@
 // lv2apply) agree sample for sample on the same floating-point file.
 #include "audio_fixture.h"
 #include "command.h"
+#include "parameter_table.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -29,9 +32,33 @@ std::vector<int32_t> read_scaled(const std::string &path) {
     return samples;
 }
 
+// The parameters' defaults: the command's options, and each host's own form.
+std::vector<std::string> default_options() {
+    std::vector<std::string> options;
+    for (const auto &info : quenvale::parameter_table) {
+        std::string option = std::string("--") + info.symbol;
+        std::replace(option.begin(), option.end(), '_', '-');
+        options.insert(options.end(), {option, std::to_string(info.default_value)});
+    }
+    return options;
+}
+
+std::string ladspa_defaults() {
+    std::string values;
+    for (const auto &info : quenvale::parameter_table) values += " " + std::to_string(info.default_value);
+    return values;
+}
+
+std::string lv2_defaults() {
+    std::string controls;
+    for (const auto &info : quenvale::parameter_table)
+        controls += std::string(" -c ") + info.symbol + " " + std::to_string(info.default_value);
+    return controls;
+}
+
 struct host_case {
     const char *name;
-    const char *script; // in.wav to host.wav, 32-bit float, parameters 20 2 8 32 50
+    std::string script; // in.wav to host.wav, 32-bit float, the parameters' defaults
 };
 
 void PrintTo(const host_case &c, std::ostream *out) { *out << c.name; }
@@ -47,9 +74,9 @@ TEST_P(HostAgreement, SameFloatFileSameSamples) {
     for (std::size_t i = 0; i < input.size(); i += 53) input[i] = specials[(i / 53) % std::size(specials)];
     write_audio_float(folder.path("in.wav"), input, 2, rate, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
 
-    const command_result ours =
-        run_quenvale({"--delay", "20", "--threshold-gain", "2", "--replacement-level", "8", "--feedback", "32",
-                      "--offset", "50", folder.path("in.wav"), folder.path("ours.wav")});
+    std::vector<std::string> arguments = default_options();
+    arguments.insert(arguments.end(), {folder.path("in.wav"), folder.path("ours.wav")});
+    const command_result ours = run_quenvale(arguments);
     ASSERT_EQ(ours.exit_code, 0) << ours.err;
     const command_result host = run_shell(GetParam().script, folder.root(), [] {
         setenv("LADSPA_PATH", QUENVALE_LADSPA_DIR, 1);
@@ -63,9 +90,9 @@ TEST_P(HostAgreement, SameFloatFileSameSamples) {
 }
 
 const host_case host_cases[] = {
-    {"ladspa_in_sox", "sox -D in.wav -e floating-point -b 32 host.wav ladspa quenvale-ladspa.so quenvale 20 2 8 32 50"},
-    {"lv2_in_lv2apply", "lv2apply -i in.wav -o host.wav -c delay 20 -c threshold_gain 2 -c replacement_level 8 "
-                        "-c feedback 32 -c offset 50 urn:quenvale:quenvale"},
+    {"ladspa_in_sox",
+     "sox -D in.wav -e floating-point -b 32 host.wav ladspa quenvale-ladspa.so quenvale" + ladspa_defaults()},
+    {"lv2_in_lv2apply", "lv2apply -i in.wav -o host.wav" + lv2_defaults() + " urn:quenvale:quenvale"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostAgreement, ::testing::ValuesIn(host_cases),

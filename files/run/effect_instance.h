@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// One running instance of the effect: the record, the parameter array and the
-// two delay lines that the library works in, owned here as the ABI expects.
+// One running instance of the effect: the record with its parameters and
+// both delay lines (record_with_lines), driven through the loaded library.
 #pragma once
 
 #include "effect_library.h"
+#include "record_with_lines.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace quenvale {
 
@@ -22,10 +22,7 @@ public:
 
 private:
     const effect_library &library_;
-    parameter_values parameters_;
-    std::vector<int16_t> left_line_;
-    std::vector<int16_t> right_line_;
-    plugin_record record_{};
+    record_with_lines lines_;
 };
 
 } // namespace quenvale

@@ -3,8 +3,8 @@
 // of interleaved 16-bit stereo it names, in calls of a given size, through
 // the linked core. Prints the fastest repetition's nanoseconds per frame.
 // Usage: quenvale_python_core_bench FILE BLOCK_FRAMES REPETITIONS
-#include "parameter_table.h"
 #include "quenvale.h"
+#include "record_with_lines.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,23 +27,18 @@ int main(int argc, char **argv) {
     const int repetitions = std::atoi(argv[3]);
     if (frames == 0 || block < 1 || repetitions < 1) return 2;
 
-    int16_t params[PLUGIN_PARAM_COUNT];
-    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) params[i] = quenvale::parameter_table[i].default_value;
-    std::vector<int16_t> left(PLUGIN_LINE_LENGTH), right(PLUGIN_LINE_LENGTH), samples(material.size());
-    plugin_record record{};
-    record.params = params;
-    record.left_line = left.data();
-    record.right_line = right.data();
+    std::vector<int16_t> samples(material.size());
+    quenvale::record_with_lines lines;
     double best = 1e300;
     for (int r = 0; r < repetitions; ++r) {
         // Fresh input every repetition, copied outside the timed loop, as the
         // render rewrites it in place.
         std::copy(material.begin(), material.end(), samples.begin());
-        plugin_cleanup(nullptr, &record);
+        plugin_cleanup(nullptr, lines.record());
         const auto start = std::chrono::steady_clock::now();
         for (long at = 0; at < frames; at += block)
-            plugin_render(&record, samples.data() + 2 * at, static_cast<int32_t>(std::min(block, frames - at)), 0, 2,
-                          16);
+            plugin_render(lines.record(), samples.data() + 2 * at, static_cast<int32_t>(std::min(block, frames - at)),
+                          0, 2, 16);
         const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
         best = std::min(best, took.count() / static_cast<double>(frames));
     }

@@ -13,20 +13,16 @@ namespace py = pybind11;
 
 namespace quenvale::python {
 
-effect_state::effect_state(const parameter_values &values) : parameters(values) {
-    record.params = parameters.data();
-    record.left_line = left_line.data();
-    record.right_line = right_line.data();
-    clear_lines();
-}
+effect_state::effect_state(const parameter_values &values) : lines(values) { clear_lines(); }
 
 void effect_state::render(int16_t *samples, std::ptrdiff_t frames) {
     constexpr std::ptrdiff_t most = INT32_MAX / 2;
     for (std::ptrdiff_t done = 0; done < frames; done += most)
-        plugin_render(&record, samples + 2 * done, static_cast<int32_t>(std::min(most, frames - done)), 0, 2, 16);
+        plugin_render(lines.record(), samples + 2 * done, static_cast<int32_t>(std::min(most, frames - done)), 0, 2,
+                      16);
 }
 
-void effect_state::clear_lines() { plugin_cleanup(nullptr, &record); }
+void effect_state::clear_lines() { plugin_cleanup(nullptr, lines.record()); }
 
 std::unique_lock<std::mutex> effect::lock() {
     std::unique_lock<std::mutex> held(mutex_, std::try_to_lock);
@@ -39,13 +35,13 @@ std::unique_lock<std::mutex> effect::lock() {
 
 int16_t effect::parameter(int index) {
     const auto held = lock();
-    return state_.parameters[index];
+    return state_.lines.parameters()[index];
 }
 
 void effect::set_parameter(int index, py::handle value) {
     const int16_t checked = checked_value(index, value);
     const auto held = lock();
-    state_.parameters[index] = checked;
+    state_.lines.parameters()[index] = checked;
 }
 
 py::object effect::process(py::handle audio, py::handle out, py::handle layout) {
@@ -84,11 +80,11 @@ void effect::reset() {
 py::dict effect::state() {
     py::array_t<int16_t> lines({2, PLUGIN_RING_SIZE});
     const auto held = lock();
-    std::copy_n(state_.left_line.begin() + 1, PLUGIN_RING_SIZE, lines.mutable_data(0, 0));
-    std::copy_n(state_.right_line.begin() + 1, PLUGIN_RING_SIZE, lines.mutable_data(1, 0));
+    std::copy_n(state_.lines.left_line().begin() + 1, PLUGIN_RING_SIZE, lines.mutable_data(0, 0));
+    std::copy_n(state_.lines.right_line().begin() + 1, PLUGIN_RING_SIZE, lines.mutable_data(1, 0));
     py::dict state;
-    state["parameters"] = parameter_dict(state_.parameters);
-    state["positions"] = py::make_tuple(state_.left_line[0], state_.right_line[0]);
+    state["parameters"] = parameter_dict(state_.lines.parameters());
+    state["positions"] = py::make_tuple(state_.lines.left_line()[0], state_.lines.right_line()[0]);
     state["lines"] = lines;
     return state;
 }
@@ -138,12 +134,12 @@ void effect::set_state(py::handle state) {
     const auto rows = ring.unchecked<int16_t, 2>();
 
     const auto held = lock();
-    state_.parameters = values;
-    state_.left_line[0] = left_position;
-    state_.right_line[0] = right_position;
+    state_.lines.parameters() = values;
+    state_.lines.left_line()[0] = left_position;
+    state_.lines.right_line()[0] = right_position;
     for (py::ssize_t i = 0; i < PLUGIN_RING_SIZE; ++i) {
-        state_.left_line[static_cast<std::size_t>(i) + 1] = rows(0, i);
-        state_.right_line[static_cast<std::size_t>(i) + 1] = rows(1, i);
+        state_.lines.left_line()[static_cast<std::size_t>(i) + 1] = rows(0, i);
+        state_.lines.right_line()[static_cast<std::size_t>(i) + 1] = rows(1, i);
     }
 }
 
@@ -151,7 +147,8 @@ std::string effect::repr() {
     const auto held = lock();
     std::string text = "Effect(";
     for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i)
-        text += std::string(i ? ", " : "") + parameter_table[i].symbol + "=" + std::to_string(state_.parameters[i]);
+        text +=
+            std::string(i ? ", " : "") + parameter_table[i].symbol + "=" + std::to_string(state_.lines.parameters()[i]);
     return text + ")";
 }
 

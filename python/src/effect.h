@@ -5,30 +5,25 @@
 #pragma once
 
 #include "effect_library.h"
+#include "record_with_lines.h"
 
 #include <pybind11/pybind11.h>
 
-#include <array>
 #include <mutex>
 #include <string>
 
 namespace quenvale::python {
 
-// A record with its parameters and cleared lines; not copyable, since the
-// record points into it. Renders without the GIL; does no locking.
+// A record with its parameters and cleared lines. Renders without the GIL;
+// does no locking.
 struct effect_state {
     explicit effect_state(const parameter_values &values);
-    effect_state(const effect_state &) = delete;
-    effect_state &operator=(const effect_state &) = delete;
 
     // Any number of frames, in calls of at most what the ABI's count takes.
     void render(int16_t *samples, std::ptrdiff_t frames);
     void clear_lines();
 
-    parameter_values parameters;
-    std::array<int16_t, PLUGIN_LINE_LENGTH> left_line{};
-    std::array<int16_t, PLUGIN_LINE_LENGTH> right_line{};
-    plugin_record record{};
+    record_with_lines lines;
 };
 
 class effect {

@@ -14,6 +14,7 @@ import quenvale
 from reference import RING, Reference, ranges, to_int16, to_real
 
 NAMES = ["delay", "threshold_gain", "replacement_level", "feedback", "offset"]
+DEFAULTS = [p.default for p in quenvale.parameters()]
 DTYPES = [np.int16, np.float32, np.float64]
 
 
@@ -116,7 +117,7 @@ def test_pickled_mid_stream_continues_exactly(rng, dtype):
 
 
 def test_out_renders_into_the_given_array_and_the_input_itself(rng):
-    reference = Reference([20, 2, 8, 32, 50])
+    reference = Reference(DEFAULTS)
     stereo = material(rng, 5000, np.float32)
     expected = to_real(reference.render(to_int16(stereo)), np.float32)
     effect = quenvale.Effect()
@@ -136,12 +137,12 @@ def test_out_renders_into_the_given_array_and_the_input_itself(rng):
     samples = material(rng, 5000, np.int16)
     room[1:] = samples
     effect.process(room[1:], out=room[:-1])
-    np.testing.assert_array_equal(room[:-1], Reference([20, 2, 8, 32, 50]).render(samples))
+    np.testing.assert_array_equal(room[:-1], Reference(DEFAULTS).render(samples))
 
 
 def test_arguments_by_keyword_and_on_a_subclass(rng):
     stereo = material(rng, 3000, np.int16)
-    expected = Reference([20, 2, 8, 32, 50]).render(stereo)
+    expected = Reference(DEFAULTS).render(stereo)
 
     class Tagged(quenvale.Effect):
         pass
@@ -153,7 +154,7 @@ def test_arguments_by_keyword_and_on_a_subclass(rng):
 
 def test_strided_and_read_only_inputs(rng):
     stereo = material(rng, 9000, np.int16)
-    expected = Reference([20, 2, 8, 32, 50]).render(stereo)
+    expected = Reference(DEFAULTS).render(stereo)
     wide = np.zeros((9000, 5), dtype=np.int16)
     wide[:, 1], wide[:, 3] = stereo[:, 0], stereo[:, 1]
     np.testing.assert_array_equal(quenvale.Effect().process(wide[:, 1::2]), expected)
@@ -178,9 +179,9 @@ def test_one_long_call_equals_any_cut(rng):
 def test_ambiguous_shapes_follow_layout(rng):
     square = material(rng, 2, np.int16)
     interleaved = quenvale.Effect().process(square, layout="interleaved")
-    np.testing.assert_array_equal(interleaved, Reference([20, 2, 8, 32, 50]).render(square))
+    np.testing.assert_array_equal(interleaved, Reference(DEFAULTS).render(square))
     planar = quenvale.Effect().process(square, layout="planar")
-    np.testing.assert_array_equal(planar, Reference([20, 2, 8, 32, 50]).render(square.T).T)
+    np.testing.assert_array_equal(planar, Reference(DEFAULTS).render(square.T).T)
     # (1, 2): one stereo frame, or two mono frames.
     row = square[:1]
     assert quenvale.Effect().process(row, layout="interleaved").shape == (1, 2)
@@ -196,8 +197,9 @@ def test_parameters_reset_and_state():
     for info, lo, hi, name in zip(quenvale.parameters(), low, high, NAMES):
         assert (info.name, info.minimum, info.maximum) == (name, lo, hi)
         assert info.description
-    assert [p.default for p in quenvale.parameters()] == [20, 2, 8, 32, 50]
-    assert repr(quenvale.Effect()) == "Effect(delay=20, threshold_gain=2, replacement_level=8, feedback=32, offset=50)"
+    fresh = quenvale.Effect()
+    assert [getattr(fresh, name) for name in NAMES] == DEFAULTS
+    assert repr(fresh) == "Effect(" + ", ".join(f"{n}={d}" for n, d in zip(NAMES, DEFAULTS)) + ")"
     effect.process(np.full((500, 2), 12345, dtype=np.int16))
     assert effect.state["lines"].any() and effect.state["positions"] != (0, 0)
     effect.reset()

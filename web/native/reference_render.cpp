@@ -17,6 +17,7 @@
 //   convert: f32 values in, their 16-bit samples out
 //   ranges OUTPUT: i16 minimums[5], i16 maximums[5]
 #include "effect_library.h"
+#include "record_with_lines.h"
 #include "sample_conversion.h"
 
 #include <cstdint>
@@ -74,14 +75,10 @@ private:
 void render_jobs(const effect_library &library, binary_file &in, binary_file &out) {
     const auto cases = in.read<uint32_t>();
     for (uint32_t c = 0; c < cases; ++c) {
-        std::vector<int16_t> left(PLUGIN_LINE_LENGTH), right(PLUGIN_LINE_LENGTH);
-        in.read(left.data(), left.size());
-        in.read(right.data(), right.size());
-        int16_t params[PLUGIN_PARAM_COUNT];
-        plugin_record record{};
-        record.params = params;
-        record.left_line = left.data();
-        record.right_line = right.data();
+        quenvale::record_with_lines lines;
+        in.read(lines.left_line().data(), lines.left_line().size());
+        in.read(lines.right_line().data(), lines.right_line().size());
+        plugin_record &record = *lines.record();
         const auto blocks = in.read<uint32_t>();
         for (uint32_t b = 0; b < blocks; ++b) {
             uint8_t head[8];
@@ -89,7 +86,7 @@ void render_jobs(const effect_library &library, binary_file &in, binary_file &ou
             const bool is_float = head[0] != 0;
             record.mute = head[1];
             record.force = head[2];
-            in.read(params, PLUGIN_PARAM_COUNT);
+            in.read(lines.parameters().data(), lines.parameters().size());
             in.read<int16_t>();
             const auto frames = in.read<int32_t>();
             const auto length = in.read<uint32_t>();
@@ -111,8 +108,8 @@ void render_jobs(const effect_library &library, binary_file &in, binary_file &ou
                 out.write(samples.data(), length);
             }
         }
-        out.write(left.data(), left.size());
-        out.write(right.data(), right.size());
+        out.write(lines.left_line().data(), lines.left_line().size());
+        out.write(lines.right_line().data(), lines.right_line().size());
     }
 }
 

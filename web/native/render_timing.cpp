@@ -8,18 +8,20 @@
 // WORKLOAD (little-endian): i16 params[5], i16 left[3001], i16 right[3001],
 // i32 frames, i16 block[2 * frames]. Prints "DELAY NS_PER_FRAME" per delay.
 #include "effect_library.h"
+#include "record_with_lines.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 struct workload {
-    int16_t params[PLUGIN_PARAM_COUNT];
+    quenvale::parameter_values params{};
     std::vector<int16_t> left = std::vector<int16_t>(PLUGIN_LINE_LENGTH);
     std::vector<int16_t> right = std::vector<int16_t>(PLUGIN_LINE_LENGTH);
     int32_t frames = 0;
@@ -36,7 +38,7 @@ workload read_workload(const char *path) {
     if (!file) throw std::runtime_error(std::string("cannot open ") + path);
     workload w;
     try {
-        read(file, w.params, PLUGIN_PARAM_COUNT);
+        read(file, w.params.data(), w.params.size());
         read(file, w.left.data(), w.left.size());
         read(file, w.right.data(), w.right.size());
         read(file, &w.frames, 1);
@@ -54,13 +56,11 @@ workload read_workload(const char *path) {
 // stream does. Batches double until one takes a twentieth of a second; the
 // fastest of five such batches counts.
 double ns_per_frame(const quenvale::effect_library &library, workload w) {
-    plugin_record record{};
-    record.params = w.params;
-    record.left_line = w.left.data();
-    record.right_line = w.right.data();
+    quenvale::record_with_lines lines(w.params, std::move(w.left), std::move(w.right));
+    plugin_record *record = lines.record();
     const auto batch = [&](long passes) {
         const auto start = std::chrono::steady_clock::now();
-        for (long i = 0; i < passes; ++i) library.render(&record, w.block.data(), w.frames, 0, 2, 16);
+        for (long i = 0; i < passes; ++i) library.render(record, w.block.data(), w.frames, 0, 2, 16);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     long passes = 1;

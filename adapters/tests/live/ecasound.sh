@@ -28,7 +28,8 @@ timeout 60 ecasound -q -i "$work/in.wav" -f:f32_le,2,$rate -o "$work/out.wav" -e
 floats "$work/out.wav" "$work/out.f32"
 cmp "$work/want.f32" "$work/out.f32" || fail "ecasound -el:quenvale without values does not run at 0"
 
-check 20 2 8 32 50
+# shellcheck disable=SC2046
+check $("$tool" defaults)
 check 1 100 100 127 100
 check 90 0 63 0 0
 check 7 3 64 96 51
