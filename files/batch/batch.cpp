@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <system_error>
 #include <mutex>
 #include <thread>
 
@@ -234,8 +235,21 @@ int run_batch(const effect_library &library, const batch_job &job) {
             progress.file_done(i);
         }
     };
+    // The calling thread is a worker too, so a batch whose threads cannot
+    // start (a limit of memory or of processes) still runs, on fewer.
     std::vector<std::thread> threads;
-    for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);
+    threads.reserve(workers - 1);
+    std::string start_failure;
+    for (std::size_t w = 1; w < workers && start_failure.empty(); ++w) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error &error) {
+            start_failure = error.what();
+        }
+    }
+    if (!start_failure.empty())
+        progress.print("quenvale: only " + std::to_string(threads.size() + 1) + " of " + std::to_string(workers) +
+                       " workers could start (" + start_failure + "); the batch runs on those");
     work();
     for (std::thread &thread : threads) thread.join();
 

@@ -160,6 +160,7 @@ void input_bytes::keep_head_up_to(int64_t start, int64_t end) {
 
 // Seekable inputs read anywhere; streams only within the kept head.
 std::size_t input_bytes::read_at(int64_t offset, unsigned char *bytes, std::size_t size) {
+    if (offset < 0) return 0;
     keep_head_up_to(offset, offset + static_cast<int64_t>(size));
     std::size_t count = 0;
     if (offset < static_cast<int64_t>(head_.size())) {
