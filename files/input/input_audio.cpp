@@ -40,6 +40,14 @@ std::string truncation(const input_bytes &bytes) {
            " bytes of audio, the file holds " + std::to_string(present);
 }
 
+// Lossy codecs decode to floats, which may go past full scale; libsndfile's
+// own 16-bit read of some of them wraps those around, so they are read as
+// floats and clamped as float files are.
+bool decodes_to_floats(int subtype) {
+    return subtype == SF_FORMAT_VORBIS || subtype == SF_FORMAT_OPUS || subtype == SF_FORMAT_MPEG_LAYER_I ||
+           subtype == SF_FORMAT_MPEG_LAYER_II || subtype == SF_FORMAT_MPEG_LAYER_III;
+}
+
 const std::string ogg_damaged = "is damaged or cut short (Ogg)";
 
 // True when the last Ogg page ends exactly at the end and is marked as the
@@ -94,10 +102,8 @@ input_audio::input_audio(std::unique_ptr<input_bytes> bytes, const std::string &
         throw std::runtime_error(path_ + ": " + problem);
     }
     const int subtype = info_.format & SF_FORMAT_SUBMASK;
-    if (subtype == SF_FORMAT_FLOAT) sample_type_ = sample_type::single;
+    if (subtype == SF_FORMAT_FLOAT || decodes_to_floats(subtype)) sample_type_ = sample_type::single;
     if (subtype == SF_FORMAT_DOUBLE) sample_type_ = sample_type::double_precision;
-    // Codecs that decode to floats inside libsndfile clip instead of wrapping around.
-    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
 input_audio::~input_audio() { sf_close(file_); }

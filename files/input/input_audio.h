@@ -34,7 +34,8 @@ public:
     // Reads up to `frames` frames as interleaved stereo (mono duplicated);
     // returns how many it read, 0 at the end. Throws on a read error.
     // Integer samples of any depth go through libsndfile's conversion to 16
-    // bits; floating-point ones become round(x * 32768), clamped, NaN as 0.
+    // bits; floating-point ones, and what lossy codecs (Vorbis, Opus, MPEG)
+    // decode, become round(x * 32768), clamped, NaN as 0.
     int32_t read_stereo(int16_t *stereo, int32_t frames);
 
 private:
