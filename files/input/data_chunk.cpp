@@ -58,7 +58,8 @@ std::optional<data_chunk_info> riff_data(const byte_reader &read_at, bool rf64) 
             data.riff_size_field = 4;
             if (rf64 && ds64_data_size && size == 0xFFFFFFFF) {
                 data.declared_bytes = *ds64_data_size;
-                data.length_unknown = *ds64_data_size == 0 || *ds64_data_size == ~uint64_t{0};
+                data.length_unknown =
+                    *ds64_data_size == 0 || *ds64_data_size == ~uint64_t{0} || *ds64_data_size == rf64_stream_data_size;
                 data.rf64_data_size_field = ds64_field;
             } else {
                 data.declared_bytes = size;

@@ -43,10 +43,6 @@ uint32_t little_endian_32(const unsigned char *bytes) {
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-// The sizes from sox's stream marker up: a writer's guess for a stream of
-// unknown length, not a size.
-constexpr uint64_t wav_stream_marker = 0x7FFFF000;
-
 // Chunks that say how to read the samples; every other chunk before them is
 // passed over. No such chunk is large.
 bool describes_the_samples(const unsigned char *tag, uint32_t size) {
@@ -105,8 +101,7 @@ void input_bytes::open_descriptor() {
     }
     data_chunk_ = find_data_chunk(
         [this](int64_t offset, unsigned char *bytes, std::size_t size) { return read_at(offset, bytes, size); });
-    if (!seekable_ && data_chunk_ && !data_chunk_->length_unknown &&
-        !(data_chunk_->wav_data_size_field && data_chunk_->declared_bytes >= wav_stream_marker))
+    if (!seekable_ && data_chunk_ && !data_chunk_->length_unknown)
         stream_end_ = data_chunk_->data_offset + static_cast<int64_t>(data_chunk_->declared_bytes);
 }
 

@@ -16,8 +16,8 @@ struct output_type {
     const char *title; // as messages name it
     // A stream's header is written before the length is known; these
     // formats say "up to the end" then, or need no sizes, and the others
-    // cannot (W64, AIFF and CAF need their sizes, ffmpeg refuses RF64's
-    // "unknown").
+    // cannot (W64, AIFF and CAF need their sizes). WAV and RF64 go to a
+    // stream as RF64 with a size so large that every reader reads on.
     bool streams;
 };
 
@@ -25,7 +25,7 @@ constexpr int pcm16 = SF_FORMAT_PCM_16;
 
 const output_type types[] = {
     {"wav", SF_FORMAT_WAV | pcm16, "WAV", true},
-    {"rf64", SF_FORMAT_RF64 | pcm16, "RF64", false},
+    {"rf64", SF_FORMAT_RF64 | pcm16, "RF64", true},
     {"w64", SF_FORMAT_W64 | pcm16, "W64", false},
     {"aiff", SF_FORMAT_AIFF | pcm16, "AIFF", false},
     {"aif", SF_FORMAT_AIFF | pcm16, "AIFF", false},
@@ -77,6 +77,28 @@ std::optional<int> format_for_type(const std::string &name) {
 
 std::string type_names() { return names(false); }
 std::string streaming_type_names() { return names(true); }
+
+written_format format_for_length(int format, std::optional<int64_t> frames, bool stream) {
+    if ((format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV) return {format, false, frames};
+    const int rf64 = SF_FORMAT_RF64 | (format & SF_FORMAT_SUBMASK);
+    if (frames && static_cast<uint64_t>(*frames) * 4 > max_32_bit_audio_bytes) return {rf64, false, frames};
+    if (!frames) return stream ? written_format{rf64} : written_format{format, true};
+    return {format, false, frames};
+}
+
+std::optional<uint64_t> audio_byte_limit(int format) {
+    if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF) return max_32_bit_audio_bytes;
+    return std::nullopt;
+}
+
+std::string length_refusal(int format, std::optional<int64_t> frames, const std::string &named) {
+    const std::optional<uint64_t> limit = audio_byte_limit(format);
+    if (!limit || !frames || static_cast<uint64_t>(*frames) * 4 <= *limit) return "";
+    const output_type *type = by_format(format);
+    return named + ": " + (type ? type->title : std::string("this format")) + " holds at most " +
+           std::to_string(*limit) + " bytes of audio, and the input has " + std::to_string(*frames * 4) +
+           "; choose another format (w64, rf64, caf or flac hold any length)";
+}
 
 std::string format_refusal(int format, int sample_rate, bool stream, const std::string &named) {
     const output_type *type = by_format(format);

@@ -58,7 +58,12 @@ void render_job(const effect_library &library, const effect_job &job, input_audi
                                                    job.format ? "--type" : shown_name(job.output));
         !refusal.empty())
         throw usage_error(refusal);
-    output_audio output(output_file.descriptor(), output_file.seekable(), job.output, format, input.sample_rate());
+    const std::optional<int64_t> frames = input.exact_frames();
+    if (const std::string refusal = length_refusal(format, frames, job.format ? "--type" : shown_name(job.output));
+        !refusal.empty())
+        throw usage_error(refusal);
+    output_audio output(output_file.descriptor(), output_file.seekable(), job.output,
+                        format_for_length(format, frames, !output_file.seekable()), input.sample_rate());
     std::unique_ptr<run_picture> picture;
     if (plot_file) {
         const picture_labels labels{

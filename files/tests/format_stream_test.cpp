@@ -50,7 +50,7 @@ TEST_P(TypeToAPipe, StreamsAndReadsBackWholeOrIsRefusedUpFront) {
         EXPECT_EQ(read_bytes(folder.path("stream")), "") << "bytes went out before the refusal";
         EXPECT_NE(result.err.find("quenvale: --type: "), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("cannot go through a pipe and be read back whole; the formats that can are wav, "
-                                  "au, snd, flac, ogg, oga, opus, mp3\n"),
+                                  "rf64, au, snd, flac, ogg, oga, opus, mp3\n"),
                   std::string::npos)
             << result.err;
         return;
@@ -79,7 +79,7 @@ TEST_P(TypeToAPipe, StreamsAndReadsBackWholeOrIsRefusedUpFront) {
 }
 
 const type_case type_cases[] = {
-    {"wav", true, true, "wav"},  {"rf64", false, true, ""},    {"au", true, true, "au"},
+    {"wav", true, true, "wav"},  {"rf64", true, true, "wav"},  {"au", true, true, "au"},
     {"snd", true, true, "au"},   {"flac", true, true, "flac"}, {"ogg", true, false, "ogg"},
     {"oga", true, false, "ogg"}, {"opus", true, false, "ogg"}, {"w64", false, true, ""},
     {"aiff", false, true, ""},   {"aif", false, true, ""},     {"aifc", false, true, ""},
