@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -30,15 +29,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The input's own extension where libsndfile can write that format, else "wav".
+// The input's own extension where the command writes that format, else "wav".
 std::string output_extension(const fs::path &input) {
     std::string extension = input.extension().string();
     if (!extension.empty()) extension.erase(0, 1);
-    std::string lower = extension;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const bool writable = lower == "wav" || (output_format_for("x." + lower) & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV;
-    return writable ? extension : "wav";
+    return format_for_type(extension) ? extension : "wav";
 }
 
 struct known_header {

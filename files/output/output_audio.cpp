@@ -27,44 +27,31 @@ std::string lower_extension(const std::string &path) {
     return extension;
 }
 
-std::optional<int> named_major_format(const std::string &extension) {
-    struct alias {
-        const char *name;
-        int major;
-    };
-    // Common names that libsndfile's table spells differently.
-    static constexpr alias aliases[] = {{"aif", SF_FORMAT_AIFF}, {"aifc", SF_FORMAT_AIFF}, {"ogg", SF_FORMAT_OGG},
-                                        {"opus", SF_FORMAT_OGG}, {"mp3", SF_FORMAT_MPEG},  {"mp2", SF_FORMAT_MPEG}};
-    for (const alias &entry : aliases)
-        if (extension == entry.name) return entry.major;
+// True when `extension` is that of an audio format, one libsndfile knows or
+// a common one it spells differently.
+bool names_an_audio_format(const std::string &extension) {
+    for (const char *other : {"mp1", "mp2", "mpa", "raw", "sd2", "aifc", "oga", "snd"})
+        if (extension == other) return true;
     int count = 0;
     sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
     for (int i = 0; i < count; ++i) {
         SF_FORMAT_INFO format{};
         format.format = i;
         sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &format, sizeof format);
-        if (format.extension != nullptr && extension == format.extension) return format.format;
+        if (format.extension != nullptr && extension == format.extension) return true;
     }
-    return std::nullopt;
-}
-
-int format_with_codec(int major, const std::string &extension) {
-    const int preferred_codec = extension == "opus" ? SF_FORMAT_OPUS : SF_FORMAT_VORBIS;
-    for (const int subtype : {int{SF_FORMAT_PCM_16}, preferred_codec, int{SF_FORMAT_MPEG_LAYER_III}}) {
-        SF_INFO probe{};
-        probe.channels = 2;
-        probe.samplerate = 48000;
-        probe.format = major | subtype;
-        if (sf_format_check(&probe)) return probe.format;
-    }
-    return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    return false;
 }
 
 } // namespace
 
 int output_format_for(const std::string &path) {
     const std::string extension = lower_extension(path);
-    return format_with_codec(named_major_format(extension).value_or(SF_FORMAT_WAV), extension);
+    if (const std::optional<int> format = format_for_type(extension)) return *format;
+    if (names_an_audio_format(extension))
+        throw usage_error(std::filesystem::path(path).filename().string() + ": quenvale does not write ." + extension +
+                          " files; the extensions it writes are " + type_names() + " (or give --type)");
+    return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 }
 
 output_audio::output_audio(int descriptor, bool seekable, const std::string &shown_path, written_format format,

@@ -15,9 +15,10 @@
 
 namespace quenvale {
 
-// The libsndfile format for a file named `path`: the major format its
-// extension names, WAV when none does, with 16-bit samples where the format
-// stores PCM and its own codec where it does not (Ogg Vorbis, Opus, MP3).
+// The libsndfile format for a file named `path`: the one its extension names
+// in the table of --type names (output_types.h), WAV for an extension that
+// names no audio format; throws usage_error for one that names a format the
+// command does not write (.voc, .raw, .mp2, ...).
 int output_format_for(const std::string &path);
 
 class output_audio {

@@ -42,6 +42,7 @@ const output_type types[] = {
 
 // The rates the codecs take; every other format takes any rate.
 const std::vector<int> opus_rates = {8000, 12000, 16000, 24000, 48000};
+constexpr int max_vorbis_rate = 200000;
 const std::vector<int> mp3_rates = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
 
 const output_type *by_format(int format) {
@@ -107,9 +108,17 @@ std::string format_refusal(int format, int sample_rate, bool stream, const std::
     const std::vector<int> *rates = subtype == SF_FORMAT_OPUS             ? &opus_rates
                                     : subtype == SF_FORMAT_MPEG_LAYER_III ? &mp3_rates
                                                                           : nullptr;
+    const std::string input_rate =
+        ", and the input is " + std::to_string(sample_rate) + " Hz; resample it first, or choose another format";
     if (rates && std::find(rates->begin(), rates->end(), sample_rate) == rates->end())
-        return named + ": " + title + " takes only " + rate_list(*rates) + ", and the input is " +
-               std::to_string(sample_rate) + " Hz; resample it first, or choose another format";
+        return named + ": " + title + " takes only " + rate_list(*rates) + input_rate;
+    // libvorbis's encoder has settings up to 200 kHz; a FLAC frame names its
+    // rate in Hz up to 65535, or in tens of Hz up to 655350.
+    if (subtype == SF_FORMAT_VORBIS && sample_rate > max_vorbis_rate)
+        return named + ": " + title + " takes at most " + std::to_string(max_vorbis_rate) + " Hz" + input_rate;
+    if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC && sample_rate > 65535 &&
+        (sample_rate % 10 != 0 || sample_rate > 655350))
+        return named + ": " + title + " takes up to 65535 Hz, or a multiple of 10 Hz up to 655350 Hz" + input_rate;
     SF_INFO probe{};
     probe.channels = 2;
     probe.samplerate = sample_rate;
