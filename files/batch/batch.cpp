@@ -144,6 +144,8 @@ private:
 
 std::vector<std::string> batch_outputs(const std::vector<std::string> &inputs, const std::string &output_dir,
                                        const std::string &type) {
+    if (output_dir.empty())
+        throw usage_error("--output-dir \"\": an empty name is not a folder; give one (. for the current folder)");
     std::vector<std::string> outputs;
     std::map<std::string, std::string> input_for_output;
     for (const std::string &input : inputs) {
