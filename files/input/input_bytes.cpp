@@ -17,8 +17,13 @@
 namespace quenvale {
 namespace {
 
-// Enough for any header libsndfile reads before the samples of a stream.
+// What a file's start is read ahead for, and the most a WAV chunk before the
+// samples can be and still be kept because it describes them.
 constexpr std::size_t kept_head_bytes = 1 << 16;
+// The most of a stream that is kept while libsndfile reads the header, for
+// the metadata before the samples (cover art, padding, comments): memory
+// stays bounded, and the head grows only as far as the header reaches.
+constexpr std::size_t max_stream_head_bytes = std::size_t{16} << 20;
 // Enough for the last page of an Ogg stream (at most 65307 bytes).
 constexpr std::size_t tail_bytes = 1 << 16;
 
@@ -140,8 +145,8 @@ int64_t input_bytes::sample_bytes_held() const {
 // A stream's head is read as far as it is asked for, so that a live stream
 // is not waited on for more than its header.
 void input_bytes::keep_head_up_to(int64_t start, int64_t end) {
-    const auto wanted = static_cast<std::size_t>(std::min<int64_t>(end, kept_head_bytes));
-    if (seekable_ || head_ended_ || head_complete_ || start >= static_cast<int64_t>(kept_head_bytes) ||
+    const auto wanted = static_cast<std::size_t>(std::min<int64_t>(end, max_stream_head_bytes));
+    if (seekable_ || head_ended_ || head_complete_ || start >= static_cast<int64_t>(max_stream_head_bytes) ||
         wanted <= head_.size() || stream_position_ > static_cast<int64_t>(head_.size()))
         return;
     const std::size_t had = head_.size();
