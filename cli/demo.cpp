@@ -32,7 +32,7 @@ void run_demo(const effect_library &library, const parameter_values &parameters,
     output_destination plot_file(plot);
     try {
         const std::vector<int16_t> material = demo_material();
-        output_audio audio(input_file.descriptor(), true, input, SF_FORMAT_WAV | SF_FORMAT_PCM_16, demo_sample_rate);
+        output_audio audio(input_file.descriptor(), true, input, {SF_FORMAT_WAV | SF_FORMAT_PCM_16}, demo_sample_rate);
         audio.write_stereo(material.data(), static_cast<int32_t>(material.size() / 2));
         audio.close();
         // The material is read back from the new file, not yet under its

@@ -7,24 +7,34 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <vector>
 
 namespace quenvale {
 namespace {
 
 volatile std::sig_atomic_t pending_signal = 0;
 
-constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every signal whose default action ends the process and that can be
+// caught, but for those a fault raises (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGTRAP, SIGSYS, SIGABRT) and the two that are ignored (below): each asks
+// the run to stop and take its unfinished files with it.
+std::vector<int> stop_signals() {
+    std::vector<int> signals = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM,
+                                SIGVTALRM, SIGPROF, SIGXCPU, SIGSTKFLT, SIGIO,   SIGPWR};
+    for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) signals.push_back(real_time);
+    return signals;
+}
 
 extern "C" void note_signal(int signal_number) { pending_signal = signal_number; }
 
-// Holds the four signals back for its lifetime, in the calling thread; one
+// Holds the stop signals back for its lifetime, in the calling thread; one
 // that arrives meanwhile is noted once they are released.
 class held_signals {
 public:
     held_signals() {
         sigset_t stops;
         sigemptyset(&stops);
-        for (const int signal_number : stop_signals) sigaddset(&stops, signal_number);
+        for (const int signal_number : stop_signals()) sigaddset(&stops, signal_number);
         pthread_sigmask(SIG_BLOCK, &stops, &before_);
     }
     ~held_signals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
@@ -54,7 +64,7 @@ void catch_interrupts() {
     // No SA_RESTART: a read waiting on a live stream returns, so that the
     // interrupt is seen at once.
     action.sa_flags = 0;
-    for (const int signal_number : stop_signals) {
+    for (const int signal_number : stop_signals()) {
         struct sigaction before {};
         if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
         sigaction(signal_number, &action, nullptr);

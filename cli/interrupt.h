@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT only note that they arrived; the file
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and every other catchable signal whose
+// default action ends the process (SIGUSR1, SIGALRM, SIGXCPU, the real-time
+// signals, ...; not those a fault raises) only note that they arrived; the file
 // code, handed signal_stop(), checks between blocks and unwinds, so nothing
 // is left behind. A signal that was ignored when the command started (as
 // nohup leaves SIGHUP) stays ignored.
@@ -17,7 +19,7 @@ void catch_interrupts();
 // The signal that has arrived, or 0.
 int pending_interrupt();
 
-// The stop the command hands the file code: requested once one of the four
+// The stop the command hands the file code: requested once one of those
 // signals has arrived; while outputs are renamed into place the signals are
 // held back in the renaming thread, and one that arrives meanwhile is noted
 // once they are released.

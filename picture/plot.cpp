@@ -162,6 +162,7 @@ void draw_time_axis(cairo_t *cr, const plot_box &box, double start_seconds, doub
 void draw_envelope(cairo_t *cr, const plot_box &box, const waveform_recorder &waveform,
                    const min_max_envelope &envelope, const rgb &color) {
     const int64_t frames = waveform.frames();
+    if (frames == 0) return;
     const int64_t per_bin = waveform.frames_per_bin();
     const int columns = static_cast<int>(box.w);
     set_color(cr, color);
@@ -230,7 +231,8 @@ void draw(cairo_t *cr, const waveform_recorder &waveform, int sample_rate, const
     draw_text(cr, left_margin, 62, labels.subtitle, 14, 0, faint_ink);
     draw_legend(cr, width - right_margin, 40);
 
-    const double duration = static_cast<double>(waveform.frames()) / sample_rate;
+    // An input of no frames is drawn as one frame's time, with empty lanes.
+    const double duration = static_cast<double>(std::max<int64_t>(waveform.frames(), 1)) / sample_rate;
     const std::size_t zoom_frame_count = waveform.zoom(recorded_signal::input).size() / 2;
     const double zoom_frames = static_cast<double>(zoom_frame_count);
     const double zoom_start = static_cast<double>(waveform.zoom_start()) / sample_rate;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 namespace {
 
@@ -44,14 +45,36 @@ TEST(Plot, NothingOnStderrWithoutFontconfigsConfiguration) {
     expect_png(folder.path("in.png"));
 }
 
-TEST(Plot, HandlesAFileShorterThanTheCloseUp) {
+struct short_input {
+    const char *name;
+    int frames;
+    const char *script; // run by sh in the folder that holds in.wav
+};
+
+void PrintTo(const short_input &c, std::ostream *out) { *out << c.name; }
+
+class PlotOfAShortInput : public ::testing::TestWithParam<short_input> {};
+
+// Shorter than the close-up, down to no frames at all: the picture is drawn,
+// with empty lanes when there is nothing to show.
+TEST_P(PlotOfAShortInput, IsDrawn) {
     scratch_folder folder;
-    write_audio(folder.path("in.wav"), test_signal(3, 1), 1, 8000, wav16);
-    const command_result result =
-        run_quenvale({"--plot", folder.path("in.png"), folder.path("in.wav"), folder.path("out.wav")});
+    write_audio(folder.path("in.wav"), test_signal(GetParam().frames, 1), 1, 8000, wav16);
+    const command_result result = run_shell(GetParam().script, folder.root());
+    EXPECT_EQ(result.signal, 0);
     ASSERT_EQ(result.exit_code, 0) << result.err;
     expect_png(folder.path("in.png"));
 }
+
+const short_input short_inputs[] = {
+    {"three_frames", 3, "\"$QUENVALE\" --plot in.png in.wav out.wav"},
+    {"one_frame", 1, "\"$QUENVALE\" --plot in.png in.wav out.wav"},
+    {"no_frames", 0, "\"$QUENVALE\" --plot in.png in.wav out.wav"},
+    {"no_frames_through_pipes", 0, "\"$QUENVALE\" --plot in.png - - < in.wav > out.wav"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlotOfAShortInput, ::testing::ValuesIn(short_inputs),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Names that are not UTF-8, for the input, the output and the picture: the
 // run succeeds, and the caption shows the bytes escaped, exactly as a name

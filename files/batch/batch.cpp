@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -21,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <system_error>
 #include <mutex>
 #include <thread>
 
@@ -29,15 +29,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The input's own extension where libsndfile can write that format, else "wav".
+// The input's own extension where the command writes that format, else "wav".
 std::string output_extension(const fs::path &input) {
     std::string extension = input.extension().string();
     if (!extension.empty()) extension.erase(0, 1);
-    std::string lower = extension;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const bool writable = lower == "wav" || (output_format_for("x." + lower) & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV;
-    return writable ? extension : "wav";
+    return format_for_type(extension) ? extension : "wav";
 }
 
 struct known_header {
@@ -148,6 +144,8 @@ private:
 
 std::vector<std::string> batch_outputs(const std::vector<std::string> &inputs, const std::string &output_dir,
                                        const std::string &type) {
+    if (output_dir.empty())
+        throw usage_error("--output-dir \"\": an empty name is not a folder; give one (. for the current folder)");
     std::vector<std::string> outputs;
     std::map<std::string, std::string> input_for_output;
     for (const std::string &input : inputs) {
@@ -234,8 +232,21 @@ int run_batch(const effect_library &library, const batch_job &job) {
             progress.file_done(i);
         }
     };
+    // The calling thread is a worker too, so a batch whose threads cannot
+    // start (a limit of memory or of processes) still runs, on fewer.
     std::vector<std::thread> threads;
-    for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);
+    threads.reserve(workers - 1);
+    std::string start_failure;
+    for (std::size_t w = 1; w < workers && start_failure.empty(); ++w) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error &error) {
+            start_failure = error.what();
+        }
+    }
+    if (!start_failure.empty())
+        progress.print("quenvale: only " + std::to_string(threads.size() + 1) + " of " + std::to_string(workers) +
+                       " workers could start (" + start_failure + "); the batch runs on those");
     work();
     for (std::thread &thread : threads) thread.join();
 

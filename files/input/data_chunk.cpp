@@ -2,6 +2,7 @@
 #include "input/data_chunk.h"
 
 #include <array>
+#include <climits>
 #include <cstring>
 
 namespace quenvale {
@@ -9,6 +10,13 @@ namespace {
 
 // Headers are walked only this far; a data chunk after more is not looked for.
 constexpr int max_chunks = 100000;
+
+// The offset `size` bytes after `offset`, or nothing when a crafted size
+// would take it past what a file can hold.
+std::optional<int64_t> advanced(int64_t offset, uint64_t size) {
+    if (size > static_cast<uint64_t>(INT64_MAX - offset)) return std::nullopt;
+    return offset + static_cast<int64_t>(size);
+}
 
 uint64_t little_endian(const unsigned char *bytes, int width) {
     uint64_t value = 0;
@@ -50,7 +58,8 @@ std::optional<data_chunk_info> riff_data(const byte_reader &read_at, bool rf64) 
             data.riff_size_field = 4;
             if (rf64 && ds64_data_size && size == 0xFFFFFFFF) {
                 data.declared_bytes = *ds64_data_size;
-                data.length_unknown = *ds64_data_size == 0 || *ds64_data_size == ~uint64_t{0};
+                data.length_unknown =
+                    *ds64_data_size == 0 || *ds64_data_size == ~uint64_t{0} || *ds64_data_size == rf64_stream_data_size;
                 data.rf64_data_size_field = ds64_field;
             } else {
                 data.declared_bytes = size;
@@ -78,7 +87,9 @@ std::optional<data_chunk_info> w64_data(const byte_reader &read_at) {
         if (size < 24) return std::nullopt;
         if (std::memcmp(head.data(), data_guid, 16) == 0)
             return data_chunk_info{offset + 24, size - 24, false, {}, {}, {}};
-        offset += static_cast<int64_t>((size + 7) & ~uint64_t{7});
+        const std::optional<int64_t> next = advanced(offset, (size + 7) & ~uint64_t{7});
+        if (!next || *next <= offset) return std::nullopt;
+        offset = *next;
     }
     return std::nullopt;
 }
@@ -124,8 +135,9 @@ std::optional<data_chunk_info> caf_data(const byte_reader &read_at) {
             if (size < 4) return std::nullopt;
             return data_chunk_info{offset + 16, size - 4, false, {}, {}, {}};
         }
-        if (size > (uint64_t{1} << 62)) return std::nullopt;
-        offset += 12 + static_cast<int64_t>(size);
+        const std::optional<int64_t> next = advanced(offset + 12, size);
+        if (!next) return std::nullopt;
+        offset = *next;
     }
     return std::nullopt;
 }

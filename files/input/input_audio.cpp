@@ -11,14 +11,13 @@
 namespace quenvale {
 namespace {
 
-// The sizes that a WAV or RF64 stream carries are not to be trusted (writers
-// to a pipe cannot go back to fill them in), and a seekable file whose sizes
-// say "unknown" holds samples up to its end: either way libsndfile is shown
-// sizes that make it read to the end.
+// A WAV or RF64 header whose sizes say "unknown" is shown to libsndfile
+// with sizes that make it read on: what a file holds after the header, or for
+// a stream a size no stream reaches. Returns true when the samples run to the
+// end of the input.
 bool mark_length_as_unknown(input_bytes &bytes) {
     const std::optional<data_chunk_info> &chunk = bytes.data_chunk();
-    if (!chunk || !(chunk->wav_data_size_field || chunk->rf64_data_size_field)) return false;
-    if (bytes.seekable() && !chunk->length_unknown) return false;
+    if (!chunk || !chunk->length_unknown || !(chunk->wav_data_size_field || chunk->rf64_data_size_field)) return false;
     const uint64_t present = bytes.seekable()
                                  ? static_cast<uint64_t>(std::max<int64_t>(0, bytes.size() - chunk->data_offset))
                                  : uint64_t{1} << 62;
@@ -27,7 +26,22 @@ bool mark_length_as_unknown(input_bytes &bytes) {
         bytes.overwrite(*chunk->riff_size_field, 0xFFFFFFFF, 4);
     }
     if (chunk->rf64_data_size_field) bytes.overwrite(*chunk->rf64_data_size_field, present, 8);
-    return !bytes.seekable();
+    return true;
+}
+
+// Codecs that libsndfile reads as headerless data as well as in a WAV.
+bool reads_raw(int subtype) {
+    switch (subtype) {
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW: return true;
+    default: return false;
+    }
 }
 
 // "is truncated: ..." when a seekable file holds less than its header declares.
@@ -38,6 +52,14 @@ std::string truncation(const input_bytes &bytes) {
     if (chunk->declared_bytes <= present) return "";
     return "is truncated: its header declares " + std::to_string(chunk->declared_bytes) +
            " bytes of audio, the file holds " + std::to_string(present);
+}
+
+// Lossy codecs decode to floats, which may go past full scale; libsndfile's
+// own 16-bit read of some of them wraps those around, so they are read as
+// floats and clamped as float files are.
+bool decodes_to_floats(int subtype) {
+    return subtype == SF_FORMAT_VORBIS || subtype == SF_FORMAT_OPUS || subtype == SF_FORMAT_MPEG_LAYER_I ||
+           subtype == SF_FORMAT_MPEG_LAYER_II || subtype == SF_FORMAT_MPEG_LAYER_III;
 }
 
 const std::string ogg_damaged = "is damaged or cut short (Ogg)";
@@ -75,6 +97,26 @@ input_audio::input_audio(std::unique_ptr<input_bytes> bytes, const std::string &
     file_ = sf_open_virtual(&input_bytes::callbacks, SFM_READ, &info_, bytes_.get());
     if (file_ == nullptr && bytes_->starts_with("OggS")) throw std::runtime_error(path_ + ": " + ogg_damaged);
     if (file_ == nullptr) throw std::runtime_error(path_ + ": " + sf_strerror(nullptr));
+    // A WAV's 32-bit sizes reach only 4 GiB, so libsndfile stops there; the
+    // samples of one whose length is unknown are read as headerless data from
+    // the start of its data chunk, on to the end at any length.
+    if (read_to_end && bytes_->data_chunk()->wav_data_size_field && reads_raw(info_.format & SF_FORMAT_SUBMASK)) {
+        sf_close(file_);
+        bytes_->rewind();
+        SF_INFO raw{};
+        raw.samplerate = info_.samplerate;
+        raw.channels = info_.channels;
+        raw.format = SF_FORMAT_RAW | (info_.format & SF_FORMAT_SUBMASK) | SF_ENDIAN_LITTLE;
+        file_ = sf_open_virtual(&input_bytes::callbacks, SFM_READ, &raw, bytes_.get());
+        if (file_ == nullptr) throw std::runtime_error(path_ + ": " + sf_strerror(nullptr));
+        sf_count_t start = bytes_->data_chunk()->data_offset;
+        sf_command(file_, SFC_SET_RAW_START_OFFSET, &start, sizeof start);
+        // The offset takes effect at the next seek, which libsndfile skips
+        // when it is already at the start.
+        sf_seek(file_, 1, SEEK_SET);
+        sf_seek(file_, 0, SEEK_SET);
+        info_ = raw;
+    }
     turn.unlock();
     bytes_->start_streaming();
     // SF_COUNT_MAX is libsndfile's mark for a length it could not find out,
@@ -94,13 +136,16 @@ input_audio::input_audio(std::unique_ptr<input_bytes> bytes, const std::string &
         throw std::runtime_error(path_ + ": " + problem);
     }
     const int subtype = info_.format & SF_FORMAT_SUBMASK;
-    if (subtype == SF_FORMAT_FLOAT) sample_type_ = sample_type::single;
+    if (subtype == SF_FORMAT_FLOAT || decodes_to_floats(subtype)) sample_type_ = sample_type::single;
     if (subtype == SF_FORMAT_DOUBLE) sample_type_ = sample_type::double_precision;
-    // Codecs that decode to floats inside libsndfile clip instead of wrapping around.
-    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
 input_audio::~input_audio() { sf_close(file_); }
+
+std::optional<int64_t> input_audio::exact_frames() const {
+    if (!length_known_ || (info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) return std::nullopt;
+    return info_.frames;
+}
 
 // Floating-point samples are converted here as every host of ours converts
 // them, not by libsndfile's 16-bit read, which scales by 32767.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,15 @@ public:
     int sample_rate() const { return info_.samplerate; }
     // As the file's header states it; 0 when not known.
     int64_t frames() const { return length_known_ ? info_.frames : 0; }
+    // The number of frames the input holds, when its header says exactly
+    // (an MP3's is an estimate).
+    std::optional<int64_t> exact_frames() const;
 
     // Reads up to `frames` frames as interleaved stereo (mono duplicated);
     // returns how many it read, 0 at the end. Throws on a read error.
     // Integer samples of any depth go through libsndfile's conversion to 16
-    // bits; floating-point ones become round(x * 32768), clamped, NaN as 0.
+    // bits; floating-point ones, and what lossy codecs (Vorbis, Opus, MPEG)
+    // decode, become round(x * 32768), clamped, NaN as 0.
     int32_t read_stereo(int16_t *stereo, int32_t frames);
 
 private:

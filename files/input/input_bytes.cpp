@@ -17,8 +17,13 @@
 namespace quenvale {
 namespace {
 
-// Enough for any header libsndfile reads before the samples of a stream.
+// What a file's start is read ahead for, and the most a WAV chunk before the
+// samples can be and still be kept because it describes them.
 constexpr std::size_t kept_head_bytes = 1 << 16;
+// The most of a stream that is kept while libsndfile reads the header, for
+// the metadata before the samples (cover art, padding, comments): memory
+// stays bounded, and the head grows only as far as the header reaches.
+constexpr std::size_t max_stream_head_bytes = std::size_t{16} << 20;
 // Enough for the last page of an Ogg stream (at most 65307 bytes).
 constexpr std::size_t tail_bytes = 1 << 16;
 
@@ -42,10 +47,6 @@ uint32_t little_endian_32(const unsigned char *bytes) {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
-
-// The sizes from sox's stream marker up: a writer's guess for a stream of
-// unknown length, not a size.
-constexpr uint64_t wav_stream_marker = 0x7FFFF000;
 
 // Chunks that say how to read the samples; every other chunk before them is
 // passed over. No such chunk is large.
@@ -105,8 +106,7 @@ void input_bytes::open_descriptor() {
     }
     data_chunk_ = find_data_chunk(
         [this](int64_t offset, unsigned char *bytes, std::size_t size) { return read_at(offset, bytes, size); });
-    if (!seekable_ && data_chunk_ && !data_chunk_->length_unknown &&
-        !(data_chunk_->wav_data_size_field && data_chunk_->declared_bytes >= wav_stream_marker))
+    if (!seekable_ && data_chunk_ && !data_chunk_->length_unknown)
         stream_end_ = data_chunk_->data_offset + static_cast<int64_t>(data_chunk_->declared_bytes);
 }
 
@@ -145,8 +145,8 @@ int64_t input_bytes::sample_bytes_held() const {
 // A stream's head is read as far as it is asked for, so that a live stream
 // is not waited on for more than its header.
 void input_bytes::keep_head_up_to(int64_t start, int64_t end) {
-    const auto wanted = static_cast<std::size_t>(std::min<int64_t>(end, kept_head_bytes));
-    if (seekable_ || head_ended_ || head_complete_ || start >= static_cast<int64_t>(kept_head_bytes) ||
+    const auto wanted = static_cast<std::size_t>(std::min<int64_t>(end, max_stream_head_bytes));
+    if (seekable_ || head_ended_ || head_complete_ || start >= static_cast<int64_t>(max_stream_head_bytes) ||
         wanted <= head_.size() || stream_position_ > static_cast<int64_t>(head_.size()))
         return;
     const std::size_t had = head_.size();
@@ -160,6 +160,7 @@ void input_bytes::keep_head_up_to(int64_t start, int64_t end) {
 
 // Seekable inputs read anywhere; streams only within the kept head.
 std::size_t input_bytes::read_at(int64_t offset, unsigned char *bytes, std::size_t size) {
+    if (offset < 0) return 0;
     keep_head_up_to(offset, offset + static_cast<int64_t>(size));
     std::size_t count = 0;
     if (offset < static_cast<int64_t>(head_.size())) {

@@ -57,6 +57,9 @@ public:
     // Called once libsndfile has read the header: from now on a stream is
     // read on past its kept first bytes.
     void start_streaming() { streaming_ = true; }
+    // Back to the start, for libsndfile to read the header once more; a
+    // stream can, within its kept first bytes.
+    void rewind() { position_ = 0; }
 
     // The callbacks for sf_open_virtual, with `this` as their user data.
     static SF_VIRTUAL_IO callbacks;

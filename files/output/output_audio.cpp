@@ -2,7 +2,10 @@
 #include "output/output_audio.h"
 
 #include "errors.h"
+#include "output/rf64_conversion.h"
 #include "sndfile_open_turn.h"
+
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,52 +27,47 @@ std::string lower_extension(const std::string &path) {
     return extension;
 }
 
-std::optional<int> named_major_format(const std::string &extension) {
-    struct alias {
-        const char *name;
-        int major;
-    };
-    // Common names that libsndfile's table spells differently.
-    static constexpr alias aliases[] = {{"aif", SF_FORMAT_AIFF}, {"aifc", SF_FORMAT_AIFF}, {"ogg", SF_FORMAT_OGG},
-                                        {"opus", SF_FORMAT_OGG}, {"mp3", SF_FORMAT_MPEG},  {"mp2", SF_FORMAT_MPEG}};
-    for (const alias &entry : aliases)
-        if (extension == entry.name) return entry.major;
+// True when `extension` is that of an audio format, one libsndfile knows or
+// a common one it spells differently.
+bool names_an_audio_format(const std::string &extension) {
+    for (const char *other : {"mp1", "mp2", "mpa", "raw", "sd2", "aifc", "oga", "snd"})
+        if (extension == other) return true;
     int count = 0;
     sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
     for (int i = 0; i < count; ++i) {
         SF_FORMAT_INFO format{};
         format.format = i;
         sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &format, sizeof format);
-        if (format.extension != nullptr && extension == format.extension) return format.format;
+        if (format.extension != nullptr && extension == format.extension) return true;
     }
-    return std::nullopt;
-}
-
-int format_with_codec(int major, const std::string &extension) {
-    const int preferred_codec = extension == "opus" ? SF_FORMAT_OPUS : SF_FORMAT_VORBIS;
-    for (const int subtype : {int{SF_FORMAT_PCM_16}, preferred_codec, int{SF_FORMAT_MPEG_LAYER_III}}) {
-        SF_INFO probe{};
-        probe.channels = 2;
-        probe.samplerate = 48000;
-        probe.format = major | subtype;
-        if (sf_format_check(&probe)) return probe.format;
-    }
-    return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    return false;
 }
 
 } // namespace
 
 int output_format_for(const std::string &path) {
     const std::string extension = lower_extension(path);
-    return format_with_codec(named_major_format(extension).value_or(SF_FORMAT_WAV), extension);
+    if (const std::optional<int> format = format_for_type(extension)) return *format;
+    if (names_an_audio_format(extension))
+        throw usage_error(std::filesystem::path(path).filename().string() + ": quenvale does not write ." + extension +
+                          " files; the extensions it writes are " + type_names() + " (or give --type)");
+    return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 }
 
-output_audio::output_audio(int descriptor, bool seekable, const std::string &shown_path, int format, int sample_rate)
-    : shown_path_(shown_path == "-" ? "standard output" : shown_path) {
+output_audio::output_audio(int descriptor, bool seekable, const std::string &shown_path, written_format format,
+                           int sample_rate)
+    : shown_path_(shown_path == "-" ? "standard output" : shown_path), byte_limit_(audio_byte_limit(format.format)) {
     SF_INFO info{};
     info.channels = 2;
     info.samplerate = sample_rate;
-    info.format = format;
+    info.format = format.format;
+    // A WAV that may grow past 4 GiB is made RF64 at its end if it did, in
+    // place; through a descriptor that cannot be read back, libsndfile writes
+    // RF64 and turns it into WAV at its end if it stayed small.
+    if (format.rf64_when_large && (fcntl(descriptor, F_GETFL) & O_ACCMODE) == O_RDWR)
+        rewrite_descriptor_ = descriptor;
+    else if (format.rf64_when_large)
+        info.format = SF_FORMAT_RF64 | (format.format & SF_FORMAT_SUBMASK);
     std::unique_lock<std::mutex> turn(sndfile_open_turn);
     if (seekable) {
         file_ = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
@@ -79,8 +77,9 @@ output_audio::output_audio(int descriptor, bool seekable, const std::string &sho
     }
     if (file_ == nullptr) throw std::runtime_error(shown_path_ + ": cannot write: " + sf_strerror(nullptr));
     turn.unlock();
+    if (format.rf64_when_large && !rewrite_descriptor_) sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     if (stream_) {
-        stream_->start(format);
+        stream_->start(format.format, format.frames);
         if (stream_->error() != 0) {
             sf_close(file_); // the destructor does not run for a constructor that throws
             file_ = nullptr;
@@ -100,6 +99,10 @@ void output_audio::throw_if_failed() const {
 }
 
 void output_audio::write_stereo(const int16_t *stereo, int32_t frames) {
+    bytes_written_ += static_cast<uint64_t>(frames) * 4;
+    if (byte_limit_ && bytes_written_ > *byte_limit_)
+        throw std::runtime_error(shown_path_ + ": cannot write: the format holds at most " +
+                                 std::to_string(*byte_limit_) + " bytes of audio");
     const bool whole = sf_writef_short(file_, stereo, frames) == frames;
     throw_if_failed();
     if (!whole) throw std::runtime_error(shown_path_ + ": cannot write: " + sf_strerror(file_));
@@ -110,6 +113,13 @@ void output_audio::close() {
     file_ = nullptr;
     throw_if_failed();
     if (status != 0) throw std::runtime_error(shown_path_ + ": cannot write: " + sf_error_number(status));
+    if (rewrite_descriptor_ && bytes_written_ > max_32_bit_audio_bytes) {
+        try {
+            rewrite_as_rf64(*rewrite_descriptor_, bytes_written_);
+        } catch (const std::runtime_error &error) {
+            throw std::runtime_error(shown_path_ + ": " + error.what());
+        }
+    }
 }
 
 } // namespace quenvale

@@ -4,18 +4,21 @@
 #pragma once
 
 #include "output/output_stream.h"
+#include "output/output_types.h"
 
 #include <sndfile.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quenvale {
 
-// The libsndfile format for a file named `path`: the major format its
-// extension names, WAV when none does, with 16-bit samples where the format
-// stores PCM and its own codec where it does not (Ogg Vorbis, Opus, MP3).
+// The libsndfile format for a file named `path`: the one its extension names
+// in the table of --type names (output_types.h), WAV for an extension that
+// names no audio format; throws usage_error for one that names a format the
+// command does not write (.voc, .raw, .mp2, ...).
 int output_format_for(const std::string &path);
 
 class output_audio {
@@ -24,7 +27,9 @@ public:
     // file when it can seek, else as a stream (see output_stream.h).
     // `shown_path` is the name used in messages. Throws reader_gone when the
     // reader of a pipe has gone.
-    output_audio(int descriptor, bool seekable, const std::string &shown_path, int format, int sample_rate);
+    // `format` as format_for_length (output_types.h) gives it; a format
+    // that holds only so many bytes is refused at that limit.
+    output_audio(int descriptor, bool seekable, const std::string &shown_path, written_format format, int sample_rate);
     ~output_audio();
     output_audio(const output_audio &) = delete;
     output_audio &operator=(const output_audio &) = delete;
@@ -39,6 +44,9 @@ private:
     std::string shown_path_;
     std::unique_ptr<output_stream> stream_;
     SNDFILE *file_;
+    std::optional<uint64_t> byte_limit_;
+    uint64_t bytes_written_ = 0;
+    std::optional<int> rewrite_descriptor_; // made RF64 at the end if it grew past 4 GiB
 };
 
 } // namespace quenvale

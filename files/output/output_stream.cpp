@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "output/output_stream.h"
 
+#include "input/data_chunk.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace quenvale {
 namespace {
-
-constexpr uint32_t wav_stream_data_size = 0x7FFFF000;
 
 output_stream &self(void *user_data) { return *static_cast<output_stream *>(user_data); }
 
@@ -18,16 +19,34 @@ void put_le32(std::vector<unsigned char> &bytes, std::size_t at, uint32_t value)
     for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-// The sizes that sox writes for a WAV stream of unknown length, which sox,
-// ffmpeg and libsndfile all read to the end of the stream.
-void mark_wav_stream(std::vector<unsigned char> &header) {
+void put_le64(std::vector<unsigned char> &bytes, std::size_t at, uint64_t value) {
+    for (int i = 0; i < 8; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// The sizes of a WAV or RF64 stream: exact when the length is known ahead;
+// else, in RF64's ds64, a data size no stream reaches, which ffmpeg, sox and
+// quenvale read to the end of the stream at any length (sox stops a WAV
+// stream at 4 GiB, ffmpeg one marked as sox marks it at 2 GiB).
+void put_riff_sizes(std::vector<unsigned char> &header, std::optional<int64_t> frames) {
     if (header.size() < 12) return;
+    const bool rf64 = std::memcmp(header.data(), "RF64", 4) == 0;
+    std::optional<std::size_t> ds64;
     for (std::size_t at = 12; at + 8 <= header.size();) {
         const uint32_t size = static_cast<uint32_t>(header[at + 4]) | static_cast<uint32_t>(header[at + 5]) << 8 |
                               static_cast<uint32_t>(header[at + 6]) << 16 | static_cast<uint32_t>(header[at + 7]) << 24;
+        if (std::memcmp(header.data() + at, "ds64", 4) == 0 && at + 8 + 24 <= header.size()) ds64 = at;
         if (std::memcmp(header.data() + at, "data", 4) == 0) {
-            put_le32(header, at + 4, wav_stream_data_size);
-            put_le32(header, 4, static_cast<uint32_t>(wav_stream_data_size + at));
+            const uint64_t data = frames ? static_cast<uint64_t>(*frames) * 4 : rf64_stream_data_size;
+            if (!rf64) {
+                put_le32(header, at + 4, static_cast<uint32_t>(data));
+                put_le32(header, 4, static_cast<uint32_t>(data + at));
+            } else if (ds64) {
+                put_le32(header, 4, 0xFFFFFFFF);
+                put_le32(header, at + 4, 0xFFFFFFFF);
+                put_le64(header, *ds64 + 8, data + at); // the RIFF size
+                put_le64(header, *ds64 + 16, data);     // the data size
+                put_le64(header, *ds64 + 24, data / 4); // frames of 16-bit stereo
+            }
             return;
         }
         at += 8 + size + (size & 1);
@@ -41,9 +60,9 @@ void mark_au_stream(std::vector<unsigned char> &header) {
 
 } // namespace
 
-void output_stream::start(int format) {
+void output_stream::start(int format, std::optional<int64_t> frames) {
     const int major = format & SF_FORMAT_TYPEMASK;
-    if (major == SF_FORMAT_WAV) mark_wav_stream(header_);
+    if (major == SF_FORMAT_WAV || major == SF_FORMAT_RF64) put_riff_sizes(header_, frames);
     if (major == SF_FORMAT_AU) mark_au_stream(header_);
     started_ = true;
     send(header_.data(), header_.size());

@@ -9,6 +9,7 @@
 #include <sndfile.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace quenvale {
@@ -19,9 +20,11 @@ public:
     output_stream(const output_stream &) = delete;
     output_stream &operator=(const output_stream &) = delete;
 
-    // Sends the header that sf_open_virtual has written, marked as a stream
-    // of unknown length; after it every write goes straight out.
-    void start(int format);
+    // Sends the header that sf_open_virtual has written, with the sizes of
+    // `frames` frames of 16-bit stereo, or for a length not known ahead
+    // marked as a stream of unknown length; after it every write goes
+    // straight out.
+    void start(int format, std::optional<int64_t> frames);
     // The errno of the first failed write, or 0.
     int error() const { return error_; }
 

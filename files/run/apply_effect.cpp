@@ -52,13 +52,18 @@ std::string describe_parameters(const parameter_values &parameters) {
 
 void render_job(const effect_library &library, const effect_job &job, input_audio &input,
                 output_destination &output_file, output_destination *plot_file) {
-    const int format = job.format.value_or(output_format_for(job.output));
+    const int format = job.format ? *job.format : output_format_for(job.output);
     // Refused before a byte goes out: a stream cannot be taken back.
     if (const std::string refusal = format_refusal(format, input.sample_rate(), !output_file.seekable(),
                                                    job.format ? "--type" : shown_name(job.output));
         !refusal.empty())
         throw usage_error(refusal);
-    output_audio output(output_file.descriptor(), output_file.seekable(), job.output, format, input.sample_rate());
+    const std::optional<int64_t> frames = input.exact_frames();
+    if (const std::string refusal = length_refusal(format, frames, job.format ? "--type" : shown_name(job.output));
+        !refusal.empty())
+        throw usage_error(refusal);
+    output_audio output(output_file.descriptor(), output_file.seekable(), job.output,
+                        format_for_length(format, frames, !output_file.seekable()), input.sample_rate());
     std::unique_ptr<run_picture> picture;
     if (plot_file) {
         const picture_labels labels{

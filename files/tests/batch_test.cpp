@@ -365,4 +365,29 @@ TEST(BatchDescriptors, AFileThatMeetsTheLimitWaitsForAnotherWorker) {
     EXPECT_EQ(read_bytes(out + "/third.wav"), single_run(folder.path("third.wav"), folder.path("alone3.wav"), {}));
 }
 
+// A stack limit past what memory can hold: glibc gives each new thread a
+// stack of that size, so none can start, and the calling thread runs the
+// batch alone, saying so.
+TEST(BatchThreads, ThatCannotStartLeaveTheBatchToTheCallingThread) {
+    if (read_bytes("/proc/sys/vm/overcommit_memory").starts_with("1"))
+        GTEST_SKIP() << "memory is overcommitted without limit here: the threads would start";
+    scratch_folder folder;
+    std::vector<std::string> arguments{"--jobs", "4", "--output-dir", folder.path("out")};
+    for (const char *name : {"a.wav", "b.wav", "c.wav"}) {
+        write_audio(folder.path(name), test_signal(2000, 2), 2, rate, wav16);
+        arguments.push_back(folder.path(name));
+    }
+    const command_result result = run_quenvale(arguments, [] {
+        const rlimit huge_stack{rlim_t{1} << 45, RLIM_INFINITY};
+        setrlimit(RLIMIT_STACK, &huge_stack);
+    });
+    EXPECT_EQ(result.signal, 0);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "quenvale: only 1 of 3 workers could start (Resource temporarily unavailable); the batch "
+                          "runs on those\n");
+    for (const char *name : {"a.wav", "b.wav", "c.wav"})
+        EXPECT_EQ(read_bytes(folder.path(std::string("out/") + name)),
+                  single_run(folder.path(name), folder.path(std::string("single-") + name), {}));
+}
+
 } // namespace

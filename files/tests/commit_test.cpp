@@ -142,9 +142,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LastMoment, ::testing::ValuesIn(commit_cases),
 // A file system without unnamed files, as seccomp makes it: the hidden file
 // written from the start goes again on every way the run can end.
 struct fallback_case {
-    const char *name;
-    const char *script; // run by bash in the folder; prints the command's status
-    const char *status;
+    std::string name;
+    std::string script; // run by bash in the folder; prints the command's status
+    std::string status;
 };
 
 void PrintTo(const fallback_case &c, std::ostream *out) { *out << c.name; }
@@ -164,7 +164,7 @@ TEST_P(NamedFileFallback, LeavesNoHiddenFile) {
         },
         {}, "/bin/bash");
     ASSERT_NE(result.exit_code, 77) << "cannot install the seccomp filter here";
-    EXPECT_EQ(result.out, std::string(GetParam().status) + "\n") << result.err;
+    EXPECT_EQ(result.out, GetParam().status + "\n") << result.err;
     auto after = folder.snapshot();
     for (const auto &[name, bytes] : after) EXPECT_FALSE(name.starts_with(".quenvale-")) << name << " was left";
     after.erase("out.wav");
@@ -179,16 +179,38 @@ const fallback_case fallback_cases[] = {
     {"death_by_sigpipe", "\"$QUENVALE\" --plot out.png in.wav - | head -c 100 > /dev/null; echo ${PIPESTATUS[0]}",
      "141"},
     {"a_write_error", "(ulimit -f 16; \"$QUENVALE\" in.wav out.wav 2>/dev/null; echo $?)", "1"},
-    {"an_interrupt_while_reading",
-     // The FIFO held open both ways: half the file is there, the rest never comes.
-     "mkfifo live.wav; exec 3<>live.wav; head -c 50000 in.wav >&3; \"$QUENVALE\" live.wav out.wav 2>/dev/null & q=$!; "
-     "while ! ls -A | grep -q '^[.]quenvale-'; do sleep 0.01; done; kill -TERM $q; wait $q; s=$?; exec 3>&-; "
-     "rm live.wav; echo $s",
-     "143"},
 };
 
+// `signal` (as kill names it) while the input is half read: the FIFO held
+// open both ways, half the file is there, the rest never comes.
+fallback_case signal_while_reading(const std::string &signal, int number) {
+    return {"sig" + signal + "_while_reading",
+            "mkfifo live.wav; exec 3<>live.wav; head -c 50000 in.wav >&3; \"$QUENVALE\" live.wav out.wav 2>/dev/null & "
+            "q=$!; while ! ls -A | grep -q '^[.]quenvale-'; do sleep 0.01; done; kill -" +
+                signal + " $q; wait $q; s=$?; exec 3>&-; rm live.wav; echo $s",
+            std::to_string(128 + number)};
+}
+
+// Every catchable signal whose default action ends the process, but for
+// those that a fault raises (SIGSEGV, SIGBUS, ...), those ignored throughout
+// (SIGPIPE's run is above, SIGXFSZ's is a write error), and SIGINT and
+// SIGQUIT, which a job started with & ignores from the start (the command's
+// Interrupt suite sends those).
+const fallback_case signal_cases[] = {
+    signal_while_reading("TERM", SIGTERM),     signal_while_reading("HUP", SIGHUP),
+    signal_while_reading("USR1", SIGUSR1),     signal_while_reading("USR2", SIGUSR2),
+    signal_while_reading("ALRM", SIGALRM),     signal_while_reading("VTALRM", SIGVTALRM),
+    signal_while_reading("PROF", SIGPROF),     signal_while_reading("XCPU", SIGXCPU),
+    signal_while_reading("STKFLT", SIGSTKFLT), signal_while_reading("IO", SIGIO),
+    signal_while_reading("PWR", SIGPWR),       signal_while_reading("RTMIN", SIGRTMIN),
+    signal_while_reading("RTMAX", SIGRTMAX),
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, NamedFileFallback, ::testing::ValuesIn(signal_cases),
+                         [](const auto &info) { return info.param.name; });
+
 INSTANTIATE_TEST_SUITE_P(Ends, NamedFileFallback, ::testing::ValuesIn(fallback_cases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &info) { return info.param.name; });
 
 // A limit that the audio fits under and the picture does not: neither is
 // replaced, and the message says so.

@@ -26,7 +26,6 @@ struct name_case {
     const char *script; // run by bash in the folder; leaves its result in f
     const char *before; // text expected in f ahead of the audio
     const char *after;  // and after it
-    bool exact_sizes;   // the header has the true sizes (written as a file)
 };
 
 void PrintTo(const name_case &c, std::ostream *out) { *out << c.name; }
@@ -55,22 +54,21 @@ TEST_P(DescriptorName, IsWrittenThroughAndKeepsWhatCameBefore) {
     EXPECT_EQ(bytes.substr(bytes.size() - after.size()), after);
     const std::string audio = bytes.substr(before.size(), bytes.size() - before.size() - after.size());
     EXPECT_EQ(audio.size(), 44u + 4 * frames);
-    const std::string exact("\x80\x38\x01\x00", 4), stream("\x00\xF0\xFF\x7F", 4); // 4 * 20000 bytes
-    EXPECT_EQ(audio.substr(40, 4), c.exact_sizes ? exact : stream);
+    // The input's length is known, so a stream's header has the true sizes too.
+    EXPECT_EQ(audio.substr(40, 4), std::string("\x80\x38\x01\x00", 4)); // 4 * 20000 bytes
     write_bytes(folder.path("audio.wav"), audio);
     EXPECT_EQ(read_audio(folder.path("audio.wav")).samples, library_render(input));
 }
 
 const name_case name_cases[] = {
-    {"dev_stdout_appended", "echo keep > f; \"$QUENVALE\" in.wav /dev/stdout >> f", "keep\n", "", false},
-    {"dev_stdout_between_two_lines", "{ echo hdr; \"$QUENVALE\" in.wav /dev/stdout; echo end; } > f", "hdr\n", "end\n",
-     false},
-    {"dev_stdout_at_the_start_of_a_file", "\"$QUENVALE\" in.wav /dev/stdout > f", "", "", true},
-    {"dev_stderr", "echo keep > f; \"$QUENVALE\" in.wav /dev/stderr 2>> f", "keep\n", "", false},
-    {"dev_fd_3", "echo keep > f; \"$QUENVALE\" in.wav /dev/fd/3 3>> f", "keep\n", "", false},
-    {"proc_self_fd", "{ echo hdr; \"$QUENVALE\" in.wav /proc/self/fd/1; } > f", "hdr\n", "", false},
-    {"a_link_to_dev_stdout", "echo keep > f; \"$QUENVALE\" in.wav link-to-stdout >> f", "keep\n", "", false},
-    {"dev_stdout_into_a_pipe", "\"$QUENVALE\" in.wav /dev/stdout | cat > f", "", "", false},
+    {"dev_stdout_appended", "echo keep > f; \"$QUENVALE\" in.wav /dev/stdout >> f", "keep\n", ""},
+    {"dev_stdout_between_two_lines", "{ echo hdr; \"$QUENVALE\" in.wav /dev/stdout; echo end; } > f", "hdr\n", "end\n"},
+    {"dev_stdout_at_the_start_of_a_file", "\"$QUENVALE\" in.wav /dev/stdout > f", "", ""},
+    {"dev_stderr", "echo keep > f; \"$QUENVALE\" in.wav /dev/stderr 2>> f", "keep\n", ""},
+    {"dev_fd_3", "echo keep > f; \"$QUENVALE\" in.wav /dev/fd/3 3>> f", "keep\n", ""},
+    {"proc_self_fd", "{ echo hdr; \"$QUENVALE\" in.wav /proc/self/fd/1; } > f", "hdr\n", ""},
+    {"a_link_to_dev_stdout", "echo keep > f; \"$QUENVALE\" in.wav link-to-stdout >> f", "keep\n", ""},
+    {"dev_stdout_into_a_pipe", "\"$QUENVALE\" in.wav /dev/stdout | cat > f", "", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, DescriptorName, ::testing::ValuesIn(name_cases),

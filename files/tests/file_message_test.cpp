@@ -36,6 +36,8 @@ TEST_P(FileMessage, SaysWhatHappened) {
 const message_case file_message_cases[] = {
     {"folders_as_batch_inputs", "\"$QUENVALE\" --output-dir o2 d1 d2/", 2,
      "quenvale: d1/ is a folder; give the audio files in it (d1/*.wav)\n"},
+    {"empty_output_folder_name", "\"$QUENVALE\" --output-dir '' pluck.ogg", 2,
+     "quenvale: --output-dir \"\": an empty name is not a folder; give one (. for the current folder)\n"},
     {"ogg_cut_short", "\"$QUENVALE\" pluck.ogg out.wav", 1,
      "quenvale: pluck.ogg: is damaged or cut short (Ogg); nothing was written\n"},
     {"ogg_cut_short_from_a_pipe", "cat pluck.ogg | \"$QUENVALE\" - out.wav", 1,

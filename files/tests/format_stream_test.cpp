@@ -50,7 +50,7 @@ TEST_P(TypeToAPipe, StreamsAndReadsBackWholeOrIsRefusedUpFront) {
         EXPECT_EQ(read_bytes(folder.path("stream")), "") << "bytes went out before the refusal";
         EXPECT_NE(result.err.find("quenvale: --type: "), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("cannot go through a pipe and be read back whole; the formats that can are wav, "
-                                  "au, snd, flac, ogg, oga, opus, mp3\n"),
+                                  "rf64, au, snd, flac, ogg, oga, opus, mp3\n"),
                   std::string::npos)
             << result.err;
         return;
@@ -79,7 +79,7 @@ TEST_P(TypeToAPipe, StreamsAndReadsBackWholeOrIsRefusedUpFront) {
 }
 
 const type_case type_cases[] = {
-    {"wav", true, true, "wav"},  {"rf64", false, true, ""},    {"au", true, true, "au"},
+    {"wav", true, true, "wav"},  {"rf64", true, true, "wav"},  {"au", true, true, "au"},
     {"snd", true, true, "au"},   {"flac", true, true, "flac"}, {"ogg", true, false, "ogg"},
     {"oga", true, false, "ogg"}, {"opus", true, false, "ogg"}, {"w64", false, true, ""},
     {"aiff", false, true, ""},   {"aif", false, true, ""},     {"aifc", false, true, ""},
@@ -239,5 +239,78 @@ TEST(WavFromAPipe, Rf64SizesAndAStreamCutShort) {
               "held " +
                   std::to_string(80000 - (30000 - 26)) + "; nothing was written\n");
 }
+
+// Metadata past 64 KiB before the samples (cover art, padding, a long
+// comment, a large chunk): every format reads from a pipe as from the file.
+struct metadata_case {
+    const char *name;
+    const char *make; // run by sh in a folder with in.wav; makes the file named next
+    const char *file;
+};
+
+void PrintTo(const metadata_case &c, std::ostream *out) { *out << c.name; }
+
+std::string be(uint64_t value, int width) {
+    std::string bytes;
+    for (int i = width - 1; i >= 0; --i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// A chunk of `size` bytes put before the samples of an AIFF or a CAF.
+void insert_chunk_before_samples(const std::string &path) {
+    std::string bytes = read_bytes(path);
+    if (bytes.starts_with("FORM")) {
+        const std::size_t at = bytes.find("SSND");
+        bytes.insert(at, "APPL" + be(200000, 4) + std::string(200000, 'a'));
+        bytes.replace(4, 4, be(bytes.size() - 8, 4));
+    } else {
+        const std::size_t at = bytes.find("data");
+        bytes.insert(at, "free" + be(200000, 8) + std::string(200000, '\0'));
+    }
+    write_bytes(path, bytes);
+}
+
+class MetadataFromAPipe : public ::testing::TestWithParam<metadata_case> {};
+
+TEST_P(MetadataFromAPipe, OfAnySizeReadsAsTheFile) {
+    const metadata_case &c = GetParam();
+    scratch_folder folder;
+    write_audio(folder.path("in.wav"), test_signal(30000, 2), 2, rate, wav16);
+    write_audio(folder.path("in.aiff"), test_signal(30000, 2), 2, rate, SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
+    write_audio(folder.path("in.caf"), test_signal(30000, 2), 2, rate, SF_FORMAT_CAF | SF_FORMAT_PCM_16);
+    insert_chunk_before_samples(folder.path("in.aiff"));
+    insert_chunk_before_samples(folder.path("in.caf"));
+    const command_result made = run_shell(c.make, folder.root());
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    const std::string file = c.file;
+    const command_result result = run_shell(
+        "\"$QUENVALE\" " + file + " from-file.wav && cat " + file + " | \"$QUENVALE\" - from-pipe.wav", folder.root());
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(read_bytes(folder.path("from-pipe.wav")), read_bytes(folder.path("from-file.wav")));
+}
+
+#define COVER                                                                                                          \
+    "head -c 120000 /dev/urandom > noise.rgb && ffmpeg -v error -f rawvideo -pix_fmt rgb24 -s 200x200 -i noise.rgb "   \
+    "-frames:v 1 cover.png && "
+
+const metadata_case metadata_cases[] = {
+    {"flac_with_cover_art",
+     COVER
+     "ffmpeg -v error -i in.wav -i cover.png -map 0 -map 1 -c:a flac -c:v copy -disposition:v attached_pic x.flac",
+     "x.flac"},
+    {"mp3_with_a_large_id3v2_tag",
+     COVER "ffmpeg -v error -i in.wav -i cover.png -map 0 -map 1 -c:a libmp3lame -c:v copy -id3v2_version 3 x.mp3",
+     "x.mp3"},
+    {"ogg_with_a_long_comment",
+     "ffmpeg -v error -i in.wav -c:a libvorbis -metadata comment=\"$(head -c 120000 /dev/zero | tr '\\0' x)\" x.ogg",
+     "x.ogg"},
+    {"aiff_with_a_large_chunk_before_the_samples", "true", "in.aiff"},
+    {"caf_with_a_large_chunk_before_the_samples", "true", "in.caf"},
+};
+
+#undef COVER
+
+INSTANTIATE_TEST_SUITE_P(Cases, MetadataFromAPipe, ::testing::ValuesIn(metadata_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

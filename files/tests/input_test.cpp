@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -165,6 +166,66 @@ TEST(FloatInput, SixteenBitFileAndItsFloatCopyRenderAlike) {
     EXPECT_EQ(read_bytes(folder.path("out-in16.wav")), read_bytes(folder.path("out-in32.wav")));
     EXPECT_EQ(read_audio(folder.path("out-in32.wav")).samples, library_render(samples));
 }
+
+struct loud_lossy_case {
+    const char *name;
+    const char *encode; // run by sh: loud.wav into the file named next
+    const char *file;
+};
+
+void PrintTo(const loud_lossy_case &c, std::ostream *out) { *out << c.name; }
+
+// What libsndfile's decoder makes of `path`, as floats.
+std::vector<float> decoded_floats(const std::string &path, SF_INFO &info) {
+    SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) return {};
+    std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
+    samples.resize(static_cast<std::size_t>(sf_readf_float(file, samples.data(), info.frames) * info.channels));
+    sf_close(file);
+    return samples;
+}
+
+class LoudLossyInput : public ::testing::TestWithParam<loud_lossy_case> {};
+
+// A clip that decodes past full scale clamps exactly as the same floats in a
+// float file do, instead of wrapping around to the other sign.
+TEST_P(LoudLossyInput, ClampsAsAFloatFileDoes) {
+    scratch_folder folder;
+    const std::string made = run_shell(std::string("sox -R -n -r 48000 -c 2 -b 16 loud.wav synth 1 sine 440 sine 660 "
+                                                   "gain -n 0 gain 4 2>/dev/null && ") +
+                                           GetParam().encode,
+                                       folder.root())
+                                 .err;
+    const std::string lossy = folder.path(GetParam().file);
+    SF_INFO info{};
+    const std::vector<float> floats = decoded_floats(lossy, info);
+    ASSERT_FALSE(floats.empty()) << made;
+    ASSERT_GT(*std::max_element(floats.begin(), floats.end()), 1.0f) << "the fixture does not go past full scale";
+    write_audio_float(folder.path("float.wav"), floats, info.channels, info.samplerate,
+                      SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    for (const std::string &input : {lossy, folder.path("float.wav")}) {
+        std::vector<std::string> arguments = transparent;
+        arguments.insert(arguments.end(), {input, input + ".out.wav"});
+        const command_result result = run_quenvale(arguments);
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+    }
+    const std::vector<int16_t> read = read_audio(lossy + ".out.wav").samples;
+    EXPECT_EQ(read, read_audio(folder.path("float.wav.out.wav")).samples);
+    ASSERT_EQ(read.size(), floats.size());
+    for (std::size_t i = 0; i < floats.size(); ++i) {
+        if (floats[i] >= 1.0f) {
+            ASSERT_EQ(read[i], 32767) << "sample " << i;
+        }
+    }
+}
+
+const loud_lossy_case loud_lossy_cases[] = {
+    {"vorbis", "sox loud.wav loud.ogg", "loud.ogg"},
+    {"opus", "ffmpeg -v error -i loud.wav -c:a libopus loud.opus", "loud.opus"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Codecs, LoudLossyInput, ::testing::ValuesIn(loud_lossy_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // No frames in, no frames out: a single run and a batch alike.
 TEST(EmptyInput, GivesAZeroFrameOutput) {

@@ -178,7 +178,9 @@ const format_case format_cases[] = {
     {"out.wav", SF_FORMAT_WAV, true},      {"out.FLAC", SF_FORMAT_FLAC, true},
     {"out.aif", SF_FORMAT_AIFF, true},     {"out.au", SF_FORMAT_AU, true},
     {"out.ogg", SF_FORMAT_OGG, false},     {"out.unknown-kind", SF_FORMAT_WAV, true},
-    {"no-extension", SF_FORMAT_WAV, true},
+    {"no-extension", SF_FORMAT_WAV, true}, {"out.snd", SF_FORMAT_AU, true},
+    {"out.SND", SF_FORMAT_AU, true},       {"out.aifc", SF_FORMAT_AIFF, true},
+    {"out.oga", SF_FORMAT_OGG, false},     {"out.rf64", SF_FORMAT_RF64, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutputFormat, ::testing::ValuesIn(format_cases), [](const auto &info) {
@@ -187,5 +189,65 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputFormat, ::testing::ValuesIn(format_cases),
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
 });
+
+// Extensions of formats the command does not write are refused before any
+// work, with the list of those it does; so are rates a codec cannot take,
+// with the reason, in a single run and in a batch.
+struct extension_refusal {
+    const char *name;
+    const char *command; // run by sh in a folder with in.wav (44.1 kHz) and fast.wav (250 kHz)
+    const char *says;
+};
+
+void PrintTo(const extension_refusal &c, std::ostream *out) { *out << c.name; }
+
+class OutputRefusal : public ::testing::TestWithParam<extension_refusal> {};
+
+TEST_P(OutputRefusal, IsUpFrontWithTheReason) {
+    scratch_folder folder;
+    write_audio(folder.path("in.wav"), test_signal(3000, 2), 2, rate, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    write_audio(folder.path("fast.wav"), test_signal(3000, 2), 2, 250000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const auto before = folder.snapshot();
+    const command_result result = run_shell(GetParam().command, folder.root());
+    EXPECT_EQ(result.exit_code, 2) << result.err;
+    EXPECT_NE(result.err.find(GetParam().says), std::string::npos) << result.err;
+    EXPECT_TRUE(folder.snapshot() == before) << "a file was made";
+}
+
+#define NOT_WRITTEN " files; the extensions it writes are wav, rf64, w64, aiff, aif, aifc, au, snd, caf, flac, ogg"
+
+const extension_refusal extension_refusals[] = {
+    {"mp2", "\"$QUENVALE\" in.wav o.mp2", "o.mp2: quenvale does not write .mp2" NOT_WRITTEN},
+    {"raw", "\"$QUENVALE\" in.wav o.raw", "o.raw: quenvale does not write .raw" NOT_WRITTEN},
+    {"sd2", "\"$QUENVALE\" in.wav o.sd2", "o.sd2: quenvale does not write .sd2" NOT_WRITTEN},
+    {"voc", "\"$QUENVALE\" in.wav o.voc", "o.voc: quenvale does not write .voc" NOT_WRITTEN},
+    {"paf", "\"$QUENVALE\" in.wav o.paf", "o.paf: quenvale does not write .paf" NOT_WRITTEN},
+    {"avr", "\"$QUENVALE\" in.wav o.avr", "o.avr: quenvale does not write .avr" NOT_WRITTEN},
+    {"sf", "\"$QUENVALE\" in.wav o.sf", "o.sf: quenvale does not write .sf" NOT_WRITTEN},
+    {"mat", "\"$QUENVALE\" in.wav o.mat", "o.mat: quenvale does not write .mat" NOT_WRITTEN},
+    {"pvf", "\"$QUENVALE\" in.wav o.pvf", "o.pvf: quenvale does not write .pvf" NOT_WRITTEN},
+    {"vorbis_past_200_khz", "\"$QUENVALE\" fast.wav o.ogg",
+     "o.ogg: Ogg Vorbis takes at most 200000 Hz, and the input is 250000 Hz"},
+    {"flac_at_an_odd_rate_past_65535_hz",
+     "sox fast.wav -r 65537 odd.wav && \"$QUENVALE\" odd.wav o.flac; s=$?; rm odd.wav; exit $s",
+     "o.flac: FLAC takes up to 65535 Hz, or a multiple of 10 Hz up to 655350 Hz, and the input is 65537 Hz"},
+    {"vorbis_past_200_khz_in_a_batch", "\"$QUENVALE\" -t ogg --output-dir out fast.wav",
+     "Ogg Vorbis takes at most 200000 Hz, and the input is 250000 Hz"},
+};
+
+#undef NOT_WRITTEN
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutputRefusal, ::testing::ValuesIn(extension_refusals),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A batch keeps an input's extension where the command writes that format.
+TEST(OutputFormat, BatchKeepsAnExtensionFromTheTable) {
+    scratch_folder folder;
+    write_audio(folder.path("x.snd"), test_signal(3000, 2), 2, rate, SF_FORMAT_AU | SF_FORMAT_PCM_16);
+    write_audio(folder.path("y.voc"), test_signal(3000, 2), 2, rate, SF_FORMAT_VOC | SF_FORMAT_PCM_16);
+    expect_success({"--output-dir", folder.path("out"), folder.path("x.snd"), folder.path("y.voc")});
+    EXPECT_EQ(read_audio(folder.path("out/x.snd")).info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_AU);
+    EXPECT_EQ(read_audio(folder.path("out/y.wav")).info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+}
 
 } // namespace

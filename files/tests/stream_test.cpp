@@ -96,33 +96,43 @@ const pipe_case pipe_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Pipeline, ::testing::ValuesIn(pipe_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// A WAV for a pipe carries the sizes sox gives a stream of unknown length;
-// saved as a file it still reads to its end, here through libsndfile, and
-// through this command itself. Standard output redirected to a file gets the
-// right sizes, appended to one the stream's.
+// A WAV for a pipe carries its true sizes when the input's length is known,
+// and else is an RF64 stream whose ds64 says "on to the end"; saved as a file
+// either reads to its end, here through libsndfile, and through this command
+// itself. Standard output redirected to a file, or appended to one, gets the
+// true sizes.
 TEST(StandardOutput, StreamReadsBackToItsEnd) {
     scratch_folder folder;
     const std::vector<int16_t> input = test_signal(frames, 2);
     write_audio(folder.path("in.wav"), input, 2, rate, wav16);
-    const command_result result = run_shell("\"$QUENVALE\" in.wav - | cat > stream.wav && \"$QUENVALE\" in.wav - > "
-                                            "file.wav && \"$QUENVALE\" in.wav - >> appended.wav",
-                                            folder.root());
+    std::string unsized = read_bytes(folder.path("in.wav"));
+    for (const std::size_t field : {4, 40}) unsized.replace(field, 4, "\xFF\xFF\xFF\xFF");
+    write_bytes(folder.path("unsized.wav"), unsized);
+    const command_result result =
+        run_shell("\"$QUENVALE\" in.wav - | cat > stream.wav && \"$QUENVALE\" in.wav - > file.wav && "
+                  "\"$QUENVALE\" in.wav - >> appended.wav && cat unsized.wav | \"$QUENVALE\" - - | cat > unknown.wav",
+                  folder.root());
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const auto data_size = [&](const char *name) {
         const std::string bytes = read_bytes(folder.path(name));
         return bytes.substr(bytes.find("data") + 4, 4);
     };
-    const std::string unknown("\x00\xF0\xFF\x7F", 4), exact("\x40\x0D\x03\x00", 4); // 4 * 50000 bytes
-    EXPECT_EQ(data_size("stream.wav"), unknown);
-    EXPECT_EQ(data_size("appended.wav"), unknown);
-    EXPECT_EQ(data_size("file.wav"), exact);
-    for (const char *name : {"stream.wav", "file.wav", "appended.wav"})
+    const std::string exact("\x40\x0D\x03\x00", 4); // 4 * 50000 bytes
+    for (const char *name : {"stream.wav", "file.wav", "appended.wav"}) EXPECT_EQ(data_size(name), exact) << name;
+    const std::string unknown = read_bytes(folder.path("unknown.wav"));
+    EXPECT_EQ(unknown.substr(0, 4), "RF64");
+    const std::size_t ds64 = unknown.find("ds64");
+    ASSERT_NE(ds64, std::string::npos);
+    EXPECT_EQ(unknown.substr(ds64 + 16, 8), std::string("\x00\xF0\xFF\xFF\xFF\xFF\xFF\x7F", 8));
+    for (const char *name : {"stream.wav", "file.wav", "appended.wav", "unknown.wav"})
         EXPECT_EQ(read_audio(folder.path(name)).samples, library_render(input)) << name;
     // These parameters leave every sample as it is.
-    const command_result again = run_quenvale({"--threshold-gain", "0", "--feedback", "0", "--offset", "50",
-                                               folder.path("stream.wav"), folder.path("again.wav")});
-    ASSERT_EQ(again.exit_code, 0) << again.err;
-    EXPECT_EQ(read_audio(folder.path("again.wav")).samples, library_render(input));
+    for (const char *name : {"stream.wav", "unknown.wav"}) {
+        const command_result again = run_quenvale({"--threshold-gain", "0", "--feedback", "0", "--offset", "50",
+                                                   folder.path(name), folder.path("again.wav")});
+        ASSERT_EQ(again.exit_code, 0) << again.err;
+        EXPECT_EQ(read_audio(folder.path("again.wav")).samples, library_render(input)) << name;
+    }
 }
 
 // A stream of 1 s and one of 3 minutes (31 MB) through standard input and
@@ -137,7 +147,9 @@ TEST(StandardOutput, MemoryDoesNotGrowWithTheLength) {
                                                     " sine 440 | \"$QUENVALE\" - - | wc -c",
                                                 folder.root());
         ASSERT_EQ(result.exit_code, 0) << result.err;
-        EXPECT_EQ(std::stoll(result.out), 44 + int64_t{4} * 44100 * seconds);
+        // sox's stream has no length: the output is an RF64 stream, whose
+        // header is 104 bytes.
+        EXPECT_EQ(std::stoll(result.out), 104 + int64_t{4} * 44100 * seconds);
         peak_kib[seconds > 1] = result.max_resident_kib;
     }
     EXPECT_LT(peak_kib[1], peak_kib[0] + 8 * 1024)

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -30,16 +33,26 @@ void run_workers(std::size_t workers, const std::function<void(const std::atomic
     std::condition_variable finished;
     std::size_t running = workers;
     std::vector<std::thread> threads;
+    threads.reserve(workers);
+    std::string start_failure;
     bool raised = false;
     {
         py::gil_scoped_release released;
-        for (std::size_t w = 0; w < workers; ++w)
-            threads.emplace_back([&] {
-                work(stop);
-                const std::lock_guard<std::mutex> held(mutex);
-                if (--running == 0) finished.notify_all();
-            });
         std::unique_lock<std::mutex> held(mutex);
+        // Threads that cannot start (a limit of memory or of processes)
+        // leave the work to those that did.
+        for (std::size_t w = 0; w < workers && start_failure.empty(); ++w) {
+            try {
+                threads.emplace_back([&] {
+                    work(stop);
+                    const std::lock_guard<std::mutex> done(mutex);
+                    if (--running == 0) finished.notify_all();
+                });
+            } catch (const std::system_error &error) {
+                start_failure = error.what();
+                running -= workers - w;
+            }
+        }
         while (!finished.wait_for(held, poll, [&] { return running == 0; })) {
             held.unlock();
             {
@@ -55,6 +68,12 @@ void run_workers(std::size_t workers, const std::function<void(const std::atomic
         for (std::thread &thread : threads) thread.join();
     }
     if (raised) throw py::error_already_set();
+    if (threads.empty()) throw std::runtime_error("no worker thread could start: " + start_failure);
+    if (!start_failure.empty()) {
+        const std::string warning = "only " + std::to_string(threads.size()) + " of " + std::to_string(workers) +
+                                    " worker threads could start (" + start_failure + "); the work ran on those";
+        if (PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0) throw py::error_already_set();
+    }
 }
 
 } // namespace quenvale::python

@@ -148,3 +148,37 @@ def test_each_failure_names_its_own_reason_while_others_open(tmp_path):
         summary = quenvale.process_corpus(inputs, tmp_path / "out", jobs=16)
         assert summary.done == 60 and len(summary.failed) == 60
         assert {message.split(": ", 1)[1] for _, message in summary.failed} == {"Format not recognised."}
+
+
+NO_THREADS = textwrap.dedent(
+    """
+    import sys
+    sys.path.insert(0, sys.argv[1])
+    import quenvale
+    try:
+        quenvale.process_corpus(sys.argv[3:], sys.argv[2], jobs=2)
+        print("ran")
+    except RuntimeError as error:
+        print("refused:", error)
+    """
+)
+
+
+def huge_thread_stacks():
+    # A stack limit past what memory can hold: glibc, which reads it as the
+    # process starts, gives each new thread a stack of that size, so none can start.
+    import resource
+
+    resource.setrlimit(resource.RLIMIT_STACK, (1 << 45, resource.RLIM_INFINITY))
+
+
+def test_corpus_whose_threads_cannot_start_is_refused_clearly(tmp_path):
+    if open("/proc/sys/vm/overcommit_memory").read().strip() == "1":
+        pytest.skip("memory is overcommitted without limit here: the threads would start")
+    inputs = write_corpus(tmp_path / "in", 2, seconds=0.05, formats=[("wav", "WAV", "PCM_16", 2)])
+    out = tmp_path / "out"
+    child = subprocess.run([sys.executable, "-c", NO_THREADS, str(BUILD / "python"), str(out), *map(str, inputs)],
+                           capture_output=True, text=True, timeout=120, preexec_fn=huge_thread_stacks)
+    assert child.returncode == 0, child.stderr
+    assert child.stdout.startswith("refused: no worker thread could start"), child.stdout
+    assert list(out.iterdir()) == []
