@@ -27,9 +27,13 @@ thread() {
   echo "== ThreadSanitizer: the Python module's threads (build/tsan)"
   # Debian's python3 is not instrumented, but its GIL is a pthread mutex that
   # the preloaded runtime sees, so the module's threads and locks are checked.
-  # --capture=sys leaves the sanitizer's report on stderr.
+  # --capture=sys leaves the sanitizer's report on stderr. The corpus whose
+  # threads cannot start runs a child under a stack limit past what memory
+  # holds, which moves the address space's layout where the sanitizer cannot
+  # map its shadow; it starts no thread to check, and the python stage runs it.
   QUENVALE_BUILD_DIR=build/tsan LD_PRELOAD="$(gcc -print-file-name=libtsan.so)" timeout 1200 \
     /usr/bin/python3 -m pytest --capture=sys -p no:cacheprovider -q \
+    -k 'not test_corpus_whose_threads_cannot_start_is_refused_clearly' \
     python/tests/test_batch.py python/tests/test_files.py python/tests/test_process.py
 }
 
