@@ -170,9 +170,9 @@ audio_shape read_shape(py::handle object, layout_choice layout, const std::strin
     if (layout != layout_choice::unsaid) {
         shape.planar = layout == layout_choice::planar;
         if (!(shape.planar ? as_planar : as_interleaved))
-            throw py::value_error(what + ": a " +
-                                  (shape.planar ? "planar array is (1, frames) or (2, frames)"
-                                                : "interleaved array is (frames, 1) or (frames, 2)") +
+            throw py::value_error(what +
+                                  (shape.planar ? ": a planar array is (1, frames) or (2, frames)"
+                                                : ": an interleaved array is (frames, 1) or (frames, 2)") +
                                   ", not " + shape_text(array));
     } else if (as_interleaved && as_planar) {
         throw py::value_error(what + ": shape " + shape_text(array) +

@@ -4,6 +4,7 @@
 #include "audio_arrays.h"
 #include "parameter_table.h"
 #include "parameters.h"
+#include "type_name.h"
 
 #include <pybind11/numpy.h>
 
@@ -91,46 +92,68 @@ py::dict effect::state() {
 
 namespace {
 
-// A 16-bit value of the state, unchecked against the parameters' ranges: the
-// core clamps what it must.
-int16_t state_value(py::handle value, const std::string &what) {
+// A read position of the state, as Effect.state gives it: a slot of the ring.
+int16_t ring_position(py::handle value, const char *which) {
+    const std::string what = std::string("state: the ") + which + " position";
     if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr()))
-        throw py::type_error("state: " + what + " must be an integer");
-    int overflow = 0;
+        throw py::type_error(what + " must be an integer, not " + type_name(value));
     const py::int_ number = py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr()));
+    if (!number) throw py::error_already_set();
+    int overflow = 0;
     const long long wide = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
-    if (overflow != 0 || wide < INT16_MIN || wide > INT16_MAX)
-        throw py::value_error("state: " + what + " = " + py::str(number.ptr()).cast<std::string>() +
-                              " does not fit in 16 bits");
+    if (overflow != 0 || wide < 0 || wide >= PLUGIN_RING_SIZE)
+        throw py::value_error(what + " = " + py::str(number.ptr()).cast<std::string>() + " is outside the ring 0.." +
+                              std::to_string(PLUGIN_RING_SIZE - 1));
     return static_cast<int16_t>(wide);
 }
+
+// The entry `key` of the state dict, which must be there.
+py::object state_entry(const py::dict &state, const char *key, const char *meaning) {
+    if (!state.contains(key)) throw py::value_error(std::string("state: '") + key + "' is missing; " + meaning);
+    return state[key];
+}
+
+constexpr const char *parameters_meaning = "it maps the five parameter names to values";
+constexpr const char *positions_meaning = "it holds the left and right line's read positions";
+constexpr const char *lines_meaning = "it is an int16 array of shape (2, 3000), the two rings";
 
 } // namespace
 
 void effect::set_state(py::handle state) {
-    const char *const expected =
-        "state: expected a dict of 'parameters' (the five names to values), 'positions' (two integers) and "
-        "'lines' (an int16 array of shape (2, 3000)), as Effect.state gives";
-    if (!py::isinstance<py::dict>(state) || py::len(state) != 3 || !state.contains("parameters") ||
-        !state.contains("positions") || !state.contains("lines"))
-        throw py::value_error(expected);
-    const py::object parameters = state["parameters"], positions = state["positions"], lines = state["lines"];
-    if (!py::isinstance<py::dict>(parameters) || py::len(parameters) != PLUGIN_PARAM_COUNT)
-        throw py::value_error(expected);
-    parameter_values values{};
-    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
-        const char *name = parameter_table[i].symbol;
-        if (!parameters.contains(name)) throw py::value_error(std::string(expected) + "; '" + name + "' is missing");
-        values[i] = state_value(parameters[name], name);
+    if (!py::isinstance<py::dict>(state))
+        throw py::type_error("state: expected a dict as Effect.state gives, not " + type_name(state));
+    const auto entries = py::reinterpret_borrow<py::dict>(state);
+    for (const auto item : entries) {
+        const std::string key = py::str(item.first).cast<std::string>();
+        if (key != "parameters" && key != "positions" && key != "lines")
+            throw py::value_error("state: unknown entry '" + key +
+                                  "'; a state holds 'parameters', 'positions' and "
+                                  "'lines'");
     }
-    if (!py::isinstance<py::sequence>(positions) || py::len(positions) != 2) throw py::value_error(expected);
-    const int16_t left_position = state_value(positions[py::int_(0)], "the left position");
-    const int16_t right_position = state_value(positions[py::int_(1)], "the right position");
-    if (!py::isinstance<py::array>(lines)) throw py::type_error(expected);
+    const py::object parameters = state_entry(entries, "parameters", parameters_meaning);
+    const py::object positions = state_entry(entries, "positions", positions_meaning);
+    const py::object lines = state_entry(entries, "lines", lines_meaning);
+    if (!PyMapping_Check(parameters.ptr()) || PySequence_Check(parameters.ptr()))
+        throw py::type_error(std::string("state: 'parameters' must be a dict; ") + parameters_meaning + ", not " +
+                             type_name(parameters));
+    // Checked as the constructor checks them, and all five needed.
+    const parameter_values values = parameters_from_mapping(parameters);
+    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i)
+        if (!parameters.contains(parameter_table[i].symbol))
+            throw py::value_error(std::string("state: parameter '") + parameter_table[i].symbol + "' is missing");
+    if (!py::isinstance<py::sequence>(positions) || py::isinstance<py::str>(positions) || py::len(positions) != 2)
+        throw py::value_error(std::string("state: 'positions' must be a pair; ") + positions_meaning);
+    const int16_t left_position = ring_position(positions[py::int_(0)], "left");
+    const int16_t right_position = ring_position(positions[py::int_(1)], "right");
+    if (!py::isinstance<py::array>(lines))
+        throw py::type_error(std::string("state: 'lines' must be a numpy array; ") + lines_meaning + ", not " +
+                             type_name(lines));
     const auto ring = py::reinterpret_borrow<py::array>(lines);
-    if (!ring.dtype().equal(py::dtype::of<int16_t>()) || ring.ndim() != 2 || ring.shape(0) != 2 ||
-        ring.shape(1) != PLUGIN_RING_SIZE)
-        throw py::value_error(expected);
+    if (!ring.dtype().equal(py::dtype::of<int16_t>()))
+        throw py::value_error("state: 'lines' must be int16, not " + py::str(ring.dtype().ptr()).cast<std::string>());
+    if (ring.ndim() != 2 || ring.shape(0) != 2 || ring.shape(1) != PLUGIN_RING_SIZE)
+        throw py::value_error("state: 'lines' must have the shape (2, 3000), not " +
+                              py::str(ring.attr("shape")).cast<std::string>());
     const auto rows = ring.unchecked<int16_t, 2>();
 
     const auto held = lock();

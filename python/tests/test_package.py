@@ -7,6 +7,7 @@ import inspect
 import os
 import pathlib
 import subprocess
+import textwrap
 import sys
 
 import quenvale
@@ -85,3 +86,26 @@ def test_the_folder_for_each_prefix_is_on_debians_path(tmp_path):
         folder = next(line.split("=", 1)[1] for line in cache.splitlines()
                       if line.startswith("QUENVALE_PYTHON_INSTALL_DIR:"))
         assert f"{prefix}/{folder}" in found, (prefix, folder)
+
+
+def test_results_keep_their_dtype_for_mypy_strict(tmp_path):
+    # What a typed caller writes: each result as its input's dtype, with no cast.
+    user = tmp_path / "user.py"
+    user.write_text(textwrap.dedent(
+        """
+        import pathlib
+
+        import numpy as np
+        import numpy.typing as npt
+        import quenvale
+
+        effect = quenvale.Effect()
+        single: npt.NDArray[np.float32] = effect.process(np.zeros((8, 2), np.float32))
+        whole: npt.NDArray[np.int16] = effect.process(np.zeros((2, 8), np.int16), out=np.zeros((2, 8), np.int16))
+        batch: npt.NDArray[np.float64] = quenvale.process_batch(np.zeros((3, 2, 8), np.float64))
+        summary: quenvale.CorpusSummary = quenvale.process_corpus([b"a.wav", pathlib.Path("b.wav")], "out")
+        """))
+    run = subprocess.run(["/usr/bin/python3", "-m", "mypy", "--strict", "--cache-dir", str(BUILD / "mypy-cache"),
+                          str(user)], capture_output=True, text=True, env=dict(os.environ, MYPYPATH=str(BUILD / "python")),
+                         timeout=600)
+    assert run.returncode == 0, run.stdout + run.stderr
