@@ -124,22 +124,27 @@ def _on_cluster(client, inputs, outputs, parameters):
     futures = [
         client.submit(_render_one, input, output, parameters, pure=False) for input, output in zip(inputs, outputs)
     ]
+    # Each result taken as its task ends, so that a worker lost later takes
+    # no finished file's result with it.
+    results = {}
     try:
-        distributed.wait(futures)
+        for future, result in distributed.as_completed(futures, with_results=True, raise_errors=False):
+            results[future.key] = _task_result(result)
     except BaseException:
         # Interrupted or the cluster failed: files in work finish or vanish
         # whole on the workers; nothing more is started.
         client.cancel(futures)
         raise
-    return [_task_result(future) for future in futures]
+    return [results[future.key] for future in futures]
 
 
-def _task_result(future):
-    """A task's (error, frames); a task that the cluster gave up on (a
-    KilledWorker, a task that raised, one cancelled) is that file's failure."""
-    if future.status == "finished":
-        return future.result()
-    if future.status == "error":
-        exception = future.exception()
+def _task_result(result):
+    """A task's (error, frames). A task the cluster gave up on (a
+    KilledWorker, a task that raised) comes as (type, exception, traceback),
+    a cancelled one as its CancelledError: either is that file's failure."""
+    if isinstance(result, BaseException):
+        return (f"{type(result).__name__}: the task was cancelled", 0), 0
+    if len(result) == 3:
+        exception = result[1]
         return (f"{type(exception).__name__}: {exception}", 0), 0
-    return (f"the task ended {future.status}", 0), 0
+    return result
