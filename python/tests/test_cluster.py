@@ -161,11 +161,17 @@ def test_relative_paths_and_tasks_given_up_keep_the_summary(tmp_path, monkeypatc
 
 def listening_sockets(pids):
     """(local address, pid) of every listening TCP socket that `pids` or their children hold, as ss shows them."""
+    parents = {}
+    for stat in pathlib.Path("/proc").glob("[0-9]*/stat"):
+        try:
+            # pid (name) state ppid ...: the name may hold blanks and brackets.
+            text = stat.read_text()
+        except OSError:
+            continue
+        parents[int(stat.parent.name)] = int(text.rsplit(")", 1)[1].split()[1])
     family = set(pids)
-    for pid in pids:
-        children = pathlib.Path(f"/proc/{pid}/task/{pid}/children")
-        if children.exists():
-            family.update(int(child) for child in children.read_text().split())
+    while grown := {pid for pid, parent in parents.items() if parent in family} - family:
+        family |= grown
     found = []
     for line in subprocess.run(["ss", "-ltnpH"], capture_output=True, text=True, check=True).stdout.splitlines():
         words = line.split()
@@ -193,5 +199,6 @@ def test_the_readme_services_listen_only_on_this_machine(tmp_path):
         with distributed.Client(address, timeout=60) as client:
             client.wait_for_workers(1, timeout=60)
             sockets = listening_sockets([started.pid, serving.pid])
-    assert {pid for _, pid in sockets} >= {started.pid, serving.pid}, sockets
+    # The scheduler, the nanny and the worker it started each listen.
+    assert {pid for _, pid in sockets} >= {started.pid, serving.pid} and len({pid for _, pid in sockets}) >= 3, sockets
     assert all(local.startswith("127.0.0.1:") for local, _ in sockets), sockets
