@@ -126,9 +126,7 @@ void effect::set_state(py::handle state) {
     for (const auto item : entries) {
         const std::string key = py::str(item.first).cast<std::string>();
         if (key != "parameters" && key != "positions" && key != "lines")
-            throw py::value_error("state: unknown entry '" + key +
-                                  "'; a state holds 'parameters', 'positions' and "
-                                  "'lines'");
+            throw py::value_error("state: unknown entry '" + key + "'; a state holds parameters, positions and lines");
     }
     const py::object parameters = state_entry(entries, "parameters", parameters_meaning);
     const py::object positions = state_entry(entries, "positions", positions_meaning);

@@ -38,8 +38,9 @@ private:
 // Names and messages hold the file system's bytes, which need not be UTF-8:
 // they come back as os.fsdecode gives them (surrogate escapes).
 py::str file_system_text(const std::string &bytes) {
-    return py::reinterpret_steal<py::str>(
-        PyUnicode_DecodeFSDefaultAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size())));
+    PyObject *text = PyUnicode_DecodeFSDefaultAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
+    if (text == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(text);
 }
 
 struct file_failure {
