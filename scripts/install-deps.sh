@@ -35,6 +35,8 @@ core_test_packages=("${demo_packages[@]}" binutils python3 libgtest-dev libbench
 core_test_packages+=(libsimde-dev)
 # mypy's stubtest: the Python module's stubs (.pyi) against the built extension.
 core_test_packages+=(python3-mypy)
+# ss, by which the cluster test sees every socket the Dask services listen on.
+core_test_packages+=(iproute2)
 # The packaging stage: building the Debian packages (debian/control's
 # Build-Depends are the core tests' own), lintian, and the Debian 12 root.
 packaging_packages=(dpkg-dev debhelper dh-python fakeroot lintian debootstrap)
