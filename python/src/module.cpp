@@ -66,9 +66,9 @@ PYBIND11_MODULE(_core, module) {
 One stream through the effect: five parameters and two delay lines.
 
 Effect(delay=20, threshold_gain=2, replacement_level=8, feedback=32, offset=50)
-starts with cleared lines; the values may be given by position or by name. Each parameter is a read-write attribute, checked
-against the range the core reports (ValueError naming the parameter, the value
-and the range). Calls on one Effect from several threads take turns; separate
+starts with cleared lines; the values may be given by position or by name.
+Each parameter is a read-write attribute, checked against the range the core
+reports (ValueError naming the parameter, the value and the range). Calls on one Effect from several threads take turns; separate
 effects render in parallel. pickle and copy.deepcopy carry the whole state, so a
 copy continues the stream exactly where the original stands.
 )doc");
@@ -99,8 +99,9 @@ values: each parameter within its range, each position a slot of the ring
         copy->set_state(state);
         return copy;
     };
-    cls.def("__reduce__",
-            [](effect &self) { return py::make_tuple(py::type::of<effect>(), py::tuple(), self.state()); });
+    cls.def("__reduce__", [](const py::object &self) {
+        return py::make_tuple(py::type::handle_of(self), py::tuple(), self.cast<effect &>().state());
+    });
     // By another name: pybind11 takes a method defined as __setstate__ for a
     // constructor, which does nothing on an instance already made.
     cls.attr("__setstate__") = cls.attr("set_state");
