@@ -202,3 +202,23 @@ def test_the_readme_services_listen_only_on_this_machine(tmp_path):
     # The scheduler, the nanny and the worker it started each listen.
     assert {pid for _, pid in sockets} >= {started.pid, serving.pid} and len({pid for _, pid in sockets}) >= 3, sockets
     assert all(local.startswith("127.0.0.1:") for local, _ in sockets), sockets
+
+
+def test_a_task_that_raises_is_its_files_failure(tmp_path, monkeypatch):
+    from quenvale import _corpus
+
+    inputs = write_corpus(tmp_path / "corpus", 6, formats=[("wav", "WAV", "PCM_16", 2)])
+    render = _corpus._render_one
+
+    def failing_on_the_third(input, output, parameters):
+        if input.endswith(b"clip-0002-pcm_16.wav"):
+            raise MemoryError("no room on this worker")
+        return render(input, output, parameters)
+
+    monkeypatch.setattr(_corpus, "_render_one", failing_on_the_third)
+    # Threads of this process, over no socket at all.
+    with distributed.Client(processes=False, n_workers=1, threads_per_worker=2, dashboard_address=None) as client:
+        summary = quenvale.process_corpus(inputs, tmp_path / "out", client=client)
+    assert summary.done == 5
+    assert summary.failed == [(str(inputs[2]), "MemoryError: no room on this worker")]
+    assert sorted(p.name for p in (tmp_path / "out").iterdir()) == sorted(p.name for i, p in enumerate(inputs) if i != 2)
