@@ -10,7 +10,7 @@ once on every core; process_file and process_corpus run audio files exactly as
 the quenvale command does, the corpus on local threads or a Dask cluster.
 """
 
-from ._core import Effect, ParameterInfo, __version__, parameters, presets, process_batch
+from ._core import Effect, ParameterInfo, __version__, parameters, presets, process_batch, release_memory
 from ._corpus import CorpusSummary, process_corpus, process_file
 
 __all__ = [
@@ -22,5 +22,6 @@ __all__ = [
     "process_batch",
     "process_corpus",
     "process_file",
+    "release_memory",
     "__version__",
 ]

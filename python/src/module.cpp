@@ -6,6 +6,7 @@
 #include "parameter_table.h"
 #include "parameters.h"
 #include "process_call.h"
+#include "result_memory.h"
 
 #include <pybind11/stl.h>
 
@@ -46,32 +47,44 @@ PYBIND11_MODULE(_core, module) {
     py::class_<effect> cls(module, "Effect", R"doc(
 One stream through the effect: five parameters and two delay lines.
 
-Effect(delay=20, threshold_gain=2, replacement_level=8, feedback=32, offset=50)
-starts with cleared lines. Each parameter is a read-write attribute, checked
+Effect(delay=20, threshold_gain=2, replacement_level=8, feedback=32, offset=50,
+*, layout=None) starts with cleared lines. layout ('interleaved' or 'planar')
+decides the shapes that read both ways until a call says otherwise; see
+Effect.layout. Each parameter is a read-write attribute, checked
 against the range the core reports (ValueError naming the parameter, the value
 and the range). Calls on one Effect from several threads take turns; separate
 effects render in parallel. pickle and copy.deepcopy carry the whole state, so a
 copy continues the stream exactly where the original stands.
 )doc");
     cls.def(py::init([](const py::object &delay, const py::object &threshold_gain, const py::object &replacement_level,
-                        const py::object &feedback, const py::object &offset) {
+                        const py::object &feedback, const py::object &offset, const py::object &layout) {
                 return std::make_unique<effect>(
-                    from_arguments({delay, threshold_gain, replacement_level, feedback, offset}));
+                    from_arguments({delay, threshold_gain, replacement_level, feedback, offset}), layout_from(layout));
             }),
             py::arg("delay") = parameter_table[0].default_value,
             py::arg("threshold_gain") = parameter_table[1].default_value,
             py::arg("replacement_level") = parameter_table[2].default_value,
             py::arg("feedback") = parameter_table[3].default_value,
-            py::arg("offset") = parameter_table[4].default_value);
+            py::arg("offset") = parameter_table[4].default_value, py::kw_only(), py::arg("layout") = py::none());
     cls.def_static(
-        "from_preset", [](const std::string &name) { return std::make_unique<effect>(preset_values(name)); },
+        "from_preset",
+        [](const std::string &name) { return std::make_unique<effect>(preset_values(name), layout_choice::unsaid); },
         py::arg("name"), "An Effect with the values of the preset called `name` (see quenvale.presets()).");
     for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) add_parameter(cls, i);
     add_process_method(cls);
     cls.def("reset", &effect::reset, "Clears both delay lines; the parameters stay.");
+    cls.def_property(
+        "layout", &effect::layout, [](effect &self, py::handle value) { self.set_layout(value); }, R"doc(
+How process reads a shape that fits both layouts ((1, 1), (1, 2), (2, 1), (2, 2))
+when a call passes no layout=: None (such a shape is refused), 'interleaved' or
+'planar'. It starts as Effect(layout=...) gives it and becomes the
+layout of each call that has one (its layout=, or its 2-D array's), so that the short
+last block of a stream reads as the blocks before it. reset() keeps it.
+)doc");
     cls.def_property_readonly("state", &effect::state, R"doc(
 The whole state as a dict: 'parameters' (name to value), 'positions' (the left and
-right line's read positions) and 'lines' (int16, shape (2, 3000), the two rings).
+right line's read positions), 'lines' (int16, shape (2, 3000), the two rings) and
+'layout' (Effect.layout).
 )doc");
     cls.def("set_state", &effect::set_state, py::arg("state"), R"doc(
 Takes a state as Effect.state gives it. Values need only fit in 16 bits: the core
@@ -81,7 +94,7 @@ other parameters as given.
     cls.def("__repr__", &effect::repr);
     // A copy is a new effect that takes the original's state.
     const auto restored = [](const py::dict &state) {
-        auto copy = std::make_unique<effect>(default_values());
+        auto copy = std::make_unique<effect>(default_values(), layout_choice::unsaid);
         copy->set_state(state);
         return copy;
     };
@@ -96,14 +109,22 @@ other parameters as given.
         "parameters", [module]() { return parameter_list(module.attr("ParameterInfo")); },
         "Each parameter as (name, minimum, maximum, default, description), in order; ranges from the core.");
     module.def("process_batch", &process_batch, py::arg("clips"), py::arg("params") = py::none(), py::kw_only(),
-               py::arg("jobs") = py::none(), R"doc(
+               py::arg("layout") = py::none(), py::arg("jobs") = py::none(), R"doc(
 Renders many independent clips, each from cleared lines, on `jobs` threads (default:
 one per processor) with the GIL released; the results do not depend on `jobs`.
 
 clips is a list of arrays as Effect.process takes them, or one array of shape
-(clips, 2, frames); the result has the same form. params is None (the defaults),
+(clips, 2, frames), or (clips, frames, 2) with layout='interleaved'; the result has
+the same form. layout reads every clip of the list one way; without it a clip whose
+shape fits both layouts ((1, 1), (1, 2), (2, 1), (2, 2)) reads as the other clips'
+shapes say when they agree. params is None (the defaults),
 one mapping of names to values for every clip, a sequence of mappings, or an
 integer array of shape (clips, 5) with one row of values per clip.
+)doc");
+    module.def("release_memory", &release_memory, R"doc(
+Frees the memory kept from the last large result (1 MiB to 1 GiB) that was freed,
+which the next result of that size would have reused, and gives the memory allocator's
+free pages back to the system. Returns the bytes of kept memory freed.
 )doc");
     module.def("file_parameters", &file_parameters, py::arg("params"), py::arg("preset"));
     module.def("corpus_outputs", &corpus_outputs, py::arg("inputs"), py::arg("output_dir"));
