@@ -72,9 +72,10 @@ py::object effect::process(py::handle audio, py::handle out, py::handle layout) 
     stereo.channels = 2;
     const audio_view into = view_of(result, stereo);
     // A result that overlaps the input other than as the same samples would
-    // read what it has already written: take the input apart first.
+    // read what it has already written: take the input apart first. The
+    // input itself, taken as out=, is the same samples.
     py::object copy;
-    if (overlaps(from, into) && !same_samples(from, into)) {
+    if (out.ptr() != audio.ptr() && overlaps(from, into) && !same_samples(from, into)) {
         copy = py::module_::import("numpy").attr("array")(audio, py::arg("copy") = true);
         from = view_of(copy, shape);
     }
