@@ -7,7 +7,6 @@
 #include "type_name.h"
 
 #include <cstring>
-#include <optional>
 
 namespace py = pybind11;
 
@@ -133,26 +132,29 @@ std::pair<bool, bool> readings(const py::array &array) {
     return {is_channels(array.shape(1)), is_channels(array.shape(0))};
 }
 
-// The samples' type of `array`, if it is one of the three.
-std::optional<sample_type> known_sample_type(const py::array &array) {
+// Whether `array` holds one of the three sample types, and which in `type`.
+// A flag and an out-parameter rather than std::optional, whose two halves
+// stored apart and read back as one word stall the call it is on.
+bool known_sample_type(const py::array &array, sample_type &type) {
     // The usual dtypes by their number, without making descriptors to compare.
     const auto *descriptor = py::detail::array_descriptor_proxy(py::detail::array_proxy(array.ptr())->descr);
     if (descriptor->byteorder == '=') {
-        if (descriptor->type_num == py::detail::npy_api::NPY_SHORT_) return sample_type::int16;
-        if (descriptor->type_num == py::detail::npy_api::NPY_FLOAT_) return sample_type::float32;
-        if (descriptor->type_num == py::detail::npy_api::NPY_DOUBLE_) return sample_type::float64;
+        if (descriptor->type_num == py::detail::npy_api::NPY_SHORT_) return type = sample_type::int16, true;
+        if (descriptor->type_num == py::detail::npy_api::NPY_FLOAT_) return type = sample_type::float32, true;
+        if (descriptor->type_num == py::detail::npy_api::NPY_DOUBLE_) return type = sample_type::float64, true;
     }
     const py::dtype dtype = array.dtype();
-    if (dtype.equal(py::dtype::of<int16_t>())) return sample_type::int16;
-    if (dtype.equal(py::dtype::of<float>())) return sample_type::float32;
-    if (dtype.equal(py::dtype::of<double>())) return sample_type::float64;
-    return std::nullopt;
+    if (dtype.equal(py::dtype::of<int16_t>())) return type = sample_type::int16, true;
+    if (dtype.equal(py::dtype::of<float>())) return type = sample_type::float32, true;
+    if (dtype.equal(py::dtype::of<double>())) return type = sample_type::float64, true;
+    return false;
 }
 
 } // namespace
 
 sample_type sample_type_of(const py::array &array, const std::string &what) {
-    if (const auto type = known_sample_type(array)) return *type;
+    sample_type type{};
+    if (known_sample_type(array, type)) return type;
     throw py::type_error(what + ": expected int16, float32 or float64 samples in native byte order, not " +
                          py::str(array.dtype().ptr()).cast<std::string>());
 }
@@ -239,7 +241,9 @@ void check_result_array(py::handle out, const audio_shape &shape) {
     const auto *proxy = py::isinstance<py::array>(out) ? py::detail::array_proxy(out.ptr()) : nullptr;
     const bool fits = proxy != nullptr && proxy->nd == 2 && proxy->dimensions[0] == (shape.planar ? 2 : shape.frames) &&
                       proxy->dimensions[1] == (shape.planar ? shape.frames : 2);
-    if (fits && writeable(out) && known_sample_type(py::reinterpret_borrow<py::array>(out)) == shape.type) return;
+    sample_type type{};
+    if (fits && writeable(out) && known_sample_type(py::reinterpret_borrow<py::array>(out), type) && type == shape.type)
+        return;
     const std::string expected =
         std::string(shape.planar ? "(2, " : "(") + std::to_string(shape.frames) + (shape.planar ? ")" : ", 2)");
     if (proxy == nullptr)
