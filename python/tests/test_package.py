@@ -126,8 +126,10 @@ def test_a_virtual_environment_gets_the_package_in_its_site_packages(tmp_path):
     subprocess.run(["/usr/bin/python3", "-m", "venv", "--system-site-packages", "--without-pip", str(venv)], check=True)
     python = str(venv / "bin" / "python")
     tree = tmp_path / "tree"
-    subprocess.run(["cmake", "-S", str(REPOSITORY), "-B", str(tree), "-DCMAKE_BUILD_TYPE=Release",
-                    "-DQUENVALE_BUILD_PYTHON=ON", f"-DPython3_EXECUTABLE={python}"], check=True, capture_output=True)
+    # Unoptimised and for one target: only where the package goes is checked here.
+    subprocess.run(["cmake", "-S", str(REPOSITORY), "-B", str(tree), "-DCMAKE_BUILD_TYPE=Debug",
+                    "-DQUENVALE_CPU_DISPATCH=OFF", "-DQUENVALE_BUILD_PYTHON=ON", f"-DPython3_EXECUTABLE={python}"],
+                   check=True, capture_output=True)
     subprocess.run(["cmake", "--build", str(tree), "--target", "quenvale_python", "--parallel", "2"], check=True,
                    capture_output=True)
     subprocess.run(["cmake", "--install", str(tree), "--prefix", str(venv), "--component", "python"], check=True,
