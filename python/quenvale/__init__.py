@@ -19,6 +19,7 @@ from ._corpus import CorpusSummary, process_corpus, process_file
 parameters = by_reference(_core.parameters, None, "parameters")
 presets = by_reference(_core.presets, None, "presets")
 process_batch = by_reference(_core.process_batch, None, "process_batch")
+release_memory = by_reference(_core.release_memory, None, "release_memory")
 methods_by_reference(Effect, ["from_preset", "reset", "set_state"])
 Effect.__module__ = "quenvale"
 del by_reference, methods_by_reference
@@ -32,5 +33,6 @@ __all__ = [
     "process_batch",
     "process_corpus",
     "process_file",
+    "release_memory",
     "__version__",
 ]

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Types of the extension quenvale._core; the package re-exports them.
-from typing import Any, Literal, Mapping, NamedTuple, Optional, Sequence, TypedDict, TypeVar, Union, overload
+from typing import Any, Literal, Mapping, NamedTuple, NotRequired, Optional, Sequence, TypedDict, TypeVar, Union, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -23,6 +23,7 @@ class _State(TypedDict):
     parameters: dict[str, int]
     positions: tuple[int, int]
     lines: npt.NDArray[np.int16]
+    layout: NotRequired[Optional[_Layout]]
 
 class Effect:
     """One stream through the effect: five parameters and two delay lines."""
@@ -39,6 +40,8 @@ class Effect:
         replacement_level: int = 8,
         feedback: int = 32,
         offset: int = 50,
+        *,
+        layout: Optional[_Layout] = None,
     ) -> None: ...
     @staticmethod
     def from_preset(name: str) -> Effect:
@@ -53,6 +56,11 @@ class Effect:
         """Renders the next block of the stream; the result has the input's dtype and layout, in stereo."""
     def reset(self) -> None:
         """Clears both delay lines; the parameters stay."""
+    @property
+    def layout(self) -> Optional[_Layout]:
+        """How shapes that fit both layouts read when a call passes no layout=."""
+    @layout.setter
+    def layout(self, value: Optional[_Layout]) -> None: ...
     @property
     def state(self) -> _State:
         """The parameters, both lines' read positions and both rings."""
@@ -70,11 +78,16 @@ def parameters() -> list[ParameterInfo]:
 _Params = Union[None, Mapping[str, int], Sequence[Mapping[str, int]], npt.NDArray[np.integer[Any]]]
 
 @overload
-def process_batch(clips: Sequence[_Audio], params: _Params = None, *, jobs: Optional[int] = None) -> list[_Audio]: ...
+def process_batch(
+    clips: Sequence[_Audio], params: _Params = None, *, layout: Optional[_Layout] = None, jobs: Optional[int] = None
+) -> list[_Audio]: ...
 @overload
 def process_batch(
-    clips: npt.NDArray[_Sample], params: _Params = None, *, jobs: Optional[int] = None
+    clips: npt.NDArray[_Sample], params: _Params = None, *, layout: Optional[_Layout] = None, jobs: Optional[int] = None
 ) -> npt.NDArray[_Sample]: ...
+def release_memory() -> int:
+    """Frees the memory kept for the next large result; the bytes freed."""
+
 def file_parameters(params: Optional[Mapping[str, int]], preset: Optional[str]) -> dict[str, int]: ...
 def corpus_outputs(inputs: Sequence[bytes], output_dir: bytes) -> list[bytes]: ...
 def remove_abandoned(folder: bytes) -> int: ...

@@ -45,33 +45,61 @@ void effect::set_parameter(int index, py::handle value) {
     state_.lines.parameters()[index] = checked;
 }
 
+namespace {
+
+// Below this many frames the render takes less time than releasing and
+// retaking the GIL costs, so short calls keep it, as numpy's do.
+constexpr std::ptrdiff_t release_gil_from = 8192;
+
+const char *const layout_advice = "to this call or to Effect(layout=...)";
+
+} // namespace
+
 py::object effect::process(py::handle audio, py::handle out, py::handle layout) {
-    const audio_shape shape = read_shape(audio, layout_from(layout), "audio");
-    py::array input = py::reinterpret_borrow<py::array>(audio);
-    py::array result;
+    static const std::string what = "audio";
+    const layout_choice said = layout_from(layout);
+    const audio_shape shape = read_shape(audio, said, layout_.load(std::memory_order_relaxed), layout_advice, what);
+    // A handle, not a py::array: an empty py::array is an array numpy builds.
+    py::object result;
     if (out.is_none()) {
         result = new_result(shape);
     } else {
-        check_result_array(out, shape);
-        result = py::reinterpret_borrow<py::array>(out);
+        // The input itself, in stereo, is its own result's shape and dtype.
+        if (out.ptr() != audio.ptr() || shape.channels != 2 || !writeable(out)) check_result_array(out, shape);
+        result = py::reinterpret_borrow<py::object>(out);
     }
-    audio_view from = view_of(input, shape);
+    audio_view from = view_of(audio, shape);
     audio_shape stereo = shape;
     stereo.channels = 2;
     const audio_view into = view_of(result, stereo);
     // A result that overlaps the input other than as the same samples would
-    // read what it has already written: take the input apart first.
-    if (overlaps(from, into) && !same_samples(from, into)) {
-        input = py::module_::import("numpy").attr("array")(audio, py::arg("copy") = true);
-        from = view_of(input, shape);
+    // read what it has already written: take the input apart first. The
+    // input itself, taken as out=, is the same samples.
+    py::object copy;
+    if (out.ptr() != audio.ptr() && overlaps(from, into) && !same_samples(from, into)) {
+        copy = py::module_::import("numpy").attr("array")(audio, py::arg("copy") = true);
+        from = view_of(copy, shape);
     }
-    const auto held = lock();
     {
-        py::gil_scoped_release released;
-        render_audio(from, into, [this](int16_t *block, std::ptrdiff_t frames) { state_.render(block, frames); });
+        const auto held = lock();
+        const auto render = [this](int16_t *block, std::ptrdiff_t frames) { state_.render(block, frames); };
+        if (shape.frames >= release_gil_from) {
+            py::gil_scoped_release released;
+            render_audio(from, into, render);
+        } else {
+            render_audio(from, into, render);
+        }
     }
+    // The call's layout, said or read from a 2-D array, decides the next
+    // ambiguous block of the stream.
+    if (said != layout_choice::unsaid || py::detail::array_proxy(audio.ptr())->nd == 2)
+        layout_.store(shape.planar ? layout_choice::planar : layout_choice::interleaved, std::memory_order_relaxed);
     return result;
 }
+
+py::object effect::layout() const { return layout_name(layout_.load(std::memory_order_relaxed)); }
+
+void effect::set_layout(py::handle layout) { layout_.store(layout_from(layout), std::memory_order_relaxed); }
 
 void effect::reset() {
     const auto held = lock();
@@ -87,6 +115,7 @@ py::dict effect::state() {
     state["parameters"] = parameter_dict(state_.lines.parameters());
     state["positions"] = py::make_tuple(state_.lines.left_line()[0], state_.lines.right_line()[0]);
     state["lines"] = lines;
+    state["layout"] = layout();
     return state;
 }
 
@@ -125,8 +154,9 @@ void effect::set_state(py::handle state) {
     const auto entries = py::reinterpret_borrow<py::dict>(state);
     for (const auto item : entries) {
         const std::string key = py::str(item.first).cast<std::string>();
-        if (key != "parameters" && key != "positions" && key != "lines")
-            throw py::value_error("state: unknown entry '" + key + "'; a state holds parameters, positions and lines");
+        if (key != "parameters" && key != "positions" && key != "lines" && key != "layout")
+            throw py::value_error("state: unknown entry '" + key +
+                                  "'; a state holds parameters, positions, lines and optionally layout");
     }
     const py::object parameters = state_entry(entries, "parameters", parameters_meaning);
     const py::object positions = state_entry(entries, "positions", positions_meaning);
@@ -153,8 +183,11 @@ void effect::set_state(py::handle state) {
         throw py::value_error("state: 'lines' must have the shape (2, 3000), not " +
                               py::str(ring.attr("shape")).cast<std::string>());
     const auto rows = ring.unchecked<int16_t, 2>();
+    // A state without 'layout' (as older versions gave it) leaves ambiguous shapes undecided.
+    const layout_choice layout = entries.contains("layout") ? layout_from(entries["layout"]) : layout_choice::unsaid;
 
     const auto held = lock();
+    layout_.store(layout, std::memory_order_relaxed);
     state_.lines.parameters() = values;
     state_.lines.left_line()[0] = left_position;
     state_.lines.right_line()[0] = right_position;
