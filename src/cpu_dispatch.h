@@ -36,7 +36,9 @@
 // - The rows and the spans are cloned, not inlined into render_cloned(): they
 //   come out slower when inlined there. The AVX-512 version does not use them.
 // - Intrinsics live only in headers named for their target
-//   (path_chunks_avx512.h), in functions marked QUENVALE_AVX512_FUNCTION.
+//   (path_chunks_avx512.h, in functions marked QUENVALE_AVX512_FUNCTION;
+//   frames_wasm128.h, compiled only where the compiler builds for
+//   WebAssembly SIMD).
 //   The plain C++ paths stay the definition for SSE2, AVX2, the 32-bit DLL and
 //   the WebAssembly module.
 // - A build for one x86-64 target alone (AVX2 or AVX-512, see below) builds
@@ -70,6 +72,12 @@
 //   the same bits for every pair of 16-bit values; the white-box tests hold
 //   both to the full-width product in every native build, the web tests the
 //   module to the native library.
+// - Its runs and spans move the interleaved block by whole vectors, split
+//   into channels and joined again by shuffles (frames_wasm128.h): written as
+//   plain strided accesses, clang 14 moves every sample with a lane load,
+//   store or extract of its own, and the module took 2.6 to 3.1 times as
+//   long as the SSE2 build from delay 16 up; split by vectors, 1.2 to 1.5
+//   times (web/bench/figures.md).
 // - It counts as eight vector registers (target_vector_registers below),
 //   whatever machine the engine runs on. Consequence: no rows and no plain
 //   step. In Node 20 on x86-64 rows took three to four and a half times as
