@@ -72,17 +72,18 @@
 //   the same bits for every pair of 16-bit values; the white-box tests hold
 //   both to the full-width product in every native build, the web tests the
 //   module to the native library.
-// - Its runs and spans move the interleaved block by whole vectors, split
-//   into channels and joined again by shuffles (frames_wasm128.h): written as
-//   plain strided accesses, clang 14 moves every sample with a lane load,
-//   store or extract of its own, and the module took 2.6 to 3.1 times as
-//   long as the SSE2 build from delay 16 up; split by vectors, 1.2 to 1.5
-//   times (web/bench/figures.md).
-// - It counts as eight vector registers (target_vector_registers below),
-//   whatever machine the engine runs on. Consequence: no rows and no plain
-//   step. In Node 20 on x86-64 rows took three to four and a half times as
-//   long as runs at delay 9 to 31, while the plain step saved a tenth at
-//   delay 32 and 90.
+// - Its runs, rows and spans move the interleaved block by whole vectors,
+//   split into channels and joined again by shuffles, and the rows copy
+//   whole vectors (frames_wasm128.h): written as plain strided accesses,
+//   clang 14 moves every sample with a lane load, store or extract of its
+//   own, and it makes a copy of a known count a memory.copy, which V8 runs
+//   as a call. With those, the module took 2.6 to 3.1 times as long as the
+//   SSE2 build from delay 16 up, and rows nine times as long; by vectors,
+//   1.1 to 1.4 times at every delay (web/bench/figures.md).
+// - It counts as sixteen vector registers (target_vector_registers below),
+//   as x86-64 and 64-bit ARM engines have them: rows and the plain step, as
+//   on x86-64. In Node 20 on x86-64, rows at delay 9 to 15 took a fifth less
+//   time than runs, and the plain step a tenth less at delay 32 to 90.
 #pragma once
 
 #include <cstdint>
@@ -176,9 +177,9 @@ constexpr bool target_multiplies_high_half = true;
 
 // 32-bit x86 has eight vector registers; x86-64 and 64-bit ARM sixteen or
 // more (AVX-512 thirty-two, but its path does not ask). WebAssembly counts as
-// eight: its rows are slow (see above).
+// sixteen, whose pointers are 32-bit (see above).
 #if defined(__wasm__)
-constexpr int32_t target_vector_registers = 8;
+constexpr int32_t target_vector_registers = 16;
 #else
 constexpr int32_t target_vector_registers = sizeof(void *) >= 8 ? 16 : 8;
 #endif

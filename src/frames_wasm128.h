@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The WebAssembly target's access to the interleaved block: eight frames at a
 // time as two whole 128-bit loads or stores, split into or joined from one
-// vector per channel by i16x8.shuffle. Written out because clang 14 turns the
-// strided accesses samples[2 * i], samples[2 * i + 1] of a plain map into
-// one load16_lane, store16_lane or extract_lane per sample.
+// vector per channel by i16x8.shuffle, for the runs, the rows and the spans.
+// Written out because clang 14 turns the strided accesses samples[2 * i],
+// samples[2 * i + 1] of a plain map into one load16_lane, store16_lane or
+// extract_lane per sample.
 //
 // Each channel's eight samples pass through a small array that the compiler
 // keeps in a register: the arithmetic stays the plain C++ of
@@ -66,6 +67,41 @@ template <int32_t Frames, step_fn Step>
     }
 }
 
+// Count samples, a whole number of vectors: where the count is known, clang
+// makes a plain copy loop a memory.copy, which V8 runs as a call.
+template <int32_t Count>
+[[gnu::always_inline]] inline void copy_vectors(const int16_t *from, int16_t *to) {
+    static_assert(Count % frames_per_vector == 0);
+    for (int32_t i = 0; i < Count; i += frames_per_vector) wasm_v128_store(to + i, wasm_v128_load(from + i));
+}
+
+// One row of `delay` <= Capacity frames, as map_row() in path_rows.h states
+// it, a vector of frames at a time: the lanes past the row get their input.
+template <int32_t Capacity>
+[[gnu::always_inline]] inline void map_row_by_vectors(const call_settings e, int32_t delay, const int16_t *in,
+                                                      int16_t *__restrict samples, const int16_t *left_read,
+                                                      const int16_t *right_read, int16_t *__restrict left_write,
+                                                      int16_t *__restrict right_write) {
+    alignas(16) int16_t left_delayed[Capacity], right_delayed[Capacity];
+    copy_vectors<Capacity>(left_read, left_delayed);
+    copy_vectors<Capacity>(right_read, right_delayed);
+    for (int32_t at = 0; at < Capacity; at += frames_per_vector) {
+        // Written out beside the runs' loop rather than shared with it: through
+        // one helper, clang 14 leaves this loop unvectorised (nine times as slow).
+        alignas(16) int16_t left[frames_per_vector], right[frames_per_vector];
+        split_frames(in + 2 * at, left, right);
+        for (int32_t i = 0; i < frames_per_vector; ++i) {
+            const sample_result ra = step_from_candidates(e, left[i], left_delayed[at + i]);
+            const sample_result rb = step_from_candidates(e, right[i], right_delayed[at + i]);
+            const bool in_row = at + i < delay;
+            left_write[at + i] = ra.written;
+            right_write[at + i] = rb.written;
+            left[i] = in_row ? ra.out : left[i];
+            right[i] = in_row ? rb.out : right[i];
+        }
+        join_frames(left, right, samples + 2 * at);
+    }
+}
 #endif
 
 } // namespace
