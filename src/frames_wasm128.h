@@ -44,27 +44,37 @@ constexpr int32_t frames_per_vector = 8;
     wasm_v128_store(samples + frames_per_vector, wasm_i16x8_shuffle(l, r, 4, 12, 5, 13, 6, 14, 7, 15));
 }
 
-// One run of Frames frames (a multiple of frames_per_vector), as map_run()
-// in path_runs.h states it, a vector of frames at a time.
+// Frames frames (a multiple of frames_per_vector) from `in` to `out`, which
+// may be `in`, a vector of frames at a time: the first `mapped` through Step,
+// the rest given back their input.
 template <int32_t Frames, step_fn Step>
-[[gnu::always_inline]] inline void map_run_by_vectors(const call_settings e, int16_t *__restrict samples,
-                                                      const int16_t *__restrict left_read,
-                                                      const int16_t *__restrict right_read,
-                                                      int16_t *__restrict left_write, int16_t *__restrict right_write) {
+[[gnu::always_inline]] inline void map_by_vectors(const call_settings e, const int16_t *in, int16_t *out,
+                                                  int32_t mapped, const int16_t *__restrict left_read,
+                                                  const int16_t *__restrict right_read, int16_t *__restrict left_write,
+                                                  int16_t *__restrict right_write) {
     static_assert(Frames % frames_per_vector == 0);
     for (int32_t at = 0; at < Frames; at += frames_per_vector) {
         alignas(16) int16_t left[frames_per_vector], right[frames_per_vector];
-        split_frames(samples + 2 * at, left, right);
+        split_frames(in + 2 * at, left, right);
         for (int32_t i = 0; i < frames_per_vector; ++i) {
             const sample_result ra = Step(e, left[i], left_read[at + i]);
             const sample_result rb = Step(e, right[i], right_read[at + i]);
+            const bool in_map = at + i < mapped;
             left_write[at + i] = ra.written;
             right_write[at + i] = rb.written;
-            left[i] = ra.out;
-            right[i] = rb.out;
+            left[i] = in_map ? ra.out : left[i];
+            right[i] = in_map ? rb.out : right[i];
         }
-        join_frames(left, right, samples + 2 * at);
+        join_frames(left, right, out + 2 * at);
     }
+}
+
+// One run, as map_run() in path_runs.h states it.
+template <int32_t Frames, step_fn Step>
+[[gnu::always_inline]] inline void map_run_by_vectors(const call_settings e, int16_t *samples, const int16_t *left_read,
+                                                      const int16_t *right_read, int16_t *left_write,
+                                                      int16_t *right_write) {
+    map_by_vectors<Frames, Step>(e, samples, samples, Frames, left_read, right_read, left_write, right_write);
 }
 
 // Count samples, a whole number of vectors: where the count is known, clang
@@ -85,22 +95,8 @@ template <int32_t Capacity>
     alignas(16) int16_t left_delayed[Capacity], right_delayed[Capacity];
     copy_vectors<Capacity>(left_read, left_delayed);
     copy_vectors<Capacity>(right_read, right_delayed);
-    for (int32_t at = 0; at < Capacity; at += frames_per_vector) {
-        // Written out beside the runs' loop rather than shared with it: through
-        // one helper, clang 14 leaves this loop unvectorised (nine times as slow).
-        alignas(16) int16_t left[frames_per_vector], right[frames_per_vector];
-        split_frames(in + 2 * at, left, right);
-        for (int32_t i = 0; i < frames_per_vector; ++i) {
-            const sample_result ra = step_from_candidates(e, left[i], left_delayed[at + i]);
-            const sample_result rb = step_from_candidates(e, right[i], right_delayed[at + i]);
-            const bool in_row = at + i < delay;
-            left_write[at + i] = ra.written;
-            right_write[at + i] = rb.written;
-            left[i] = in_row ? ra.out : left[i];
-            right[i] = in_row ? rb.out : right[i];
-        }
-        join_frames(left, right, samples + 2 * at);
-    }
+    map_by_vectors<Capacity, step_from_candidates>(e, in, samples, delay, left_delayed, right_delayed, left_write,
+                                                   right_write);
 }
 #endif
 
