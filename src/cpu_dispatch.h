@@ -82,8 +82,9 @@
 //   1.1 to 1.4 times at every delay (web/bench/figures.md).
 // - It counts as sixteen vector registers (target_vector_registers below),
 //   as x86-64 and 64-bit ARM engines have them: rows and the plain step, as
-//   on x86-64. In Node 20 on x86-64, rows at delay 9 to 15 took a fifth less
-//   time than runs, and the plain step a tenth less at delay 32 to 90.
+//   on x86-64. In Node 20 on x86-64, rows at delay 10 to 15 took a tenth to
+//   two fifths less time than runs (at 9 as long), and the plain step a
+//   tenth less at delay 32 to 90.
 #pragma once
 
 #include <cstdint>
