@@ -33,29 +33,16 @@ case $format in
   LADSPA) export LADSPA_PATH="$5" ;;
   *) fail "no way to load the plug-in as $format" ;;
 esac
-for program in ardour7-lua ardour7-export; do
-  command -v $program >/dev/null || skip "$program is not installed (Debian's ardour)"
-done
+# shellcheck source=ardour_host.sh
+. "$here/ardour_host.sh"
 
 frames=60000 step_frame=$((rate / 2))
 parameters="7 3 64 96 51" step_index=0 step_value=90
 
-# Ardour's configuration, plug-in cache and export presets, all private.
-export XDG_CACHE_HOME="$work/cache"
+# The export preset, in the private configuration folder.
 mkdir -p "$XDG_CONFIG_HOME/ardour7/export"
 cp "$here/export/float-wav.format" "$here/export/float-wav.preset" "$XDG_CONFIG_HOME/ardour7/export/"
 export_preset=$(sed -n 's/.*<ExportPreset id="\([^"]*\)".*/\1/p' "$here/export/float-wav.preset")
-
-# host NAME COMMAND...: runs one Ardour program to its end, with a time
-# limit, stopped by its PID if the check ends first; its output in NAME.log.
-host() {
-  name=$1
-  shift
-  timeout 120 "$@" >"$work/$name.log" 2>&1 &
-  pid=$!
-  started $pid
-  wait $pid || { cat "$work/$name.log" >&2; fail "$name"; }
-}
 
 # The input: the test signal, 16-bit at the session's rate, as stereo.raw
 # whatever the track; a mono track gets its left channel, which the command
