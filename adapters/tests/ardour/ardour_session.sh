@@ -20,7 +20,8 @@
 # - the automation is kept in beats, so the step lies on a beat (half a
 #   second at the session's 120 bpm), where beats and samples agree exactly.
 # Usage: ardour_session.sh TOOL CLI WORK FORMAT PLUGIN_FOLDER RATE CHANNELS
-# (PLUGIN_FOLDER: the folder that FORMAT's search path names.)
+# (PLUGIN_FOLDER: the folder that holds the plug-in, as FORMAT's search path
+# names it.)
 tool=$1 cli=$2
 # shellcheck source=../live/live_host.sh
 . "$(dirname "$0")/../live/live_host.sh"
@@ -31,6 +32,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 case $format in
   LV2) export LV2_PATH="$5:/usr/lib/lv2" ;;
   LADSPA) export LADSPA_PATH="$5" ;;
+  # Ardour's VST3 path has no variable; its default holds ~/.vst3.
+  VST3) mkdir -p "$HOME/.vst3" && ln -s "$5"/*.vst3 "$HOME/.vst3/" ;;
   *) fail "no way to load the plug-in as $format" ;;
 esac
 # shellcheck source=ardour_host.sh

@@ -18,8 +18,12 @@ local step_frame = tonumber(need("STEP_FRAME"))
 
 assert(AudioEngine:set_backend("None (Dummy)", "", "") ~= nil, "no Dummy backend")
 AudioEngine:set_sample_rate(rate)
+-- Cycles of 1024 frames: the step, half a second in, falls inside one at
+-- either rate, so the plug-in sees it at an offset within a block.
+assert(AudioEngine:set_buffer_size(1024) == 0, "the Dummy backend takes no 1024-frame cycles")
 assert(AudioEngine:start(false) == 0, "the Dummy backend did not start")
 assert(load_session(need("SESSION_DIR"), need("SESSION_NAME")), "cannot open the session")
+assert(Session:get_block_size() == 1024, "the session runs cycles of " .. Session:get_block_size())
 local track = Session:route_by_name("Track")
 assert(not track:isnil(), "no track")
 
