@@ -1,15 +1,14 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=sh
-# Sourced by the Ardour checks after live_host.sh's fresh_work: Debian's
-# Ardour programs, or a skip; their configuration and plug-in cache private
-# to the check; and `host`, which runs one of them with a time limit.
+# Sourced by the Ardour checks after live_host.sh's fresh_work: Ardour's
+# headless session host, ardour7-lua, or a skip; its configuration and
+# plug-in cache private to the check; and `host`, which runs it with a time
+# limit.
 
-for program in ardour7-lua ardour7-export; do
-  command -v $program >/dev/null || skip "$program is not installed (Debian's ardour)"
-done
+command -v ardour7-lua >/dev/null || skip "ardour7-lua is not installed (Debian's ardour)"
 export XDG_CACHE_HOME="${work:?}/cache"
 
-# host NAME COMMAND...: runs one Ardour program to its end, with a time
+# host NAME COMMAND...: runs one Ardour session script to its end, with a time
 # limit, stopped by its PID if the check ends first; its output in NAME.log.
 host() {
   name=$1

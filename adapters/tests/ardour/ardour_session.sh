@@ -4,7 +4,7 @@
 # file on a track of CHANNELS (1 or 2) and Quenvale inserted on it in FORMAT
 # (LV2, LADSPA or VST3): the five parameters set, the delay stepped by
 # automation at a known frame, the session exported while open, saved, closed,
-# reopened by ardour7-export and exported again.
+# reopened and exported again.
 #
 # Ardour passes the values exactly, so each export is bit-exact: with the
 # command's render before the step, and with the library's own render of the
@@ -83,7 +83,10 @@ FORMAT=$format PARAMETERS=$parameters STEP_PARAMETER=$step_index STEP_VALUE=$ste
   STEP_FRAME=$step_frame EXPORT_FILE="$work/open.wav" EXPORT_PRESET=$export_preset \
   host insert ardour7-lua "$here/insert_plugin.lua"
 grep -q '<Processor [^>]*name="Quenvale' "$session_dir/$session.ardour" || fail "the saved session holds no Quenvale"
-host reopened ardour7-export -b float -o "$work/reopened.wav" "$session_dir" $session
+# Reopened in a process of its own. (ardour7-export, 7.3, is no help here:
+# on a loaded machine some of its exports come out empty or with other
+# samples, where the same export through the session's own export does not.)
+EXPORT_FILE="$work/reopened.wav" EXPORT_PRESET=$export_preset host reopened ardour7-lua "$here/export_session.lua"
 
 for export in open reopened; do
   shape=$(for field in -t -r -c -s -b -e; do soxi -V1 $field "$work/$export.wav"; done | tr '\n' ' ')

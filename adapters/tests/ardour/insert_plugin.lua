@@ -3,9 +3,10 @@
 -- and steps one of them by automation at a known frame, exports the session
 -- while it is still open, then saves and closes it.
 -- Environment: SESSION_DIR, SESSION_NAME, RATE, FORMAT (LV2, LADSPA or VST3),
--- PARAMETERS (five values),
--- STEP_PARAMETER (0-based), STEP_VALUE, STEP_FRAME, EXPORT_FILE.
-local function need(name) return (assert(os.getenv(name), name .. " is not set")) end
+-- PARAMETERS (five values), STEP_PARAMETER (0-based), STEP_VALUE, STEP_FRAME,
+-- EXPORT_FILE, EXPORT_PRESET.
+local common = dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "session_common.lua")
+local need = common.need
 local function numbers(text)
   local values = {}
   for value in text:gmatch("%S+") do values[#values + 1] = tonumber(value) end
@@ -16,13 +17,10 @@ local parameters = numbers(need("PARAMETERS"))
 local step_parameter, step_value = tonumber(need("STEP_PARAMETER")), tonumber(need("STEP_VALUE"))
 local step_frame = tonumber(need("STEP_FRAME"))
 
-assert(AudioEngine:set_backend("None (Dummy)", "", "") ~= nil, "no Dummy backend")
-AudioEngine:set_sample_rate(rate)
--- Cycles of 1024 frames: the step, half a second in, falls inside one at
--- either rate, so the plug-in sees it at an offset within a block.
-assert(AudioEngine:set_buffer_size(1024) == 0, "the Dummy backend takes no 1024-frame cycles")
-assert(AudioEngine:start(false) == 0, "the Dummy backend did not start")
+common.start_engine(rate)
 assert(load_session(need("SESSION_DIR"), need("SESSION_NAME")), "cannot open the session")
+-- The step, half a second in, falls inside a 1024-frame cycle at either
+-- rate, so the plug-in sees it at an offset within a block.
 assert(Session:get_block_size() == 1024, "the session runs cycles of " .. Session:get_block_size())
 local track = Session:route_by_name("Track")
 assert(not track:isnil(), "no track")
@@ -58,13 +56,7 @@ automated:set_automation_state(ARDOUR.AutoState.Play)
 
 -- 32-bit float WAV at the session's rate, no dither or normalisation: the
 -- preset installed in the private configuration folder.
-local export = Session:simple_export()
-local path = need("EXPORT_FILE")
-export:set_folder(path:match("^(.*)/[^/]*$"))
-export:set_name(path:match("([^/]*)%.wav$"))
-export:set_range(Session:current_start_sample(), Session:current_end_sample())
-assert(export:set_preset(need("EXPORT_PRESET")), "no export preset " .. need("EXPORT_PRESET"))
-assert(export:run_export(), "the export failed")
+common.export_session(need("EXPORT_FILE"), need("EXPORT_PRESET"))
 
 assert(Session:save_state("", false, false, false, false, false) == 0, "cannot save the session")
 close_session()

@@ -2,11 +2,9 @@
 -- Prints each Quenvale plug-in that Ardour's plug-in manager finds, as
 -- "FORMAT NAME" lines. The manager lists plug-ins once a session is open:
 -- a throwaway one in SESSION_DIR.
-local dir = (assert(os.getenv("SESSION_DIR"), "SESSION_DIR is not set"))
-assert(AudioEngine:set_backend("None (Dummy)", "", "") ~= nil, "no Dummy backend")
-AudioEngine:set_sample_rate(48000)
-assert(AudioEngine:start(false) == 0, "the Dummy backend did not start")
-assert(create_session(dir, "listing", 48000), "cannot create a session")
+local common = dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "session_common.lua")
+common.start_engine(48000)
+assert(create_session(common.need("SESSION_DIR"), "listing", 48000), "cannot create a session")
 local formats = {}
 for name, value in pairs({LV2 = ARDOUR.PluginType.LV2, LADSPA = ARDOUR.PluginType.LADSPA,
                           VST3 = ARDOUR.PluginType.VST3}) do
