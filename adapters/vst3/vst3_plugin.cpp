@@ -341,8 +341,13 @@ struct queue_cursor {
 constexpr int32 max_queues = 2 * static_cast<int32>(parameter_count);
 
 tresult component::process(ProcessData &data) {
+    // A state set since the last block, published again at once: a block
+    // that ended meanwhile may have published the values it replaces.
     const uint64_t pending = pending_.exchange(0);
-    if (pending != 0) apply_controls(unpack(pending, ranges_));
+    if (pending != 0) {
+        apply_controls(unpack(pending, ranges_));
+        published_.store(pending);
+    }
 
     const int32 frames = data.numSamples;
     if (frames < 0) return kInvalidArgument;
