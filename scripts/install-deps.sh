@@ -34,6 +34,8 @@ web_test_packages=("${npm_packages[@]}" chromium sox ffmpeg)
 core_test_packages=("${demo_packages[@]}" binutils python3 libgtest-dev libbenchmark-dev sox lilv-utils sordi clang-14 libclang-rt-14-dev ffmpeg
                man-db bash-completion "${live_host_packages[@]}" "${lint_packages[@]}"
                pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-soundfile python3-distributed python3-dev)
+# Ardour: its VST3 scanner and its headless Lua session host load the plug-ins.
+core_test_packages+=(ardour)
 # SIMDe: the AVX-512 intrinsics emulated, so that the tests run that target's code on any machine.
 core_test_packages+=(libsimde-dev)
 # mypy's stubtest: the Python module's stubs (.pyi) against the built extension.
