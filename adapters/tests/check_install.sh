@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Installs the build into a scratch prefix: the LADSPA object lands under
 # lib/ladspa, the LV2 bundle under lib/lv2, the VST3 bundle under lib/vst3,
-# and the first two load from there (vst3_ardour.sh loads the VST3 bundle).
+# and the first two load from there (ardour/vst3_view.sh loads the VST3 bundle).
 # Usage: check_install.sh BUILD WORK
 set -eu
 build=$1 work=$2

@@ -18,3 +18,14 @@ host() {
   started $pid
   wait $pid || { cat "$work/$name.log" >&2; fail "$name"; }
 }
+
+# scan_vst3 BUNDLE: BUNDLE indexed into the private cache by Ardour's VST3
+# scanner, its output in scan-vst3.log: the plug-in scan of Ardour's window,
+# which ardour7-lua does not run (it reads only the cache). Ardour trusts the
+# cache only when it is newer than the module by whole seconds, so a module
+# copied within the second of its scan would count as changed since: dated in
+# the past first, the bundle is older than any scan.
+scan_vst3() {
+  find "$1" -exec touch -d '2000-01-01 00:00:00' {} +
+  host scan-vst3 env LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f -v "$1"
+}

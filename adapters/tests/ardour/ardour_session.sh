@@ -12,6 +12,9 @@
 # the way, and the checks say:
 # - a 16-bit file, imported, becomes the session's 32-bit float, x / 32768,
 #   exactly, and the plug-in rounds it back (float files in the session);
+# - a VST3 plug-in is given each value normalised to 0..1, which its whole
+#   steps round back to the value set (the bundle copied to ~/.vst3 and
+#   scanned, as Ardour's window scans it);
 # - a mono track feeds its one channel to both of the plug-in's inputs, which
 #   is the command's own reading of a mono file (mono duplicated);
 # - the plug-in's stereo output reaches the master bus through the track's
@@ -32,12 +35,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 case $format in
   LV2) export LV2_PATH="$5:/usr/lib/lv2" ;;
   LADSPA) export LADSPA_PATH="$5" ;;
-  # Ardour's VST3 path has no variable; its default holds ~/.vst3.
-  VST3) mkdir -p "$HOME/.vst3" && ln -s "$5"/*.vst3 "$HOME/.vst3/" ;;
+  # Ardour's VST3 path has no variable; its default holds ~/.vst3. A copy,
+  # so that dating it leaves the build tree's bundle alone.
+  VST3) mkdir -p "$HOME/.vst3" && cp -R "$5"/*.vst3 "$HOME/.vst3/" ;;
   *) fail "no way to load the plug-in as $format" ;;
 esac
 # shellcheck source=ardour_host.sh
 . "$here/ardour_host.sh"
+[ "$format" != VST3 ] || scan_vst3 "$HOME"/.vst3/*.vst3
 
 frames=60000 step_frame=$((rate / 2))
 parameters="7 3 64 96 51" step_index=0 step_value=90
