@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds TARGET... in the native tree, then the WebAssembly module in the
-# wasm preset's tree: what the page, the web tests and the web benchmark take
-# from the two. The native tree is release's, or the one that
+# wasm preset's tree and the page's FLAC reader (build-flac-wasm.sh): what
+# the page, the web tests and the web benchmark take from them. The native tree is release's, or the one that
 # QUENVALE_NATIVE_PRESET names (the test command's, so that its objects are
 # built once). One build of the two trees at a time: the web tests run the
 # page's server and the benchmark side by side.
@@ -20,3 +20,4 @@ cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" --parallel "$jobs" --target "$@" >/dev/null
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm --parallel "$jobs" >/dev/null
+scripts/build-flac-wasm.sh

@@ -4,9 +4,11 @@
 // rendered in a worker (render-worker.js) for the waveforms and the download.
 import { compileModule, Quenvale } from '../module/quenvale.js';
 import { describeAudio, READABLE, UnreadableFile } from './formats.js';
+import { checkOggPages } from './ogg.js';
+import { decodeFlac } from './flac.js';
 import { decodePcm, samplesFromDecoded } from './pcm.js';
 import { nextTask } from './tasks.js';
-import { describeValue, measureUnits } from './units.js';
+import { describeDuration, describeValue, measureUnits } from './units.js';
 import { drawCloseUp, drawOverview } from './waveform.js';
 import { encodeWavHeader } from './wav.js';
 
@@ -240,25 +242,39 @@ bypassBox.addEventListener('change', () => app.live?.node.port.postMessage({ byp
 // ---- Material ------------------------------------------------------------------------
 
 // The browser's decoder resamples to its context's rate: it gets a context at
-// the rate the file's own header gives.
-async function decodeWithBrowser(bytes, description, name) {
-  const context = new OfflineAudioContext({ numberOfChannels: description.channels, length: 1, sampleRate: description.rate });
+// the rate the file's own header gives. A decode that comes out shorter than
+// the container declares, by more than a codec's padding, is refused: the
+// browser's decoder skips what it cannot read, and the rest would be shifted.
+const CODEC_PADDING_FRAMES = 4608;
+
+async function decodeWithBrowser(bytes, description, onProgress, stillWanted) {
+  const { format, rate, declaredFrames } = description;
+  const a = `a${/^[AEIOM]/.test(format) ? 'n' : ''} ${format}`;
+  if (format.startsWith('Ogg') || format === 'Opus') {
+    const problem = await checkOggPages(bytes, onProgress, stillWanted, rate);
+    if (problem) throw new UnreadableFile(`it is ${a} file that ${problem}`);
+    if (!stillWanted()) return null;
+  }
+  const context = new OfflineAudioContext({ numberOfChannels: description.channels, length: 1, sampleRate: rate });
   let buffer;
   try {
     buffer = await context.decodeAudioData(bytes);
   } catch (error) {
-    throw new UnreadableFile(`it seems to be a ${description.format} file, but this browser cannot decode it (${error.message || error})`);
+    throw new UnreadableFile(`it seems to be ${a} file, but this browser cannot decode it (${error.message || error})`);
   }
-  if (buffer.length === 0) throw new UnreadableFile(`it is a ${description.format} file that holds no audio`);
-  return samplesFromDecoded(buffer, description, (done) => say(`Decoding ${name}… ${Math.round(100 * done)} %`));
+  if (buffer.length === 0) throw new UnreadableFile(`it is ${a} file that holds no audio`);
+  if (declaredFrames && buffer.length < declaredFrames - CODEC_PADDING_FRAMES) {
+    throw new UnreadableFile(`it is ${a} file that is damaged or cut short: it decodes to ${describeDuration(buffer.length / rate)} of the ${describeDuration(declaredFrames / rate)} its header declares`);
+  }
+  return samplesFromDecoded(buffer, onProgress, stillWanted);
 }
 
 function describeMaterial() {
   const { name, format, rate, channels, frames, bits, inputRate } = app.material;
-  const seconds = (frames / rate).toFixed(2);
+  const duration = describeDuration(frames / rate);
   const depth = bits ? `, ${bits}-bit` : '';
   const original = inputRate && inputRate !== rate ? `, made from ${inputRate} Hz` : '';
-  return `${name}: ${channels} channel${channels > 1 ? 's' : ''}, ${rate} Hz, ${seconds} s (${format}${depth}${original})`;
+  return `${name}: ${channels} channel${channels > 1 ? 's' : ''}, ${rate} Hz, ${duration} (${format}${depth}${original})`;
 }
 
 async function loadMaterial(name, bytes) {
@@ -270,10 +286,10 @@ async function loadMaterial(name, bytes) {
   try {
     const description = describeAudio(bytes, name);
     const onProgress = (done) => say(`Decoding ${name}… ${Math.round(100 * done)} %`);
-    const samples = description.decoder === 'pcm'
-      ? await decodePcm(bytes, description, onProgress)
-      : await decodeWithBrowser(bytes, description, name);
-    if (app.loading !== id) return; // a newer file was chosen meanwhile
+    const stillWanted = () => app.loading === id;
+    const decode = { pcm: decodePcm, flac: decodeFlac, browser: decodeWithBrowser }[description.decoder];
+    const samples = await decode(bytes, description, onProgress, stillWanted);
+    if (!stillWanted()) return; // a newer file was chosen meanwhile
     if (samples.length === 0) throw new UnreadableFile(`it is a ${description.format} file that holds no audio frames`);
     const { format, rate, channels, bits, inputRate } = description;
     const frames = samples.length / channels;

@@ -71,7 +71,7 @@ test('a ten-minute file loads and renders as the command renders it', async () =
   await (await page.$('#file')).uploadFile(long);
   await waitForRenders(page, 1, 120000);
   console.log(`# ten minutes loaded and rendered ${Date.now() - started} ms after it was chosen (the benchmark holds the bound)`);
-  assert.match(await page.$eval('#status', (s) => s.textContent), /^long\.wav: 2 channels, 44100 Hz, 600\.00 s/);
+  assert.match(await page.$eval('#status', (s) => s.textContent), /^long\.wav: 2 channels, 44100 Hz, 10:00\.00/);
   assert.equal(await pageDigest(), nativeDigest({}));
   assert.deepEqual(problems, []);
 });

@@ -270,7 +270,7 @@ test('a chosen mono file at its own sample rate renders as the quenvale command 
   const chooser = await page.$('#file');
   await chooser.uploadFile(mono);
   await waitForRenders(count + 1);
-  assert.match(await page.$eval('#status', (s) => s.textContent), /mono-22050\.wav: 1 channel, 22050 Hz, 1\.50 s/);
+  assert.match(await page.$eval('#status', (s) => s.textContent), /mono-22050\.wav: 1 channel, 22050 Hz, 0:01\.50/);
   sameSamples(await pageOutput(), nativeRender(await pageSettings(), mono), 'offline render of the mono file');
   sameSamples(await workletOutput({}), await pageOutput(), 'the mono file through the worklet, on both channels');
   // Drawn as one channel, and the legend says so.
@@ -295,9 +295,9 @@ test('a chosen mono file at its own sample rate renders as the quenvale command 
 
 test('a file the page cannot read gets one plain sentence, and the file before stays loaded and says so', async () => {
   const cases = [
-    ['notes.flac', 'These are my notes, not audio.\n', /^Cannot use notes\.flac: it seems to be a text file, and the page reads WAV, AIFF, FLAC, Ogg Vorbis, Opus and MP3 files\. mono-22050\.wav stays loaded\.$/],
+    ['notes.flac', 'These are my notes, not audio.\n', /^Cannot use notes\.flac: it seems to be a text file, and the page reads WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3 and M4A \(AAC\) files\. mono-22050\.wav stays loaded\.$/],
     ['six.wav', null, /^Cannot use six\.wav: it is a WAV file with 6 channels; only mono and stereo can be processed\. mono-22050\.wav stays loaded\.$/],
-    ['cut.wav', null, /^Cannot use cut\.wav: it is a WAV file that holds less audio than its header declares \(\d+ of \d+ bytes\)\. mono-22050\.wav stays loaded\.$/],
+    ['cut.wav', null, /^Cannot use cut\.wav: it is a WAV file that is cut short: it holds 0:00\.\d\d of the 0:0\d\.\d\d its header declares\. mono-22050\.wav stays loaded\.$/],
   ];
   execFileSync('sox', ['-n', '-r', '8000', '-c', '6', '-b', '16', join(folder, 'six.wav'), 'synth', '0.1', 'sine', '300']);
   // Written to a file, so that the header holds the real sizes (to a pipe,
@@ -383,7 +383,7 @@ test('a file dropped anywhere on the page is loaded and rendered', async () => {
     document.querySelector('h1').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   });
   await waitForRenders(count + 1);
-  assert.match(await page.$eval('#status', (s) => s.textContent), /^dropped\.wav: 2 channels, 44100 Hz, 4\.00 s \(WAV, 16-bit\)$/);
+  assert.match(await page.$eval('#status', (s) => s.textContent), /^dropped\.wav: 2 channels, 44100 Hz, 0:04\.00 \(WAV, 16-bit\)$/);
   sameSamples(await pageOutput(), nativeRender(await pageSettings()), 'dropped file');
 });
 
