@@ -9,6 +9,7 @@ import { decodeFlac } from './flac.js';
 import { decodePcm, samplesFromDecoded } from './pcm.js';
 import { nextTask } from './tasks.js';
 import { describeDuration, describeValue, measureUnits } from './units.js';
+import { steadyOnVerticalSwipe, stepsOfTen, typedValue } from './slider-input.js';
 import { drawCloseUp, drawOverview } from './waveform.js';
 import { encodeWavHeader } from './wav.js';
 
@@ -29,6 +30,7 @@ const progressRow = $('progress-row');
 const bypassBox = $('bypass');
 const overview = $('overview');
 const presetChooser = $('preset');
+const cancelButton = $('cancel-load');
 
 const app = {
   module: null,       // the compiled WebAssembly.Module, shared by the worker and every context
@@ -44,7 +46,8 @@ const app = {
   cancelled: 0,       // renders stopped before their end
   rendering: null,    // { settings, done: Promise, progress, progressTimer } while the worker renders
   lastRenderSeconds: 0, // the worker's own time for the latest render, for the benchmark
-  loading: 0,         // the material being decoded; a newer choice makes it stale
+  loading: 0,         // the material being decoded; a newer choice, or Cancel, makes it stale
+  abandoned: 0,       // decodes stopped so
   downloading: null,  // the output a download is slicing, which the worker must not take back
   closeUpFrame: 0,
   live: null,         // { context, node } while playing
@@ -150,6 +153,8 @@ function render() {
 // ---- Controls ------------------------------------------------------------------------
 
 function showValue(slider) {
+  const filled = (Number(slider.value) - Number(slider.min)) / (Number(slider.max) - Number(slider.min));
+  slider.style.setProperty('--filled', `${(100 * filled).toFixed(2)}%`);
   const text = describeValue(app.units, slider.dataset.symbol, Number(slider.value), app.material?.rate);
   slider.setAttribute('aria-valuetext', text);
   slider.closest('.control').querySelector('output').textContent = text;
@@ -170,14 +175,16 @@ function buildControls(effect) {
     const definition = element('details', { className: 'definition' });
     definition.append(element('summary', { textContent: 'Definition' }), element('p', { textContent: `${info.label}, ${slider.min} to ${slider.max}: ${info.meaning}.` }));
     const row = element('div', { className: 'control' });
-    row.append(label, output, slider);
+    row.append(label, output, typedValue(slider, info.label), slider);
+    stepsOfTen(slider);
+    steadyOnVerticalSwipe(slider);
     if (info.symbol === 'replacement_level' && app.units.wrapsAt !== null) {
       // The wrap shown on the control itself: a tick where the level turns negative.
       const ticks = element('datalist', { id: `${id}-ticks` });
       ticks.append(element('option', { value: app.units.wrapsAt, label: 'wraps negative' }));
       slider.setAttribute('list', ticks.id);
       const wrap = element('p', { className: 'wrap-note', id: `${id}-wrap` });
-      wrap.textContent = `From ${app.units.wrapsAt} up the level wraps round to negative (${describeValue(app.units, info.symbol, app.units.wrapsAt)}).`;
+      wrap.textContent = `From ${app.units.wrapsAt} up the level wraps round to negative: ${app.units.wrapsAt} gives ${describeValue(app.units, info.symbol, app.units.wrapsAt)}.`;
       slider.setAttribute('aria-describedby', wrap.id);
       row.append(ticks, wrap);
     }
@@ -262,6 +269,7 @@ async function decodeWithBrowser(bytes, description, onProgress, stillWanted) {
   } catch (error) {
     throw new UnreadableFile(`it seems to be ${a} file, but this browser cannot decode it (${error.message || error})`);
   }
+  if (!stillWanted()) return null;
   if (buffer.length === 0) throw new UnreadableFile(`it is ${a} file that holds no audio`);
   if (declaredFrames && buffer.length < declaredFrames - CODEC_PADDING_FRAMES) {
     throw new UnreadableFile(`it is ${a} file that is damaged or cut short: it decodes to ${describeDuration(buffer.length / rate)} of the ${describeDuration(declaredFrames / rate)} its header declares`);
@@ -277,19 +285,27 @@ function describeMaterial() {
   return `${name}: ${channels} channel${channels > 1 ? 's' : ''}, ${rate} Hz, ${duration} (${format}${depth}${original})`;
 }
 
-async function loadMaterial(name, bytes) {
+// Loads a file's bytes as the material; `note` follows what the status says
+// of it. A newer file, or Cancel, makes the decode under way stop at its
+// next look, and nothing of it is shown.
+async function loadMaterial(name, bytes, note = '') {
   await app.ready;
   stopPlaying();
   const id = ++app.serial;
   app.loading = id;
+  const stillWanted = () => app.loading === id;
   say(`Decoding ${name}…`);
+  cancelButton.hidden = false;
   try {
     const description = describeAudio(bytes, name);
-    const onProgress = (done) => say(`Decoding ${name}… ${Math.round(100 * done)} %`);
-    const stillWanted = () => app.loading === id;
+    const onProgress = (done) => stillWanted() && say(`Decoding ${name}… ${Math.round(100 * done)} %`);
     const decode = { pcm: decodePcm, flac: decodeFlac, browser: decodeWithBrowser }[description.decoder];
     const samples = await decode(bytes, description, onProgress, stillWanted);
-    if (!stillWanted()) return; // a newer file was chosen meanwhile
+    if (!stillWanted()) {
+      app.abandoned += 1;
+      return;
+    }
+    cancelButton.hidden = true;
     if (samples.length === 0) throw new UnreadableFile(`it is a ${description.format} file that holds no audio frames`);
     const { format, rate, channels, bits, inputRate } = description;
     const frames = samples.length / channels;
@@ -302,7 +318,7 @@ async function loadMaterial(name, bytes) {
     // Handed over, not copied: from here on the worker holds the samples.
     const summary = ask({ material: { samples, channels } }, [samples.buffer]);
     app.sliders.forEach(showValue); // the delay's milliseconds at this rate
-    say(describeMaterial());
+    say(describeMaterial() + note);
     showAvailability();
     summary.then((answer) => {
       if (app.material?.id !== id) return;
@@ -311,19 +327,32 @@ async function loadMaterial(name, bytes) {
     });
     await render();
   } catch (error) {
-    if (app.loading !== id) return;
+    if (!stillWanted()) return;
+    cancelButton.hidden = true;
     const sentence = error instanceof UnreadableFile ? error.message : `it could not be decoded (${error.message || error}); ${READABLE}`;
     const kept = app.material ? ` ${app.material.name} stays loaded.` : '';
     say(`Cannot use ${name}: ${sentence}.${kept}`, true);
   }
 }
 
+cancelButton.addEventListener('click', () => {
+  const name = status.textContent.replace(/^Decoding (.*)….*$/, '$1');
+  app.loading = 0;
+  cancelButton.hidden = true;
+  say(`Loading ${name} was cancelled.${app.material ? ` ${app.material.name} stays loaded.` : ''}`);
+});
+
+// A new choice stops the decode under way at once, before its bytes are read.
+const supersede = () => (app.loading = 0);
+
 $('file').addEventListener('change', async (event) => {
+  supersede();
   const [file] = event.target.files;
   if (file) await loadMaterial(file.name, await file.arrayBuffer());
 });
 
 $('demo').addEventListener('click', async () => {
+  supersede();
   let response;
   try {
     response = await fetch('demo-in.wav');
@@ -344,8 +373,10 @@ document.addEventListener('dragleave', (event) => {
 document.addEventListener('drop', async (event) => {
   event.preventDefault();
   document.body.classList.remove('dragging');
-  const [file] = event.dataTransfer.files;
-  if (file) await loadMaterial(file.name, await file.arrayBuffer());
+  supersede();
+  const [file, ...others] = event.dataTransfer.files;
+  const note = others.length ? ` The page takes one file at a time: ${others.map((other) => other.name).join(', ')} ${others.length === 1 ? 'was' : 'were'} not loaded.` : '';
+  if (file) await loadMaterial(file.name, await file.arrayBuffer(), note);
 });
 
 // What Play and Download can do now, and why not.
@@ -354,6 +385,10 @@ function showAvailability() {
   playButton.disabled = !loaded;
   downloadButton.disabled = !loaded;
   playReason.hidden = loaded;
+  // A hidden hint that a button still names is read out all the same.
+  if (loaded) playButton.removeAttribute('aria-describedby');
+  else playButton.setAttribute('aria-describedby', 'play-reason');
+  downloadButton.setAttribute('aria-describedby', loaded ? 'download-note' : 'play-reason download-note');
   if (loaded) downloadButton.textContent = `Download ${outputName()} (16-bit stereo WAV)`;
 }
 

@@ -60,7 +60,7 @@ export const pageOutput = (page) => pageSamples(page, 'window.quenvalePage.outpu
 
 // The controls' values as the quenvale command's options take them.
 export async function pageSettings(page) {
-  const values = await page.$$eval('#controls input', (inputs) => inputs.map((i) => Number(i.value)));
+  const values = await page.$$eval('#controls input[type="range"]', (inputs) => inputs.map((i) => Number(i.value)));
   return Object.fromEntries(table.map((p, i) => [p.symbol, values[i]]));
 }
 
@@ -131,9 +131,10 @@ export async function launchBrowser(folder, problems) {
 
 // A test file's server, browser and page, started before its tests and
 // stopped after them: { folder, problems, server, address, browser, page,
-// ready }. prepare(page) runs before the page is loaded. Other before hooks
+// ready }. prepare(page) runs before the page is loaded; with `demo`, the
+// demo material is loaded and rendered before `ready`. Other before hooks
 // of the file await `ready`: the test runner starts them side by side.
-export function pageSession(prefix, { prepare = async () => {} } = {}) {
+export function pageSession(prefix, { prepare = async () => {}, demo = false } = {}) {
   const session = { folder: temporaryFolder(prefix), problems: [] };
   let started;
   let failed;
@@ -158,6 +159,10 @@ export function pageSession(prefix, { prepare = async () => {} } = {}) {
     await session.page.setViewport({ width: 1100, height: 1600 });
     await session.page.goto(session.address, { waitUntil: 'load' });
     await session.page.evaluate(() => window.quenvalePage.ready);
+    if (demo) {
+      await session.page.click('#demo');
+      await waitForRenders(session.page, 1);
+    }
   }
   after(async () => {
     await session.browser?.close();

@@ -121,17 +121,17 @@ test('the page loads without errors and labels five controls and the bypass', as
   const nodes = await accessibleNodes();
   const sliders = nodes.filter((n) => n.role === 'slider' && n.name !== 'Close-up position');
   assert.deepEqual(sliders.map((n) => n.name), table.map((p) => p.label));
-  assert.deepEqual(await page.$$eval('#controls input', (inputs) => inputs.map((i) => Number(i.value))), table.map((p) => p.default));
+  assert.deepEqual(await page.$$eval('#controls input[type="range"]', (inputs) => inputs.map((i) => Number(i.value))), table.map((p) => p.default));
   // Screen readers are given the value in its unit, as it stands beside the
   // slider. (Chromium's DevTools accessibility tree reports the bare number
   // as every slider's value text, the ARIA one of the overview too, so the
   // attribute is what can be read here.)
   const shown = await page.$$eval('#controls output', (outputs) => outputs.map((o) => o.textContent));
-  assert.deepEqual(await page.$$eval('#controls input', (inputs) => inputs.map((i) => i.getAttribute('aria-valuetext'))), shown);
+  assert.deepEqual(await page.$$eval('#controls input[type="range"]', (inputs) => inputs.map((i) => i.getAttribute('aria-valuetext'))), shown);
   assert.deepEqual(shown.map((text) => /\d/.test(text) && /[a-z%]/.test(text)), shown.map(() => true), 'a number and its unit');
   assert.ok(nodes.some((n) => n.role === 'checkbox' && n.name === 'Bypass'), 'a checkbox named Bypass');
   // Ranges as the module's plugin_minmax reports them.
-  const ranges = await page.$$eval('#controls input', (inputs) => inputs.map((i) => [Number(i.min), Number(i.max)]));
+  const ranges = await page.$$eval('#controls input[type="range"]', (inputs) => inputs.map((i) => [Number(i.min), Number(i.max)]));
   assert.deepEqual(ranges, [[1, 90], [0, 100], [0, 100], [0, 127], [0, 100]]);
   assert.deepEqual(problems, []);
 });
@@ -413,7 +413,7 @@ test('each preset chosen by keyboard sets the five controls and renders as quenv
     await page.keyboard.press('ArrowDown');
     await waitForRenders(count + 1);
     assert.deepEqual(Object.values(await pageSettings()), preset.values, `${preset.name}: the sliders`);
-    const heard = await page.$$eval('#controls input', (inputs) => inputs.map((i) => [i.getAttribute('aria-valuetext'), document.getElementById(`${i.id}-value`).textContent]));
+    const heard = await page.$$eval('#controls input[type="range"]', (inputs) => inputs.map((i) => [i.getAttribute('aria-valuetext'), document.getElementById(`${i.id}-value`).textContent]));
     for (const [spoken, written] of heard) assert.equal(spoken, written, `${preset.name}: what is heard is what is shown`);
     const { shown, description } = await shownPreset();
     assert.equal(shown, preset.label);
