@@ -375,7 +375,7 @@ document.addEventListener('drop', async (event) => {
   document.body.classList.remove('dragging');
   supersede();
   const [file, ...others] = event.dataTransfer.files;
-  const note = others.length ? ` The page takes one file at a time: ${others.map((other) => other.name).join(', ')} ${others.length === 1 ? 'was' : 'were'} not loaded.` : '';
+  const note = others.length ? `; the page takes one file at a time: ${others.map((other) => other.name).join(', ')} ${others.length === 1 ? 'was' : 'were'} not loaded.` : '';
   if (file) await loadMaterial(file.name, await file.arrayBuffer(), note);
 });
 

@@ -293,9 +293,22 @@ test('a chosen mono file at its own sample rate renders as the quenvale command 
   assert.deepEqual(problems, []);
 });
 
+// `length` bytes of noise, the same each run, with MPEG sync bytes sown in.
+function noise(length) {
+  const bytes = Buffer.alloc(length);
+  for (let i = 0, state = 12345; i < length; ++i) {
+    state = (state * 1103515245 + 12345) >>> 0;
+    bytes[i] = i % 997 === 0 ? 0xff : state >>> 24;
+    if (i % 997 === 1) bytes[i] = 0xfb;
+  }
+  return bytes;
+}
+
 test('a file the page cannot read gets one plain sentence, and the file before stays loaded and says so', async () => {
   const cases = [
     ['notes.flac', 'These are my notes, not audio.\n', /^Cannot use notes\.flac: it seems to be a text file, and the page reads WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3 and M4A \(AAC\) files\. mono-22050\.wav stays loaded\.$/],
+    // Noise, not taken for MP3 by a stray pair of sync bytes in it.
+    ['noise.wav', noise(1 << 16), /^Cannot use noise\.wav: it seems to be a \.wav file of a format the page does not know, and the page reads .* files\. mono-22050\.wav stays loaded\.$/],
     ['six.wav', null, /^Cannot use six\.wav: it is a WAV file with 6 channels; only mono and stereo can be processed\. mono-22050\.wav stays loaded\.$/],
     ['cut.wav', null, /^Cannot use cut\.wav: it is a WAV file that is cut short: it holds 0:00\.\d\d of the 0:0\d\.\d\d its header declares\. mono-22050\.wav stays loaded\.$/],
   ];
@@ -385,6 +398,22 @@ test('a file dropped anywhere on the page is loaded and rendered', async () => {
   await waitForRenders(count + 1);
   assert.match(await page.$eval('#status', (s) => s.textContent), /^dropped\.wav: 2 channels, 44100 Hz, 0:04\.00 \(WAV, 16-bit\)$/);
   sameSamples(await pageOutput(), nativeRender(await pageSettings()), 'dropped file');
+  // Once material is loaded, neither button is described by the hint that is gone.
+  const heard = (await accessibleNodes()).filter((n) => n.role === 'button' && /^(Play|Download)/.test(n.name)).map((n) => n.description ?? '');
+  assert.deepEqual(heard.filter((text) => /need material first/.test(text)), [], 'no hidden hint read out');
+});
+
+test('two files dropped at once: the first is loaded, and the status names the one that was not', async () => {
+  const count = await renders();
+  await page.evaluate(async () => {
+    const bytes = await (await fetch('demo-in.wav')).arrayBuffer();
+    const transfer = new DataTransfer();
+    for (const name of ['first.wav', 'second.wav']) transfer.items.add(new File([bytes], name, { type: 'audio/wav' }));
+    document.querySelector('h1').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  });
+  await waitForRenders(count + 1);
+  assert.equal(await page.$eval('#status', (s) => s.textContent),
+    'first.wav: 2 channels, 44100 Hz, 0:04.00 (WAV, 16-bit); the page takes one file at a time: second.wav was not loaded.');
 });
 
 // The chooser's state as a user meets it: its shown value and the
