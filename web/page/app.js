@@ -9,6 +9,7 @@ import { decodeFlac } from './flac.js';
 import { decodePcm, samplesFromDecoded } from './pcm.js';
 import { nextTask } from './tasks.js';
 import { describeDuration, describeValue, measureUnits } from './units.js';
+import { readSettings, settingsText, UnusableSettings } from './settings.js';
 import { steadyOnVerticalSwipe, stepsOfTen, typedValue } from './slider-input.js';
 import { drawCloseUp, drawOverview } from './waveform.js';
 import { encodeWavHeader } from './wav.js';
@@ -230,6 +231,7 @@ function setParameters(values) {
 
 function parametersChanged() {
   app.live?.node.port.postMessage({ parameters: parameters() });
+  keepSettings();
   if (!app.material) return;
   // The render under way is for other settings now: stop it at once.
   if (app.rendering && app.rendering.settings !== settingsKey()) worker.postMessage({ cancel: true });
@@ -244,7 +246,53 @@ presetChooser.addEventListener('change', () => {
   if (preset) setParameters(preset.values);
 });
 
-bypassBox.addEventListener('change', () => app.live?.node.port.postMessage({ bypass: bypassBox.checked }));
+bypassBox.addEventListener('change', () => {
+  app.live?.node.port.postMessage({ bypass: bypassBox.checked });
+  keepSettings();
+});
+
+// ---- Settings that stay --------------------------------------------------------------
+
+const SETTINGS_KEY = 'quenvale-settings';
+
+// The settings on screen, kept for the next visit and written into the
+// address, which is the link that opens the page with them.
+function keepSettings() {
+  const text = settingsText(app.table, parameters(), bypassBox.checked);
+  try {
+    localStorage.setItem(SETTINGS_KEY, text);
+  } catch {
+    // Storage refused (a private window, say): the link still carries them.
+  }
+  history.replaceState(null, '', `#${text}`);
+  $('share').href = `#${text}`;
+}
+
+// At the start: a link's settings, else the last visit's, else the
+// defaults. A link that cannot be used is refused whole, and says why.
+function restoreSettings(effect) {
+  const current = { values: parameters(), bypass: false };
+  const read = (text) => readSettings(text, app.table, effect.minimum, effect.maximum, current);
+  let restored = current;
+  let problem = '';
+  try {
+    restored = read(localStorage.getItem(SETTINGS_KEY) ?? '');
+  } catch {
+    // What an older page kept is no use now: the defaults.
+  }
+  const link = location.hash.slice(1);
+  if (link) {
+    try {
+      restored = read(link);
+    } catch (error) {
+      if (!(error instanceof UnusableSettings)) throw error;
+      problem = `The link's settings were not used: ${error.message}. `;
+    }
+  }
+  bypassBox.checked = restored.bypass;
+  setParameters(restored.values);
+  return problem;
+}
 
 // ---- Material ------------------------------------------------------------------------
 
@@ -562,8 +610,9 @@ app.ready = (async () => {
     app.units = measureUnits(effect);
     buildControls(effect);
     buildPresetChooser();
+    const problem = restoreSettings(effect);
     showAvailability();
-    say('Open an audio file, drop one here, or use the demo material.');
+    say(`${problem}Open an audio file, drop one here, or use the demo material.`, problem !== '');
   } catch (error) {
     say(`The effect could not be loaded: ${error.message || error}`, true);
     throw error;
