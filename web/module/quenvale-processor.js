@@ -6,10 +6,11 @@
 // floats; a mono material is heard on both channels.
 //
 // processorOptions: { module: WebAssembly.Module, parameters: [5 values],
-// bypass: boolean, channels: 1 or 2, frames }. Messages on the port:
+// bypass: boolean, channels: 1 or 2, frames, start }. Messages on the port:
 // { material: Int16Array, at } is a slice of what plays, starting at frame
 // `at` (the last slice is answered with { ready: true }, and play starts
-// from the first frame); { parameters: [5 values] } takes effect from
+// from frame `start`, 0 unless given); { seek: frame } plays on from that
+// frame; { parameters: [5 values] } takes effect from
 // the next quantum on; { bypass: boolean } fades between the effect and the
 // dry material; { cleanup: true } empties the delay lines. Until the material
 // has come the output is silence. The effect keeps running while bypassed,
@@ -23,7 +24,7 @@ const LARGEST_QUANTUM = 4096;
 class QuenvaleProcessor extends AudioWorkletProcessor {
   constructor(options) {
     super();
-    const { module, parameters, bypass = false, channels = 2, frames } = options.processorOptions;
+    const { module, parameters, bypass = false, channels = 2, frames, start = 0 } = options.processorOptions;
     this.effect = new Quenvale(new WebAssembly.Instance(module, {}), { maxFrames: LARGEST_QUANTUM });
     this.effect.setParameters(parameters);
     this.effect.cleanup();
@@ -31,7 +32,7 @@ class QuenvaleProcessor extends AudioWorkletProcessor {
     this.material = new Int16Array(frames * channels); // here, once, before anything plays
     this.received = 0;
     this.playing = false;
-    this.position = 0; // the next frame of the material
+    this.position = start; // the next frame of the material
     this.fadeStep = 1 / Math.max(1, Math.round(FADE_SECONDS * sampleRate));
     this.wet = bypass ? 0 : 1; // share of the effect in the output
     this.wetTarget = this.wet;
@@ -45,6 +46,7 @@ class QuenvaleProcessor extends AudioWorkletProcessor {
       if (data.parameters) this.effect.setParameters(data.parameters);
       if (data.bypass !== undefined) this.wetTarget = data.bypass ? 0 : 1;
       if (data.cleanup) this.effect.cleanup();
+      if (data.seek !== undefined) this.position = data.seek;
     };
   }
 

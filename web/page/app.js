@@ -32,6 +32,8 @@ const bypassBox = $('bypass');
 const overview = $('overview');
 const presetChooser = $('preset');
 const cancelButton = $('cancel-load');
+const positionOutput = $('position');
+const playheadLine = $('playhead');
 
 const app = {
   module: null,       // the compiled WebAssembly.Module, shared by the worker and every context
@@ -51,6 +53,7 @@ const app = {
   abandoned: 0,       // decodes stopped so
   downloading: null,  // the output a download is slicing, which the worker must not take back
   closeUpFrame: 0,
+  playhead: 0,        // the frame Play starts from, while stopped
   live: null,         // { context, node } while playing
   starting: null,     // the start of playback under way, which a Stop or a new file abandons
   renderTimer: 0,
@@ -363,6 +366,8 @@ async function loadMaterial(name, bytes, note = '') {
     app.rendering = null;
     app.closeUp = null;
     app.closeUpFrame = Math.max(0, Math.floor(frames / 2 - CLOSE_UP_FRAMES / 2));
+    app.playhead = 0;
+    showPlayhead();
     // Handed over, not copied: from here on the worker holds the samples.
     const summary = ask({ material: { samples, channels } }, [samples.buffer]);
     app.sliders.forEach(showValue); // the delay's milliseconds at this rate
@@ -445,14 +450,14 @@ function showAvailability() {
 // The effect node that plays the material, looped, once the material has
 // reached it: the worker's 16-bit samples, a slice at a time, so that no
 // message is long and the page never holds a whole copy.
-app.playbackNode = async (context, bypass) => {
+app.playbackNode = async (context, bypass, start = 0) => {
   const { channels, frames } = app.material;
   await context.audioWorklet.addModule(new URL('../module/quenvale-processor.js', import.meta.url));
   const node = new AudioWorkletNode(context, 'quenvale', {
     numberOfInputs: 0,
     numberOfOutputs: 1,
     outputChannelCount: [2],
-    processorOptions: { module: app.module, parameters: parameters(), bypass, channels, frames },
+    processorOptions: { module: app.module, parameters: parameters(), bypass, channels, frames, start },
   });
   node.onprocessorerror = (event) => {
     console.error('processorerror', event);
@@ -475,12 +480,14 @@ async function startPlaying() {
   playButton.setAttribute('aria-pressed', 'true');
   const context = new AudioContext({ sampleRate: app.material.rate, latencyHint: 'interactive' });
   try {
-    const node = await app.playbackNode(context, bypassBox.checked);
+    const start = app.playhead;
+    const node = await app.playbackNode(context, bypassBox.checked, start);
     if (app.starting !== starting) return; // stopped, or another file chosen, meanwhile
     node.connect(context.destination);
-    app.live = { context, node };
+    app.live = { context, node, startFrame: start, startTime: context.currentTime };
     app.starting = null;
     playButton.textContent = 'Stop';
+    followPlayhead();
   } finally {
     if (app.starting === starting) app.starting = null;
     if (app.live?.context !== context) context.close();
@@ -492,11 +499,56 @@ function stopPlaying() {
   playButton.textContent = 'Play';
   playButton.setAttribute('aria-pressed', 'false');
   if (!app.live) return;
+  app.playhead = playingFrame(); // Play goes on from where it stopped
   app.live.context.close();
   app.live = null;
+  showPlayhead();
 }
 
-playButton.addEventListener('click', () => (app.live ? stopPlaying() : startPlaying()));
+const togglePlaying = () => (app.live ? stopPlaying() : app.material && startPlaying());
+playButton.addEventListener('click', togglePlaying);
+
+// ---- The playhead --------------------------------------------------------------------
+
+// The frame that plays now: the worklet loops, from where it started or
+// was last sent.
+function playingFrame() {
+  if (!app.live) return app.playhead;
+  const { context, startFrame, startTime } = app.live;
+  return (startFrame + Math.floor((context.currentTime - startTime) * app.material.rate)) % app.material.frames;
+}
+
+function showPlayhead() {
+  const material = app.material;
+  const frame = material ? playingFrame() : 0;
+  const frames = material?.frames ?? 0;
+  const at = material ? describeDuration(frame / material.rate) : describeDuration(0);
+  positionOutput.textContent = `${at} / ${describeDuration(material ? frames / material.rate : 0)}`;
+  playheadLine.style.left = `${frames ? (100 * frame) / frames : 0}%`;
+  overview.setAttribute('aria-valuemax', String(material ? Math.floor(frames / material.rate) : 0));
+  overview.setAttribute('aria-valuenow', String(material ? Math.floor(frame / material.rate) : 0));
+  overview.setAttribute('aria-valuetext', at);
+}
+
+function followPlayhead() {
+  if (!app.live) return;
+  showPlayhead();
+  requestAnimationFrame(followPlayhead);
+}
+
+// Moves the playhead, and what plays, to `frame`; the close-up follows.
+function seek(frame) {
+  const { frames } = app.material;
+  app.playhead = Math.max(0, Math.min(frames - 1, Math.round(frame)));
+  if (app.live) {
+    app.live.node.port.postMessage({ seek: app.playhead });
+    Object.assign(app.live, { startFrame: app.playhead, startTime: app.live.context.currentTime });
+  }
+  app.closeUpFrame = app.playhead - CLOSE_UP_FRAMES / 2;
+  showPlayhead();
+  draw();
+}
+app.seek = seek;
 
 // ---- Download ------------------------------------------------------------------------
 
@@ -549,9 +601,6 @@ function draw() {
   $('legend').textContent = channels === 1
     ? 'Mono: the one channel, drawn in blue, is heard on both sides.'
     : 'Blue: left channel, orange: right.';
-  const percent = frames > span ? Math.round((100 * first) / (frames - span)) : 0;
-  overview.setAttribute('aria-valuenow', String(percent));
-  overview.setAttribute('aria-valuetext', `${(first / material.rate).toFixed(3)} s`);
   if (app.closeUp?.id !== material.id || app.closeUp.first !== first) {
     app.inputSlice(first, span).then((samples) => {
       if (app.material !== material) return;
@@ -569,22 +618,29 @@ function draw() {
 overview.addEventListener('click', (event) => {
   if (!app.material) return;
   const box = overview.getBoundingClientRect();
-  const { frames } = app.material;
-  app.closeUpFrame = Math.round(((event.clientX - box.left) / box.width) * frames - CLOSE_UP_FRAMES / 2);
-  draw();
+  seek(((event.clientX - box.left) / box.width) * app.material.frames);
 });
+
+const SEEK_SECONDS = 5;
 
 overview.addEventListener('keydown', (event) => {
   if (!app.material) return;
-  const { frames } = app.material;
-  const steps = { ArrowLeft: -CLOSE_UP_FRAMES / 4, ArrowRight: CLOSE_UP_FRAMES / 4, PageDown: -frames / 10,
-    PageUp: frames / 10, ArrowDown: -CLOSE_UP_FRAMES / 4, ArrowUp: CLOSE_UP_FRAMES / 4 };
-  if (event.key === 'Home') app.closeUpFrame = 0;
-  else if (event.key === 'End') app.closeUpFrame = frames;
-  else if (event.key in steps) app.closeUpFrame += Math.round(steps[event.key]);
+  const { frames, rate } = app.material;
+  const steps = { ArrowLeft: -SEEK_SECONDS * rate, ArrowRight: SEEK_SECONDS * rate, ArrowDown: -SEEK_SECONDS * rate,
+    ArrowUp: SEEK_SECONDS * rate, PageDown: -frames / 10, PageUp: frames / 10 };
+  if (event.key === ' ') togglePlaying();
+  else if (event.key === 'Home') seek(0);
+  else if (event.key === 'End') seek(frames - 1);
+  else if (event.key in steps) seek(playingFrame() + steps[event.key]);
   else return;
   event.preventDefault();
-  draw();
+});
+
+// Space plays and stops from anywhere that it has no other job.
+document.addEventListener('keydown', (event) => {
+  if (event.key !== ' ' || event.target !== document.body) return;
+  event.preventDefault();
+  togglePlaying();
 });
 
 window.addEventListener('resize', draw);

@@ -119,7 +119,7 @@ test('before any material, Play and Download say why they are unavailable', asyn
 
 test('the page loads without errors and labels five controls and the bypass', async () => {
   const nodes = await accessibleNodes();
-  const sliders = nodes.filter((n) => n.role === 'slider' && n.name !== 'Close-up position');
+  const sliders = nodes.filter((n) => n.role === 'slider' && n.name !== 'Playhead position');
   assert.deepEqual(sliders.map((n) => n.name), table.map((p) => p.label));
   assert.deepEqual(await page.$$eval('#controls input[type="range"]', (inputs) => inputs.map((i) => Number(i.value))), table.map((p) => p.default));
   // Screen readers are given the value in its unit, as it stands beside the
