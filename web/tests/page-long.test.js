@@ -187,7 +187,7 @@ test('choosing another file while a long one decodes stops that decode, and noth
   assert.ok(said.every((text) => !text.includes('long24')), said.join(' | '));
   assert.match(await page.$eval('#status', (s) => s.textContent), /^demo-in\.wav: /);
   assert.equal(await page.evaluate(() => window.quenvalePage.material.name), 'demo-in.wav');
-  assert.equal(await page.$eval('#cancel-load', (b) => b.hidden), true);
+  assert.equal(await page.$eval('#cancel-load', (b) => b.hidden && b.getClientRects().length === 0), true, 'Cancel loading gone');
 
   // Cancel loading, at the first progress shown, keeps the file before. A
   // file input sees no change in the same file chosen again: another name.
@@ -196,6 +196,6 @@ test('choosing another file while a long one decodes stops that decode, and noth
   await interruptDecode(again, 'cancel');
   assert.equal(await page.$eval('#status', (s) => s.textContent), 'Loading again24.wav was cancelled. demo-in.wav stays loaded.');
   assert.equal(await page.evaluate(() => window.quenvalePage.material.name), 'demo-in.wav');
-  assert.equal(await page.$eval('#cancel-load', (b) => b.hidden), true);
+  assert.equal(await page.$eval('#cancel-load', (b) => b.hidden && b.getClientRects().length === 0), true, 'Cancel loading gone');
   assert.deepEqual(problems, []);
 });
