@@ -4,6 +4,7 @@
 // rendered in a worker (render-worker.js) for the waveforms and the download.
 import { compileModule, Quenvale } from '../module/quenvale.js';
 import { describeAudio, READABLE, UnreadableFile } from './formats.js';
+import { startLiveInput } from './live.js';
 import { checkOggPages } from './ogg.js';
 import { decodeFlac } from './flac.js';
 import { decodePcm, samplesFromDecoded } from './pcm.js';
@@ -54,6 +55,9 @@ const app = {
   downloading: null,  // the output a download is slicing, which the worker must not take back
   closeUpFrame: 0,
   playhead: 0,        // the frame Play starts from, while stopped
+  liveInput: null,    // the live input (live.js) while it runs
+  recording: false,   // whether the live input is being recorded
+  recorded: null,     // { input, output, rate }: the latest recording, 16-bit stereo
   live: null,         // { context, node } while playing
   starting: null,     // the start of playback under way, which a Stop or a new file abandons
   renderTimer: 0,
@@ -234,6 +238,7 @@ function setParameters(values) {
 
 function parametersChanged() {
   app.live?.node.port.postMessage({ parameters: parameters() });
+  app.liveInput?.node.port.postMessage({ parameters: parameters() });
   keepSettings();
   if (!app.material) return;
   // The render under way is for other settings now: stop it at once.
@@ -251,6 +256,7 @@ presetChooser.addEventListener('change', () => {
 
 bypassBox.addEventListener('change', () => {
   app.live?.node.port.postMessage({ bypass: bypassBox.checked });
+  app.liveInput?.node.port.postMessage({ bypass: bypassBox.checked });
   keepSettings();
 });
 
@@ -507,6 +513,70 @@ function stopPlaying() {
 
 const togglePlaying = () => (app.live ? stopPlaying() : app.material && startPlaying());
 playButton.addEventListener('click', togglePlaying);
+
+// ---- Live input ----------------------------------------------------------------------
+
+const liveButton = $('live');
+const monitorBox = $('monitor');
+const recordButton = $('record');
+const liveStatus = $('live-status');
+
+async function startLive() {
+  liveButton.disabled = true;
+  liveStatus.textContent = 'Asking for the input…';
+  try {
+    app.liveInput = await startLiveInput({ module: app.module, parameters: parameters(), bypass: bypassBox.checked, monitor: monitorBox.checked });
+    liveStatus.textContent = `Live input at ${app.liveInput.rate} Hz, through the effect.`;
+    liveButton.textContent = 'Stop live input';
+    liveButton.setAttribute('aria-pressed', 'true');
+    monitorBox.disabled = false;
+    recordButton.disabled = false;
+  } catch (error) {
+    liveStatus.textContent = `The input could not be opened: ${error.message || error}.`;
+  } finally {
+    liveButton.disabled = false;
+  }
+}
+
+async function stopLive() {
+  if (app.recording) await stopRecording();
+  app.liveInput.stop();
+  app.liveInput = null;
+  liveButton.textContent = 'Start live input';
+  liveButton.setAttribute('aria-pressed', 'false');
+  monitorBox.disabled = true;
+  recordButton.disabled = true;
+  liveStatus.textContent = 'Live input stopped.';
+}
+
+async function stopRecording() {
+  app.recording = false;
+  recordButton.disabled = true;
+  const { input, output } = await app.liveInput.stopRecording();
+  app.recorded = { input, output, rate: app.liveInput.rate };
+  const asWav = (samples) => URL.createObjectURL(new Blob([encodeWavHeader(samples.length, app.recorded.rate, 2), samples], { type: 'audio/wav' }));
+  for (const [id, samples] of [['recorded-output', output], ['recorded-input', input]]) {
+    const link = $(id);
+    if (link.href) URL.revokeObjectURL(link.href);
+    link.href = asWav(samples);
+  }
+  $('recordings').hidden = false;
+  recordButton.textContent = 'Record';
+  recordButton.setAttribute('aria-pressed', 'false');
+  recordButton.disabled = false;
+  liveStatus.textContent = `Recorded ${describeDuration(output.length / 2 / app.recorded.rate)}, processed and unprocessed.`;
+}
+
+liveButton.addEventListener('click', () => (app.liveInput ? stopLive() : startLive()));
+monitorBox.addEventListener('change', () => app.liveInput?.setMonitor(monitorBox.checked));
+recordButton.addEventListener('click', () => {
+  if (app.recording) return stopRecording();
+  app.recording = true;
+  app.liveInput.record();
+  recordButton.textContent = 'Stop recording';
+  recordButton.setAttribute('aria-pressed', 'true');
+  liveStatus.textContent = 'Recording…';
+});
 
 // ---- The playhead --------------------------------------------------------------------
 

@@ -40,8 +40,9 @@ const shown = () => page.evaluate(() => ({
 
 test('a click or a key moves the playhead, and the position shows where it is', async () => {
   const frames = SECONDS * RATE;
-  const box = await (await page.$('#overview')).boundingBox();
-  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  const overview = await page.$('#overview');
+  await overview.click(); // scrolled into view, in its middle
+  const box = await overview.boundingBox();
   const clicked = await shown();
   assert.ok(Math.abs(clicked.playhead - frames / 2) <= frames / box.width, `a click half way: frame ${clicked.playhead}`);
   assert.equal(clicked.position, `${time(clicked.playhead)} / 0:20.00`);
