@@ -2,24 +2,28 @@
 // Nanoseconds per frame of the WebAssembly module in Node beside the native
 // SSE2-only build, on the same 4096-frame block of full-scale white noise with
 // noisy lines, at delays 1, 8, 16 and 90; then the page in Chromium on a
-// ten-minute file (page_bench.js). The ratios and times are printed and
-// written to a Markdown file (first argument, default web/bench/figures.md,
-// which bench/README.md links to), written whole or not at all.
+// ten-minute file (page_bench.js), and with --long-files on hour-long ones
+// (page_long_files.js). The ratios and times are printed and written to a
+// Markdown file (the argument, default web/bench/figures.md, which
+// bench/README.md links to), written whole or not at all.
 //
-//   node web/bench/web_bench.js [OUTPUT.md]     (scripts/bench-web.sh builds first)
+//   node web/bench/web_bench.js [--long-files] [OUTPUT.md]     (scripts/bench-web.sh builds first)
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 
 import { LINE_LENGTH, Quenvale } from '../module/quenvale.js';
+import { longFileRows } from './page_long_files.js';
 import { pageTimings } from './page_bench.js';
 import { ByteWriter, native, randomSource, repository, temporaryFolder, wasmPath } from '../tests/native.js';
 
 const FRAMES = 4096;
 const DELAYS = [1, 8, 16, 90];
 const target = (delay) => (delay >= 16 ? 3 : 5); // module / native
-const output = resolve(process.argv[2] ?? join(repository, 'web/bench/figures.md'));
+const options = process.argv.slice(2);
+const longFiles = options.includes('--long-files');
+const output = resolve(options.find((option) => !option.startsWith('--')) ?? join(repository, 'web/bench/figures.md'));
 
 // The workload both sides time: typical parameters, lines at different positions.
 const random = randomSource(12345);
@@ -89,8 +93,12 @@ for (const delay of DELAYS) {
 }
 
 const pageRows = await pageTimings();
+const longRows = longFiles ? await longFileRows() : [];
 
 const cell = (text, width) => String(text).padStart(width);
+const figureRow = (r) => r.bound === null
+  ? `| ${r.what} | ${r.value.toFixed(3)} ${r.unit} | none | |`
+  : `| ${r.what} | ${r.value.toFixed(3)} ${r.unit} | <= ${r.bound} ${r.unit} | ${r.value <= r.bound ? 'yes' : 'no'} |`;
 const lines = [
   '# WebAssembly benchmark',
   '',
@@ -108,7 +116,8 @@ const lines = [
   '',
   '| what | figure | bound | met |',
   '|------|--------|-------|-----|',
-  ...pageRows.map((r) => `| ${r.what} | ${r.value.toFixed(3)} ${r.unit} | <= ${r.bound} ${r.unit} | ${r.value <= r.bound ? 'yes' : 'no'} |`),
+  ...pageRows.map(figureRow),
+  ...(longFiles ? ['', 'Hour-long files (`bash scripts/bench-web.sh --long-files`):', '', '| what | figure | bound | met |', '|------|--------|-------|-----|', ...longRows.map(figureRow)] : []),
 ];
 const text = lines.join('\n') + '\n';
 process.stdout.write(text);
