@@ -31,6 +31,8 @@ if ! [ -d "$out/source/src/libFLAC" ]; then
 fi
 
 src=$out/source
+# Built once, again only when the reader or this script changed.
+if [ "$out/flac.wasm" -nt web/flac/flac_decoder.c ] && [ "$out/flac.wasm" -nt "$0" ]; then exit 0; fi
 # Only the decoder's files; no Ogg, no assembly, no file functions used.
 files=("$src"/src/libFLAC/{bitmath,bitreader,cpu,crc,fixed,float,format,lpc,md5,memory,stream_decoder}.c)
 version=$(sed -n 's/^project(FLAC VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
