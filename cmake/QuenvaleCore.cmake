@@ -16,7 +16,7 @@
 set(QUENVALE_CORE_SOURCE ${PROJECT_SOURCE_DIR}/src/plugin.cpp)
 # The render's parts, one header each beside it (src/README.md has their jobs):
 # the white-box tests compile each alone and check the table and the includes.
-set(QUENVALE_RENDER_HEADERS cpu_dispatch delay_lines frame_arithmetic parameter_ranges path_choice path_chunks_avx512
+set(QUENVALE_RENDER_HEADERS cpu_dispatch delay_lines frame_arithmetic frames_wasm128 parameter_ranges path_choice path_chunks_avx512
     path_frame_by_frame path_rows path_runs path_spans)
 
 # The flags that keep the render free of library calls, for the core and for

@@ -5,10 +5,11 @@
 # pkg-config files), command, plugins and python.
 include(CMakePackageConfigHelpers)
 
-# Relative to the prefix. Hosts look in lib/ladspa and lib/lv2 whatever the
-# system's library folder; a distribution may want others.
+# Relative to the prefix. Hosts look in lib/ladspa, lib/lv2 and lib/vst3
+# whatever the system's library folder; a distribution may want others.
 set(QUENVALE_INSTALL_LADSPADIR lib/ladspa CACHE STRING "Where the LADSPA plug-in is installed, relative to the prefix")
 set(QUENVALE_INSTALL_LV2DIR lib/lv2 CACHE STRING "Where the LV2 bundle is installed, relative to the prefix")
+set(QUENVALE_INSTALL_VST3DIR lib/vst3 CACHE STRING "Where the VST3 bundle is installed, relative to the prefix")
 
 # libquenvale.so.X.Y.Z (the version in project()) with the SONAME
 # libquenvale.so.1, which hosts load, and the development link libquenvale.so,

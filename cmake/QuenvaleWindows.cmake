@@ -26,8 +26,10 @@ target_link_libraries(quenvale_example_host PRIVATE quenvale)
 target_link_options(quenvale_example_host PRIVATE -static-libgcc -s)
 
 # The zip: one folder named as the zip, with bin/ (the DLL and the example
-# host), lib/ (both import libraries), include/ and a README.md whose guide
-# is include/README.md's section for hosts, as it stands there.
+# host), lib/ (both import libraries), include/, the VST3 bundle with this
+# architecture's module (Quenvale.vst3/Contents/x86-win or x86_64-win) and a
+# README.md whose guide is include/README.md's section for hosts, as it stands
+# there.
 set(QUENVALE_ZIP_NAME Quenvale-${PROJECT_VERSION}-${QUENVALE_WINDOWS_ARCH})
 set(QUENVALE_ZIP ${PROJECT_BINARY_DIR}/${QUENVALE_ZIP_NAME}.zip)
 set(zip_stage ${PROJECT_BINARY_DIR}/zip)
@@ -50,9 +52,10 @@ add_custom_command(OUTPUT ${QUENVALE_ZIP}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_LINKER_FILE:quenvale> ${QUENVALE_MSVC_IMPORT_LIBRARY} ${zip_folder}/lib
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/include/quenvale.h ${zip_folder}/include
   COMMAND ${CMAKE_COMMAND} -E copy ${zip_stage}/README.md ${zip_folder}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory $<TARGET_FILE_DIR:quenvale_vst3>/../.. ${zip_folder}/Quenvale.vst3
   COMMAND ${CMAKE_COMMAND} -E chdir ${zip_stage}
           ${CMAKE_COMMAND} -E tar cf ${QUENVALE_ZIP} --format=zip --mtime=2000-01-01 ${QUENVALE_ZIP_NAME}
-  DEPENDS quenvale quenvale_example_host ${QUENVALE_MSVC_IMPORT_LIBRARY} ${PROJECT_SOURCE_DIR}/include/quenvale.h
+  DEPENDS quenvale quenvale_example_host quenvale_vst3 ${QUENVALE_MSVC_IMPORT_LIBRARY} ${PROJECT_SOURCE_DIR}/include/quenvale.h
           ${zip_stage}/README.md
   VERBATIM)
 add_custom_target(quenvale_windows_zip ALL DEPENDS ${QUENVALE_ZIP})

@@ -2,7 +2,7 @@
 // The failures of the file code that their callers tell apart. The command
 // turns them into exit statuses (a usage error exits 2, an interrupt ends the
 // process by its signal, anything else exits 1); the Python module into
-// ValueError, KeyboardInterrupt and a message per file.
+// ValueError, KeyboardInterrupt, OSError and a message per file.
 #pragma once
 
 #include <stdexcept>
@@ -11,6 +11,14 @@ namespace quenvale {
 
 struct usage_error : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+// A file that could not be opened or made for a reason the system gave
+// (errno in `code`), so that Python can raise FileNotFoundError,
+// PermissionError and the like.
+struct system_failure : std::runtime_error {
+    system_failure(const std::string &what, int error) : std::runtime_error(what), code(error) {}
+    int code;
 };
 
 // Thrown between blocks once a stop has been requested (interruption.h).

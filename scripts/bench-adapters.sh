@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the benchmarks tree and times the LADSPA and LV2 run() per frame next to
-# the core's render, in place and in a host's layout, pinned to one CPU
+# Builds the benchmarks tree and times the LADSPA and LV2 run() and the VST3
+# process() per frame next to the core's render, in place and in a host's layout, pinned to one CPU
 # (QUENVALE_BENCH_CPU, default the last), the fastest of several interleaved
 # repetitions; writes the table to adapters/bench/figures.md. Further
 # arguments go to Google Benchmark and replace the default repetitions.

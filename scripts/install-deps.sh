@@ -6,12 +6,12 @@
 # any stage of the test command needs, so that the command installs it all
 # before its first stage and no stage depends on what a later one installs;
 # the other sets serve the scripts that run one stage alone.
-# Usage: scripts/install-deps.sh demo|test|windows|web|web-test
+# Usage: scripts/install-deps.sh demo|test|windows|web|npm|web-test
 set -euo pipefail
 
 demo_packages=(g++ cmake make pkg-config libcli11-dev libsndfile1-dev libcairo2-dev ladspa-sdk lv2-dev)
 # The live hosts the plug-ins are tested in.
-live_host_packages=(pipewire pipewire-bin libpipewire-0.3-modules wireplumber dbus-daemon jackd2 jalv ecasound
+live_host_packages=(pipewire pipewire-bin libpipewire-0.3-modules wireplumber dbus-daemon jackd2 jalv ecasound ardour
                     gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad)
 # The lint stage's checkers.
 lint_packages=(clang-format-14 clang-tidy-14 shellcheck pyflakes3)
@@ -26,16 +26,23 @@ windows_packages=(cmake make pkg-config g++-mingw-w64-i686-posix g++-mingw-w64-x
 # xz-utils to unpack Debian's FLAC source for the page's FLAC reader.
 web_packages=("${demo_packages[@]}" clang-14 lld-14 libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 wasi-libc
   libclang-rt-14-dev-wasm32 python3 xz-utils)
-# The web tests: Node with npm for puppeteer-core, the browser it drives, and
-# sox and ffmpeg, which make the files of every format the page reads.
-web_test_packages=("${web_packages[@]}" nodejs npm chromium sox ffmpeg)
+# The npm package of the module: npm packs it.
+npm_packages=("${web_packages[@]}" nodejs npm)
+# The web tests: Node with npm for puppeteer-core and TypeScript, the browser
+# it drives, and sox and ffmpeg, which make the files of every format the page
+# reads.
+web_test_packages=("${npm_packages[@]}" chromium sox ffmpeg)
 core_test_packages=("${demo_packages[@]}" binutils python3 libgtest-dev libbenchmark-dev sox lilv-utils sordi clang-14 libclang-rt-14-dev ffmpeg
                man-db bash-completion "${live_host_packages[@]}" "${lint_packages[@]}"
                pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-soundfile python3-distributed python3-dev)
+# Ardour: its VST3 scanner and its headless Lua session host load the plug-ins.
+core_test_packages+=(ardour)
 # SIMDe: the AVX-512 intrinsics emulated, so that the tests run that target's code on any machine.
 core_test_packages+=(libsimde-dev)
 # mypy's stubtest: the Python module's stubs (.pyi) against the built extension.
 core_test_packages+=(python3-mypy)
+# ss, by which the cluster test sees every socket the Dask services listen on.
+core_test_packages+=(iproute2)
 # The packaging stage: building the Debian packages (debian/control's
 # Build-Depends are the core tests' own), lintian, and the Debian 12 root.
 packaging_packages=(dpkg-dev debhelper dh-python fakeroot lintian debootstrap)
@@ -47,8 +54,9 @@ case "${1:-}" in
   test) wanted=("${test_packages[@]}") ;;
   windows) wanted=("${windows_packages[@]}") ;;
   web) wanted=("${web_packages[@]}") ;;
+  npm) wanted=("${npm_packages[@]}") ;;
   web-test) wanted=("${web_test_packages[@]}") ;;
-  *) echo "usage: $0 demo|test|windows|web|web-test" >&2; exit 2 ;;
+  *) echo "usage: $0 demo|test|windows|web|npm|web-test" >&2; exit 2 ;;
 esac
 
 # Node and npm from elsewhere (NodeSource ships npm inside its nodejs) serve

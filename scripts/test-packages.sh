@@ -71,6 +71,7 @@ in_root sh -ec '
   lv2ls | grep -qx "urn:quenvale:quenvale"
   analyseplugin /usr/lib/ladspa/quenvale-ladspa.so | grep -q "Plugin Label: \"quenvale\""
   python3 -c "import numpy, quenvale; out = quenvale.Effect().process(numpy.full((4096, 2), 9000, numpy.int16)); assert out.shape == (4096, 2) and (out != 9000).any()"
+  python3 -c "import importlib.metadata as m, quenvale; assert m.version(\"quenvale\") == quenvale.__version__ and m.requires(\"quenvale\") == [\"numpy\"]"
 ' >"$work/use.log" 2>&1 || { cat "$work/use.log" >&2; fail "a README command failed in the installed root"; }
 
 in_root apt-get purge "${packages[@]}" >"$work/purge.log" 2>&1 || { cat "$work/purge.log" >&2; fail "apt-get purge failed"; }

@@ -36,7 +36,9 @@
 // - The rows and the spans are cloned, not inlined into render_cloned(): they
 //   come out slower when inlined there. The AVX-512 version does not use them.
 // - Intrinsics live only in headers named for their target
-//   (path_chunks_avx512.h), in functions marked QUENVALE_AVX512_FUNCTION.
+//   (path_chunks_avx512.h, in functions marked QUENVALE_AVX512_FUNCTION;
+//   frames_wasm128.h, compiled only where the compiler builds for
+//   WebAssembly SIMD).
 //   The plain C++ paths stay the definition for SSE2, AVX2, the 32-bit DLL and
 //   the WebAssembly module.
 // - A build for one x86-64 target alone (AVX2 or AVX-512, see below) builds
@@ -70,11 +72,19 @@
 //   the same bits for every pair of 16-bit values; the white-box tests hold
 //   both to the full-width product in every native build, the web tests the
 //   module to the native library.
-// - It counts as eight vector registers (target_vector_registers below),
-//   whatever machine the engine runs on. Consequence: no rows and no plain
-//   step. In Node 20 on x86-64 rows took three to four and a half times as
-//   long as runs at delay 9 to 31, while the plain step saved a tenth at
-//   delay 32 and 90.
+// - Its runs, rows and spans move the interleaved block by whole vectors,
+//   split into channels and joined again by shuffles, and the rows copy
+//   whole vectors (frames_wasm128.h): written as plain strided accesses,
+//   clang 14 moves every sample with a lane load, store or extract of its
+//   own, and it makes a copy of a known count a memory.copy, which V8 runs
+//   as a call. With those, the module took 2.6 to 3.1 times as long as the
+//   SSE2 build from delay 16 up, and rows nine times as long; by vectors,
+//   1.1 to 1.4 times at every delay (web/bench/figures.md).
+// - It counts as sixteen vector registers (target_vector_registers below),
+//   as x86-64 and 64-bit ARM engines have them: rows and the plain step, as
+//   on x86-64. In Node 20 on x86-64, rows at delay 10 to 15 took a tenth to
+//   two fifths less time than runs (at 9 as long), and the plain step a
+//   tenth less at delay 32 to 90.
 #pragma once
 
 #include <cstdint>
@@ -168,9 +178,9 @@ constexpr bool target_multiplies_high_half = true;
 
 // 32-bit x86 has eight vector registers; x86-64 and 64-bit ARM sixteen or
 // more (AVX-512 thirty-two, but its path does not ask). WebAssembly counts as
-// eight: its rows are slow (see above).
+// sixteen, whose pointers are 32-bit (see above).
 #if defined(__wasm__)
-constexpr int32_t target_vector_registers = 8;
+constexpr int32_t target_vector_registers = 16;
 #else
 constexpr int32_t target_vector_registers = sizeof(void *) >= 8 ? 16 : 8;
 #endif

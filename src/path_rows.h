@@ -19,6 +19,7 @@
 #include "cpu_dispatch.h"
 #include "delay_lines.h"
 #include "frame_arithmetic.h"
+#include "frames_wasm128.h"
 #include "path_choice.h"
 #include "path_runs.h"
 
@@ -33,6 +34,9 @@ template <int32_t Capacity>
 [[gnu::always_inline]] inline void
 map_row(const call_settings e, int32_t delay, const int16_t *in, int16_t *__restrict samples, const int16_t *left_read,
         const int16_t *right_read, int16_t *__restrict left_write, int16_t *__restrict right_write) {
+#if defined(__wasm_simd128__)
+    map_row_by_vectors<Capacity>(e, delay, in, samples, left_read, right_read, left_write, right_write);
+#else
     int16_t left_delayed[Capacity], right_delayed[Capacity];
     copy(left_read, Capacity, left_delayed);
     copy(right_read, Capacity, right_delayed);
@@ -45,6 +49,17 @@ map_row(const call_settings e, int32_t delay, const int16_t *in, int16_t *__rest
         samples[2 * i] = in_row ? ra.out : in[2 * i];
         samples[2 * i + 1] = in_row ? rb.out : in[2 * i + 1];
     }
+#endif
+}
+
+// The rows' copies of the block: whole vectors on WebAssembly (frames_wasm128.h).
+template <int32_t Count>
+[[gnu::always_inline]] inline void copy_row_lanes(const int16_t *from, int16_t *to) {
+#if defined(__wasm_simd128__)
+    copy_vectors<Count>(from, to);
+#else
+    copy(from, Count, to);
+#endif
 }
 
 // True when a whole row fits in the block and in both rings without wrapping.
@@ -65,20 +80,20 @@ template <int32_t Capacity>
     int16_t in[2 * Capacity], next[2 * Capacity];
     while (frames > 0) {
         if (row_fits<Capacity>(frames, left, right)) {
-            copy(samples, 2 * Capacity, in);
+            copy_row_lanes<2 * Capacity>(samples, in);
             for (bool more = true; more;) {
                 // The next row's input is loaded before this row's stores
                 // overlap part of it: loaded after, it would stall on them
                 // (a store-forwarding stall).
                 more = frames - delay >= Capacity;
-                if (more) copy(samples + 2 * delay, 2 * Capacity, next);
+                if (more) copy_row_lanes<2 * Capacity>(samples + 2 * delay, next);
                 map_row<Capacity>(e, delay, in, samples, left.ring + left.read, right.ring + right.read,
                                   left.ring + left.write, right.ring + right.write);
                 advance_lines(left, right, delay);
                 samples += 2 * delay;
                 frames -= delay;
                 more = more && row_fits<Capacity>(frames, left, right);
-                if (more) copy(next, 2 * Capacity, in);
+                if (more) copy_row_lanes<2 * Capacity>(next, in);
             }
         }
         if (frames == 0) return;

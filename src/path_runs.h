@@ -11,6 +11,7 @@
 
 #include "delay_lines.h"
 #include "frame_arithmetic.h"
+#include "frames_wasm128.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +26,12 @@ template <int32_t Frames, step_fn Step>
 [[gnu::always_inline]] inline void map_run(const call_settings e, int16_t *__restrict samples,
                                            const int16_t *__restrict left_read, const int16_t *__restrict right_read,
                                            int16_t *__restrict left_write, int16_t *__restrict right_write) {
+#if defined(__wasm_simd128__)
+    if constexpr (Frames % frames_per_vector == 0) {
+        map_run_by_vectors<Frames, Step>(e, samples, left_read, right_read, left_write, right_write);
+        return;
+    }
+#endif
     // Kept a loop: a piece unrolled into its statements is left scalar, and
     // takes several times as long.
 #pragma GCC unroll 1

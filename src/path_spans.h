@@ -45,6 +45,7 @@
 #include "cpu_dispatch.h"
 #include "delay_lines.h"
 #include "frame_arithmetic.h"
+#include "frames_wasm128.h"
 #include "path_choice.h"
 
 #include <algorithm>
@@ -233,6 +234,11 @@ QUENVALE_OUT_OF_LINE_UNFLATTENED void render_span(const call_settings e, int16_t
 
 // A whole span's lanes into contiguous slots of both rings.
 void split_lanes(const int16_t *__restrict lanes, int16_t *__restrict left, int16_t *__restrict right) {
+#if defined(__wasm_simd128__)
+    static_assert(span_frames % frames_per_vector == 0);
+    for (int32_t at = 0; at < span_frames; at += frames_per_vector) split_frames(lanes + 2 * at, left + at, right + at);
+    return;
+#endif
     for (int32_t i = 0; i < span_frames; ++i) {
         left[i] = lanes[2 * i];
         right[i] = lanes[2 * i + 1];

@@ -8,6 +8,7 @@
 #include "cpu_dispatch.h"
 #include "delay_lines.h"
 #include "frame_arithmetic.h"
+#include "frames_wasm128.h"
 #include "parameter_ranges.h"
 #include "path_choice.h"
 #include "path_chunks_avx512.h"

@@ -11,7 +11,8 @@ rm -rf "$work"
 cmake -S "$source" -B "$work" -DCMAKE_INSTALL_PREFIX=/usr -DQUENVALE_BUILD_PYTHON=ON >/dev/null
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for expected in "CMAKE_INSTALL_LIBDIR:PATH=lib/$multiarch" "QUENVALE_PYTHON_INSTALL_DIR:STRING=lib/python3/dist-packages" \
-                "QUENVALE_INSTALL_LADSPADIR:STRING=lib/ladspa" "QUENVALE_INSTALL_LV2DIR:STRING=lib/lv2"; do
+                "QUENVALE_INSTALL_LADSPADIR:STRING=lib/ladspa" "QUENVALE_INSTALL_LV2DIR:STRING=lib/lv2" \
+                "QUENVALE_INSTALL_VST3DIR:STRING=lib/vst3"; do
   grep -qxF "$expected" "$work/CMakeCache.txt" ||
     { echo "configured for /usr, the cache does not hold $expected: $(grep "^${expected%%:*}:" "$work/CMakeCache.txt")" >&2; exit 1; }
 done

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The plug-ins' run() per frame next to the core's plugin_render per frame,
+// The plug-ins' run() (VST3: process()) per frame next to the core's
+// plugin_render per frame,
 // on the same blocks, loaded as hosts load them, in two layouts:
 //   in place  one buffer per channel, input and output alike, the same
 //             buffers on every call;
@@ -12,6 +13,7 @@
 #include "quenvale.h"
 #include "parameter_table.h"
 #include "record_with_lines.h"
+#include "vst3_interfaces.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -159,11 +161,109 @@ void ladspa(benchmark::State &state) {
     time_run(state, descriptor, handle, controls);
 }
 
-// Each layout, block size and delay times the three side by side, so that
+// The VST3 component set up as a host sets it up, its controls sent once in
+// an empty block; then process() on the same buffers as run() above.
+void vst3(benchmark::State &state) {
+    using namespace quenvale::vst3;
+    const auto entry = reinterpret_cast<GetFactoryProc>(symbol(QUENVALE_VST3_OBJECT, "GetPluginFactory"));
+    IPluginFactory *factory = entry();
+    PClassInfo info{};
+    factory->getClassInfo(0, &info);
+    void *obj = nullptr;
+    if (factory->createInstance(info.cid, IComponent_iid.bytes, &obj) != kResultOk) throw std::runtime_error("VST3");
+    auto *component = static_cast<IComponent *>(obj);
+    component->initialize(nullptr);
+    component->queryInterface(IAudioProcessor_iid.bytes, &obj);
+    auto *processor = static_cast<IAudioProcessor *>(obj);
+    component->queryInterface(IEditController_iid.bytes, &obj);
+    auto *controller = static_cast<IEditController *>(obj);
+    const auto frames = static_cast<int32>(state.range(1));
+    const bool separate = state.range(2) == host;
+    ProcessSetup setup{kRealtime, kSample32, frames, 48000.0};
+    processor->setupProcessing(setup);
+    component->setActive(1);
+    processor->setProcessing(1);
+
+    // The controls, through a queue that holds one point each.
+    struct control_queue final : IParamValueQueue {
+        ParamID id = 0;
+        ParamValue value = 0.0;
+        tresult QUENVALE_VST3_API queryInterface(const TUID, void **) override { return kNoInterface; }
+        uint32 QUENVALE_VST3_API addRef() override { return 1; }
+        uint32 QUENVALE_VST3_API release() override { return 1; }
+        ParamID QUENVALE_VST3_API getParameterId() override { return id; }
+        int32 QUENVALE_VST3_API getPointCount() override { return 1; }
+        tresult QUENVALE_VST3_API getPoint(int32, int32 &offset, ParamValue &v) override {
+            offset = 0;
+            v = value;
+            return kResultOk;
+        }
+        tresult QUENVALE_VST3_API addPoint(int32, ParamValue, int32 &) override { return kResultFalse; }
+    };
+    struct control_changes final : IParameterChanges {
+        std::array<control_queue, PLUGIN_PARAM_COUNT> queues{};
+        tresult QUENVALE_VST3_API queryInterface(const TUID, void **) override { return kNoInterface; }
+        uint32 QUENVALE_VST3_API addRef() override { return 1; }
+        uint32 QUENVALE_VST3_API release() override { return 1; }
+        int32 QUENVALE_VST3_API getParameterCount() override { return PLUGIN_PARAM_COUNT; }
+        IParamValueQueue *QUENVALE_VST3_API getParameterData(int32 i) override {
+            return &queues[static_cast<std::size_t>(i)];
+        }
+        IParamValueQueue *QUENVALE_VST3_API addParameterData(const ParamID &, int32 &) override { return nullptr; }
+    } changes;
+    const quenvale::parameter_values params = params_at(static_cast<int>(state.range(0)));
+    for (ParamID i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
+        changes.queues[i].id = i;
+        changes.queues[i].value = controller->plainParamToNormalized(i, params[i]);
+    }
+    ProcessData flush{};
+    flush.symbolicSampleSize = kSample32;
+    flush.inputParameterChanges = &changes;
+    processor->process(flush);
+
+    std::vector<period_ports> ports;
+    for (std::size_t i = 0; i < (separate ? periods : 1); ++i) ports.emplace_back(frames, 7 + static_cast<uint32_t>(i));
+    struct buses {
+        std::array<float *, 2> in, out;
+        AudioBusBuffers in_bus{}, out_bus{};
+        ProcessData data{};
+    };
+    std::vector<buses> blocks(ports.size());
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        period_ports &p = ports[i];
+        buses &b = blocks[i];
+        b.in = {p.in_left.data, p.in_right.data};
+        b.out = separate ? std::array<float *, 2>{p.out_left.data, p.out_right.data} : b.in;
+        b.in_bus.numChannels = b.out_bus.numChannels = 2;
+        b.in_bus.channelBuffers32 = b.in.data();
+        b.out_bus.channelBuffers32 = b.out.data();
+        b.data.symbolicSampleSize = kSample32;
+        b.data.numSamples = frames;
+        b.data.numInputs = b.data.numOutputs = 1;
+        b.data.inputs = &b.in_bus;
+        b.data.outputs = &b.out_bus;
+    }
+    std::size_t period = 0;
+    for (auto _ : state) {
+        processor->process(blocks[period].data);
+        benchmark::DoNotOptimize(blocks[period].out[0]);
+        period = period + 1 == blocks.size() ? 0 : period + 1;
+    }
+    processor->setProcessing(0);
+    component->setActive(0);
+    component->terminate();
+    controller->release();
+    processor->release();
+    component->release();
+    factory->release();
+    per_frame(state, frames);
+}
+
+// Each layout, block size and delay times the four side by side, so that
 // what else the machine is doing weighs on all three alike.
 void register_benchmarks() {
     using timing = void (*)(benchmark::State &);
-    const std::pair<const char *, timing> timed[] = {{"core", core}, {"lv2", lv2}, {"ladspa", ladspa}};
+    const std::pair<const char *, timing> timed[] = {{"core", core}, {"lv2", lv2}, {"ladspa", ladspa}, {"vst3", vst3}};
     for (const layout l : layouts)
         for (const int frames : block_sizes)
             for (const int delay : delays)
@@ -190,14 +290,29 @@ public:
     }
 };
 
+// The plug-ins' columns, in the table's order.
+struct plugin_column {
+    const char *benchmark;
+    const char *label;
+};
+constexpr plugin_column plugin_columns[] = {{"lv2", "LV2"}, {"ladspa", "LADSPA"}, {"vst3", "VST3"}};
+constexpr std::size_t plugin_count = std::size(plugin_columns);
+
 bool write_table(const std::string &path, const std::map<std::string, double> &ns) {
     std::FILE *file = std::fopen(path.c_str(), "w");
     if (file == nullptr) return false;
-    std::fprintf(file, "| layout | frames | delay | core ns/frame | LV2 ns/frame | LADSPA ns/frame | LV2 / core | "
-                       "LADSPA / core |\n"
-                       "|--------|-------:|------:|--------------:|-------------:|----------------:|-----------:|----"
-                       "----------:|\n");
-    std::array<double, 2> worst_lv2{}, worst_ladspa{};
+    std::string header = "| layout | frames | delay | core ns/frame |";
+    std::string rule = "|--------|-------:|------:|--------------:|";
+    for (const plugin_column &p : plugin_columns) {
+        header += std::string(" ") + p.label + " ns/frame |";
+        rule += "------:|";
+    }
+    for (const plugin_column &p : plugin_columns) {
+        header += std::string(" ") + p.label + " / core |";
+        rule += "------:|";
+    }
+    std::fprintf(file, "%s\n%s\n", header.c_str(), rule.c_str());
+    std::array<std::array<double, plugin_count>, 2> worst{};
     bool complete = true;
     for (const layout l : layouts)
         for (const int frames : block_sizes)
@@ -210,21 +325,37 @@ bool write_table(const std::string &path, const std::map<std::string, double> &n
                     complete = false;
                     return 0.0;
                 };
-                const double c = at("core"), v = at("lv2"), d = at("ladspa");
-                if (c <= 0 || v <= 0 || d <= 0) continue;
-                std::fprintf(file, "| %-8s | %6d | %5d | %13.3f | %12.3f | %15.3f | %9.2fx | %12.2fx |\n",
-                             layout_names[l], frames, delay, c, v, d, v / c, d / c);
-                if (frames >= target_from_frames) {
-                    worst_lv2[l] = std::max(worst_lv2[l], v / c);
-                    worst_ladspa[l] = std::max(worst_ladspa[l], d / c);
+                const double c = at("core");
+                std::array<double, plugin_count> times{};
+                bool timed = c > 0;
+                for (std::size_t i = 0; i < plugin_count; ++i) {
+                    times[i] = at(plugin_columns[i].benchmark);
+                    timed = timed && times[i] > 0;
                 }
+                if (!timed) continue;
+                std::fprintf(file, "| %-8s | %6d | %5d | %13.3f |", layout_names[l], frames, delay, c);
+                for (const double t : times) std::fprintf(file, " %.3f |", t);
+                for (const double t : times) std::fprintf(file, " %.2fx |", t / c);
+                std::fprintf(file, "\n");
+                if (frames >= target_from_frames)
+                    for (std::size_t i = 0; i < plugin_count; ++i) worst[l][i] = std::max(worst[l][i], times[i] / c);
             }
     std::fprintf(file, "\nWorst ratio to the core at %d frames and above (target: at most %.1fx)%s:\n\n",
                  target_from_frames, target_ratio, complete ? "" : ", over the rows timed");
-    for (const layout l : layouts)
-        std::fprintf(file, "- %s: LV2 %.2fx (%s), LADSPA %.2fx (%s)\n", layout_names[l], worst_lv2[l],
-                     worst_lv2[l] <= target_ratio ? "met" : "not met", worst_ladspa[l],
-                     worst_ladspa[l] <= target_ratio ? "met" : "not met");
+    for (const layout l : layouts) {
+        std::fprintf(file, "- %s:", layout_names[l]);
+        for (std::size_t i = 0; i < plugin_count; ++i)
+            std::fprintf(file, "%s %s %.2fx (%s)", i == 0 ? "" : ",", plugin_columns[i].label, worst[l][i],
+                         worst[l][i] <= target_ratio ? "met" : "not met");
+        std::fprintf(file, "\n");
+    }
+    // VST3 came after the others: it is held to the worst of theirs as well.
+    std::fprintf(file, "\nVST3 against the worst of LV2 and LADSPA at %d frames and above:\n\n", target_from_frames);
+    for (const layout l : layouts) {
+        const double others = std::max(worst[l][0], worst[l][1]);
+        std::fprintf(file, "- %s: VST3 %.2fx, the others %.2fx (%s)\n", layout_names[l], worst[l][2], others,
+                     worst[l][2] <= others ? "within" : "beyond");
+    }
     return std::fclose(file) == 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "parameter_table.h"
 #include "shared_library.h"
+#include "vst3_host.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -50,9 +51,35 @@ private:
     LADSPA_Handle handle_;
 };
 
+class vst3_driver : public adapter_driver {
+public:
+    vst3_driver() {
+        for (uint32_t i = 0; i < control_count; ++i) controls_[i] = quenvale::parameter_table[i].default_value;
+    }
+
+    void run(const stereo_buffers &buffers, uint32_t frames) override {
+        vst3_test::parameter_changes changes;
+        for (uint32_t i = 0; i < control_count; ++i) changes.add(i, 0, plugin_.normalised(i, controls_[i]));
+        const auto result = plugin_.process(buffers.in_left, buffers.in_right, buffers.out_left, buffers.out_right,
+                                            static_cast<int32_t>(frames), &changes);
+        if (result != quenvale::vst3::kResultOk) throw std::runtime_error("VST3 process failed");
+    }
+    void reactivate() override { plugin_.reactivate(); }
+
+private:
+    vst3_test::plugin_instance plugin_;
+};
+
 } // namespace
 
-const char *format_name(plugin_format format) { return format == plugin_format::ladspa ? "LADSPA" : "LV2"; }
+const char *format_name(plugin_format format) {
+    switch (format) {
+    case plugin_format::ladspa: return "LADSPA";
+    case plugin_format::lv2: return "LV2";
+    case plugin_format::vst3: return "VST3";
+    }
+    return "?";
+}
 
 float ladspa_default_value(const LADSPA_PortRangeHint &hint) {
     const float min = hint.LowerBound;
@@ -127,6 +154,10 @@ void lv2_driver::run(const stereo_buffers &buffers, uint32_t frames) {
 }
 
 std::unique_ptr<adapter_driver> make_adapter(plugin_format format) {
-    if (format == plugin_format::ladspa) return std::make_unique<ladspa_driver>();
-    return std::make_unique<lv2_driver>();
+    switch (format) {
+    case plugin_format::ladspa: return std::make_unique<ladspa_driver>();
+    case plugin_format::lv2: return std::make_unique<lv2_driver>();
+    case plugin_format::vst3: return std::make_unique<vst3_driver>();
+    }
+    throw std::invalid_argument("unknown plug-in format");
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Drives a built adapter through its own format's descriptor, as a LADSPA or
-// LV2 host does: the shared object is loaded with dlopen, the instance made,
+// Drives a built adapter through its own format's interface, as a LADSPA,
+// LV2 or VST3 host does: the shared object is loaded with dlopen, the instance made,
 // every port connected, activated, run and cleaned up.
 #pragma once
 
@@ -34,12 +34,14 @@ protected:
     std::array<float, 5> controls_{};
 };
 
-enum class plugin_format { ladspa, lv2 };
+enum class plugin_format { ladspa, lv2, vst3 };
 const char *format_name(plugin_format format);
 inline std::ostream &operator<<(std::ostream &out, plugin_format format) { return out << format_name(format); }
 
 // A fresh, activated instance of the built adapter, its controls at their
 // defaults (the LADSPA instance at the nearest default the format can express).
+// The VST3 instance takes each call's controls as changes at its first
+// frame, normalised by its controller as a host does.
 std::unique_ptr<adapter_driver> make_adapter(plugin_format format);
 
 // The default a LADSPA host derives from a port's hints, rounded as for an

@@ -2,7 +2,6 @@
 #include "adapter_fixture.h"
 
 #include "guarded.h"
-#include "test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -11,47 +10,8 @@
 #include <cstring>
 #include <limits>
 
-std::vector<int16_t> core_render(const parameter_values &p, const std::vector<int16_t> &samples) {
-    test_host host;
-    host.set(p);
-    return host.render(samples);
-}
-
 void set_controls(adapter_driver &adapter, const parameter_values &params) {
     for (std::size_t i = 0; i < PLUGIN_PARAM_COUNT; ++i) adapter.set_control(static_cast<int>(i), params[i]);
-}
-
-stereo_floats to_floats(const std::vector<int16_t> &samples) {
-    stereo_floats floats;
-    for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {
-        floats.left.push_back(static_cast<float>(samples[i]) / 32768.0f);
-        floats.right.push_back(static_cast<float>(samples[i + 1]) / 32768.0f);
-    }
-    return floats;
-}
-
-namespace {
-
-int16_t exact_sample(float value) {
-    const float scaled = value * 32768.0f;
-    const bool exact =
-        std::isfinite(scaled) && scaled == std::trunc(scaled) && scaled >= -32768.0f && scaled <= 32767.0f;
-    if (!exact) {
-        ADD_FAILURE() << "output " << value << " is not a 16-bit sample / 32768";
-        return 0;
-    }
-    return static_cast<int16_t>(scaled);
-}
-
-} // namespace
-
-std::vector<int16_t> to_interleaved(const stereo_floats &floats) {
-    std::vector<int16_t> samples;
-    for (std::size_t i = 0; i < floats.left.size(); ++i) {
-        samples.push_back(exact_sample(floats.left[i]));
-        samples.push_back(exact_sample(floats.right[i]));
-    }
-    return samples;
 }
 
 stereo_floats run_in_calls(adapter_driver &adapter, const stereo_floats &input, const std::vector<uint32_t> &calls) {

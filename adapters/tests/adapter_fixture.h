@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// What the adapter suites share: the core's own render as the yardstick, the
-// adapters' float buffers and their exact way back to 16 bits, and running an
-// adapter on guarded buffers.
+// What the adapter suites share: the core's render and the float buffers
+// (float_samples.h), and running an adapter on guarded buffers.
 #pragma once
 
 #include "adapter_driver.h"
+#include "float_samples.h"
 #include "parameter_table.h"
 #include "parameter_values.h"
 #include "quenvale.h"
@@ -15,21 +15,7 @@
 
 using quenvale::parameter_values;
 
-// The library's render of `samples` through fresh lines.
-std::vector<int16_t> core_render(const parameter_values &params, const std::vector<int16_t> &samples);
-
 void set_controls(adapter_driver &adapter, const parameter_values &params);
-
-struct stereo_floats {
-    std::vector<float> left;
-    std::vector<float> right;
-};
-
-// Interleaved 16-bit samples as the adapters take them: x / 32768.
-stereo_floats to_floats(const std::vector<int16_t> &samples);
-// The adapters' output back to 16 bits; a value that is not exactly a
-// 16-bit sample / 32768 fails the test.
-std::vector<int16_t> to_interleaved(const stereo_floats &floats);
 
 // Runs `input` through the adapter in calls of the given sizes, from guarded
 // input buffers into separate guarded output buffers.

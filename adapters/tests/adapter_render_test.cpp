@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Both adapters, driven through their descriptors, against the library's
-// own render of the same 16-bit samples: plain blocks, in-place buffers, block
+// The LADSPA, LV2 and VST3 plug-ins, each driven through its own interface,
+// against the library's own render of the same 16-bit samples: plain blocks, in-place buffers, block
 // splits, control conversion and hostile floats.
 #include "adapter_fixture.h"
 #include "stereo_signal.h"
@@ -225,15 +225,17 @@ TEST_P(AdapterHostileAudio, BecomesTheClampedSamplesAndGivesFiniteOutput) {
     EXPECT_EQ(to_interleaved(output), core_render(params, expected_input));
 }
 
-const plugin_format formats[] = {plugin_format::ladspa, plugin_format::lv2};
+const plugin_format formats[] = {plugin_format::ladspa, plugin_format::lv2, plugin_format::vst3};
+// A VST3 host sends normalised values, which the VST3 suite checks itself.
+const plugin_format float_control_formats[] = {plugin_format::ladspa, plugin_format::lv2};
 
 std::string format_label(plugin_format format) { return format_name(format); }
 
-INSTANTIATE_TEST_SUITE_P(Both, Adapter, testing::ValuesIn(formats),
+INSTANTIATE_TEST_SUITE_P(Each, Adapter, testing::ValuesIn(formats),
                          [](const auto &info) { return format_label(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Both, AdapterControl,
-                         testing::Combine(testing::ValuesIn(formats), testing::ValuesIn(control_cases)),
+                         testing::Combine(testing::ValuesIn(float_control_formats), testing::ValuesIn(control_cases)),
                          [](const auto &info) {
                              return format_label(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
@@ -255,14 +257,14 @@ std::string period_label(const testing::TestParamInfo<AdapterPeriods::ParamType>
            "_delay_" + std::to_string(params[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, AdapterPeriods,
+INSTANTIATE_TEST_SUITE_P(Each, AdapterPeriods,
                          testing::Combine(testing::ValuesIn(formats), testing::ValuesIn(layouts),
                                           testing::ValuesIn(period_cases), testing::ValuesIn(period_params)),
                          period_label);
 
 const parameter_values hostile_params[] = {{1, 100, 100, 127, 100}, {90, 0, 0, 0, 0}, defaults};
 
-INSTANTIATE_TEST_SUITE_P(Both, AdapterHostileAudio,
+INSTANTIATE_TEST_SUITE_P(Each, AdapterHostileAudio,
                          testing::Combine(testing::ValuesIn(formats), testing::ValuesIn(hostile_params)),
                          [](const auto &info) {
                              return format_label(std::get<0>(info.param)) + "_" + std::to_string(info.index);

@@ -1,14 +1,16 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Installs the build into a scratch prefix: the LADSPA object lands under
-# lib/ladspa, the bundle under lib/lv2, and both load from there.
+# lib/ladspa, the LV2 bundle under lib/lv2, the VST3 bundle under lib/vst3,
+# and the first two load from there (vst3_ardour.sh loads the VST3 bundle).
 # Usage: check_install.sh BUILD WORK
 set -eu
 build=$1 work=$2
 rm -rf "$work"
 cmake --install "$build" --prefix "$work" >/dev/null
 for file in lib/ladspa/quenvale-ladspa.so lib/lv2/quenvale.lv2/manifest.ttl lib/lv2/quenvale.lv2/quenvale.ttl \
-            lib/lv2/quenvale.lv2/presets.ttl lib/lv2/quenvale.lv2/quenvale.so share/quenvale/pipewire/quenvale-sink.conf; do
+            lib/lv2/quenvale.lv2/presets.ttl lib/lv2/quenvale.lv2/quenvale.so share/quenvale/pipewire/quenvale-sink.conf \
+            lib/vst3/Quenvale.vst3/Contents/x86_64-linux/Quenvale.so; do
   [ -f "$work/$file" ] || { echo "not installed: $file" >&2; exit 1; }
 done
 LADSPA_PATH=$work/lib/ladspa analyseplugin quenvale-ladspa.so | grep -q 'Plugin Label: "quenvale"'

@@ -8,11 +8,16 @@
 //   host_check_tool ranges
 //   host_check_tool defaults      the parameters' defaults, as the scripts pass values
 //   host_check_tool find EXPECTED RECORDING MAX_OFFSET
+//   host_check_tool render-step INPUT OUTPUT FRAME INDEX VALUE DELAY GAIN LEVEL FEEDBACK OFFSET
 //
 // `find` takes two raw 32-bit float stereo files: it looks for the whole of
 // EXPECTED inside RECORDING, starting at most MAX_OFFSET frames in (a live
 // graph's latency and the silence recorded before the stream starts), and
 // prints the frame offset where it lies.
+//
+// `render-step` renders raw 16-bit stereo as a host whose automation steps
+// parameter INDEX to VALUE at FRAME: the frames before it with the five
+// values given, the rest with the step, one record and its lines throughout.
 #include "parameter_table.h"
 #include "record_with_lines.h"
 #include "library_under_test.h"
@@ -40,8 +45,7 @@ bool read_raw(const char *path, std::vector<T> &values) {
     return !file.bad();
 }
 
-int generate(const char *path, long frames, long seed) {
-    const std::vector<int16_t> samples = stereo_signal(static_cast<std::size_t>(frames), static_cast<uint32_t>(seed));
+int write_samples(const char *path, const std::vector<int16_t> &samples) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char *>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
     file.close();
@@ -50,6 +54,32 @@ int generate(const char *path, long frames, long seed) {
         return 1;
     }
     return 0;
+}
+
+int generate(const char *path, long frames, long seed) {
+    return write_samples(path, stereo_signal(static_cast<std::size_t>(frames), static_cast<uint32_t>(seed)));
+}
+
+int render_step(const char *input_path, const char *output_path, long frame, long index, long value,
+                char **param_args) {
+    std::vector<int16_t> samples;
+    if (!read_raw(input_path, samples)) {
+        std::fprintf(stderr, "cannot read %s\n", input_path);
+        return 1;
+    }
+    const long frames = static_cast<long>(samples.size() / 2);
+    if (frame < 0 || frame > frames || index < 0 || index >= PLUGIN_PARAM_COUNT) {
+        std::fprintf(stderr, "step at frame %ld of parameter %ld is outside the %ld frames or the parameters\n", frame,
+                     index, frames);
+        return 2;
+    }
+    quenvale::record_with_lines lines;
+    for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) lines.parameters()[i] = static_cast<int16_t>(std::atoi(param_args[i]));
+    library_under_test().render(lines.record(), samples.data(), static_cast<int32_t>(frame), 0, 2, 16);
+    lines.parameters()[static_cast<std::size_t>(index)] = static_cast<int16_t>(value);
+    library_under_test().render(lines.record(), samples.data() + 2 * frame, static_cast<int32_t>(frames - frame), 0, 2,
+                                16);
+    return write_samples(output_path, samples);
 }
 
 int compare(const char *input_path, const char *output_path, long tolerance, char **param_args) {
@@ -138,10 +168,12 @@ int main(int argc, char **argv) {
     if (command == "ranges" && argc == 2) return ranges();
     if (command == "defaults" && argc == 2) return defaults();
     if (command == "find" && argc == 5) return find(argv[2], argv[3], std::atol(argv[4]));
+    if (command == "render-step" && argc == 12)
+        return render_step(argv[2], argv[3], std::atol(argv[4]), std::atol(argv[5]), std::atol(argv[6]), argv + 7);
     std::fprintf(
         stderr,
         "usage: %s generate FILE FRAMES SEED | compare INPUT OUTPUT TOLERANCE D G L F O | ranges | defaults | find "
-        "EXPECTED RECORDING MAX_OFFSET\n",
+        "EXPECTED RECORDING MAX_OFFSET | render-step INPUT OUTPUT FRAME INDEX VALUE D G L F O\n",
         argv[0]);
     return 2;
 }

@@ -69,7 +69,7 @@ input_bytes::input_bytes(const std::string &path, const interruption &stop)
     descriptor_ = owned_ ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : *named;
     if (descriptor_ < 0 && (errno == EMFILE || errno == ENFILE))
         throw out_of_descriptors(path + ": " + std::strerror(errno));
-    if (descriptor_ < 0) throw std::runtime_error(path + ": " + std::strerror(errno));
+    if (descriptor_ < 0) throw system_failure(path + ": " + std::strerror(errno), errno);
     try {
         open_descriptor();
     } catch (...) {

@@ -3,23 +3,29 @@
 
 #include "errors.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 namespace quenvale {
 namespace {
 
-std::runtime_error system_error(const std::string &what, int error = errno) {
-    return std::runtime_error(what + ": " + std::strerror(error));
+system_failure system_error(const std::string &what, int error = errno) {
+    return system_failure(what + ": " + std::strerror(error), error);
 }
+
+constexpr char hidden_prefix[] = ".quenvale-";
+constexpr std::size_t hidden_digits = 8;
 
 // Short whatever the target's length, so that names up to the file system's
 // limit can be replaced. getrandom needs no descriptor, which a batch at its
@@ -29,14 +35,47 @@ std::string hidden_name() {
     if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value))
         value = static_cast<unsigned>(getpid()) * 2654435761u ^ static_cast<unsigned>(clock());
     char name[32];
-    std::snprintf(name, sizeof name, ".quenvale-%08x", value);
+    std::snprintf(name, sizeof name, "%s%08x", hidden_prefix, value);
     return name;
 }
 
 // Too many open files, in the process or the system: a batch retries those.
 [[noreturn]] void throw_open_failure(const std::string &what, int error = errno) {
     if (error == EMFILE || error == ENFILE) throw out_of_descriptors(what + ": " + std::strerror(error));
-    throw std::runtime_error(what + ": " + std::strerror(error));
+    throw system_error(what, error);
+}
+
+// Whole-file locks of the open file description (not of the process), so
+// that threads of one process exclude each other as processes do; a writer
+// holds its file's until the descriptor closes, however the process ends.
+bool lock_file(int descriptor, short type, bool wait) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    int result = 0;
+    do result = fcntl(descriptor, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool same_file(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A hidden name made at once, locked, and still ours: a cleaner that took
+// the lock first (remove_abandoned_files) may have removed the name.
+bool still_named(int folder, const std::string &name, int descriptor) {
+    struct stat own {
+    }, named{};
+    return fstat(descriptor, &own) == 0 && fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           same_file(own, named);
+}
+
+bool is_hidden_name(const char *name) {
+    const std::size_t prefix = sizeof hidden_prefix - 1;
+    if (std::strncmp(name, hidden_prefix, prefix) != 0 || std::strlen(name) != prefix + hidden_digits) return false;
+    for (const char *digit = name + prefix; *digit != 0; ++digit)
+        if (!std::isxdigit(static_cast<unsigned char>(*digit)) || std::isupper(static_cast<unsigned char>(*digit)))
+            return false;
+    return true;
 }
 
 // The errors by which a file system says it has no unnamed files.
@@ -68,9 +107,21 @@ atomic_file::atomic_file(const std::string &path) : path_(path) {
     }
 
     descriptor_ = openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    // The lock is held from the start, since even an unnamed file gets a
+    // hidden name for a moment when it replaces one.
+    if (descriptor_ >= 0) lock_file(descriptor_, F_WRLCK, true);
     for (int attempt = 0; descriptor_ < 0 && no_unnamed_files(errno) && attempt < 100; ++attempt) {
         temporary_ = hidden_name();
         descriptor_ = openat(folder_, temporary_.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+        // Where the file system takes no locks, the file goes unlocked: no
+        // cleaner can lock it either, so none removes it.
+        if (descriptor_ >= 0 && lock_file(descriptor_, F_WRLCK, true) &&
+            !still_named(folder_, temporary_, descriptor_)) {
+            close(descriptor_);
+            descriptor_ = -1;
+            errno = EINVAL;
+            continue;
+        }
         named_ = descriptor_ >= 0;
         if (descriptor_ < 0 && errno == EEXIST) errno = EINVAL;
     }
@@ -138,6 +189,25 @@ void atomic_file::publish() {
 
 void atomic_file::flush_folder() {
     if (can_sync_folder_ && fsync(folder_) != 0) throw system_error(path_ + ": cannot write");
+}
+
+std::size_t remove_abandoned_files(const std::string &folder) {
+    const std::unique_ptr<DIR, int (*)(DIR *)> listing(opendir(folder.c_str()), closedir);
+    if (!listing) return 0;
+    const int parent = dirfd(listing.get());
+    std::size_t removed = 0;
+    while (const dirent *entry = readdir(listing.get())) {
+        if (!is_hidden_name(entry->d_name)) continue;
+        const int descriptor = openat(parent, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) continue;
+        struct stat status {};
+        // Removed only while its lock is ours: a writer that still runs holds it.
+        if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && lock_file(descriptor, F_RDLCK, false) &&
+            still_named(parent, entry->d_name, descriptor) && unlinkat(parent, entry->d_name, 0) == 0)
+            ++removed;
+        close(descriptor);
+    }
+    return removed;
 }
 
 void commit_together(std::initializer_list<atomic_file *> files, const interruption &stop) {

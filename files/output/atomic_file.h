@@ -5,11 +5,14 @@
 // complete and flushed is it linked under its name, or, when that name is
 // taken, under a short hidden name that is at once renamed over it. Where the file system has no unnamed files, a
 // hidden named one (".quenvale-XXXXXXXX") is used from the start. Until the rename an existing file of that name stays
-// exactly as it was.
+// exactly as it was. The writer holds a lock on its file (an open file
+// description's, F_OFD_SETLKW) for as long as it is open, which tells a hidden
+// file still being written from one whose writer has gone.
 #pragma once
 
 #include "interruption.h"
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 
@@ -59,5 +62,11 @@ private:
 // is left for the caller to see, once everything is committed. The error
 // says what was written.
 void commit_together(std::initializer_list<atomic_file *> files, const interruption &stop);
+
+// Removes the hidden files in `folder` whose writer has gone (killed, or its
+// machine down, where no unnamed files could be made), never one whose
+// writer still holds its lock. Returns how many it removed; a folder that
+// cannot be listed has none.
+std::size_t remove_abandoned_files(const std::string &folder);
 
 } // namespace quenvale

@@ -56,7 +56,8 @@ int output_format_for(const std::string &path) {
 
 output_audio::output_audio(int descriptor, bool seekable, const std::string &shown_path, written_format format,
                            int sample_rate)
-    : shown_path_(shown_path == "-" ? "standard output" : shown_path), byte_limit_(audio_byte_limit(format.format)) {
+    : shown_path_(shown_path == "-" ? "standard output" : shown_path), byte_limit_(audio_byte_limit(format.format)),
+      widen_for_encoder_((format.format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III) {
     SF_INFO info{};
     info.channels = 2;
     info.samplerate = sample_rate;
@@ -103,7 +104,15 @@ void output_audio::write_stereo(const int16_t *stereo, int32_t frames) {
     if (byte_limit_ && bytes_written_ > *byte_limit_)
         throw std::runtime_error(shown_path_ + ": cannot write: the format holds at most " +
                                  std::to_string(*byte_limit_) + " bytes of audio");
-    const bool whole = sf_writef_short(file_, stereo, frames) == frames;
+    bool whole = false;
+    if (widen_for_encoder_) {
+        widened_.resize(static_cast<size_t>(frames) * 2);
+        std::transform(stereo, stereo + widened_.size(), widened_.begin(),
+                       [](int16_t sample) { return sample * 65536; });
+        whole = sf_writef_int(file_, widened_.data(), frames) == frames;
+    } else {
+        whole = sf_writef_short(file_, stereo, frames) == frames;
+    }
     throw_if_failed();
     if (!whole) throw std::runtime_error(shown_path_ + ": cannot write: " + sf_strerror(file_));
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quenvale {
 
@@ -47,6 +48,10 @@ private:
     std::optional<uint64_t> byte_limit_;
     uint64_t bytes_written_ = 0;
     std::optional<int> rewrite_descriptor_; // made RF64 at the end if it grew past 4 GiB
+    // libsndfile's 16-bit MP3 writer hands the encoder part of a buffer it
+    // never filled, so MP3 samples go in as 32-bit integers instead.
+    bool widen_for_encoder_;
+    std::vector<int> widened_;
 };
 
 } // namespace quenvale

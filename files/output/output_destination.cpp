@@ -68,14 +68,14 @@ output_destination::output_destination(const std::string &name) {
     struct stat link {
     }, status{};
     if (lstat(name.c_str(), &link) != 0) {
-        if (errno != ENOENT) throw std::runtime_error(name + ": " + std::strerror(errno));
+        if (errno != ENOENT) throw system_failure(name + ": " + std::strerror(errno), errno);
         file_.emplace(name);
         return;
     }
     if (stat(name.c_str(), &status) != 0) {
         if (S_ISLNK(link.st_mode) && errno == ENOENT)
             throw std::runtime_error(name + ": is a dangling symbolic link; not writing through it");
-        throw std::runtime_error(name + ": " + std::strerror(errno));
+        throw system_failure(name + ": " + std::strerror(errno), errno);
     }
     if (S_ISREG(status.st_mode)) {
         file_.emplace(S_ISLNK(link.st_mode) ? link_target(name) : name);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 #include <filesystem>
@@ -189,6 +190,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputFormat, ::testing::ValuesIn(format_cases),
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
 });
+
+// An MP3 carries the render and only the render: each run writes the same
+// bytes, and they decode as the same render encoded from floats does (the
+// encoder's choices differ by a little between the two routes, garbage fed
+// to it by a lot).
+TEST(OutputFormat, Mp3EncodesTheRenderAlone) {
+    scratch_folder folder;
+    const int mp3_rate = 44100;
+    const std::vector<int16_t> input = test_signal(3 * mp3_rate, 2);
+    write_audio(folder.path("in.wav"), input, 2, mp3_rate, wav16);
+    expect_success({folder.path("in.wav"), folder.path("first.mp3")});
+    expect_success({folder.path("in.wav"), folder.path("second.mp3")});
+    EXPECT_TRUE(read_bytes(folder.path("first.mp3")) == read_bytes(folder.path("second.mp3"))) << "two runs differ";
+
+    const std::vector<int16_t> render = library_render(input);
+    std::vector<float> as_floats(render.begin(), render.end());
+    for (float &sample : as_floats) sample /= 32768.0F;
+    write_audio_float(folder.path("from-floats.mp3"), as_floats, 2, mp3_rate,
+                      SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+    const decoded_audio ours = read_audio(folder.path("first.mp3"));
+    const decoded_audio theirs = read_audio(folder.path("from-floats.mp3"));
+    ASSERT_EQ(ours.samples.size(), theirs.samples.size());
+    double squares = 0;
+    for (size_t i = 0; i < ours.samples.size(); ++i) {
+        const double difference = double(ours.samples[i]) - theirs.samples[i];
+        squares += difference * difference;
+    }
+    EXPECT_LT(std::sqrt(squares / double(ours.samples.size())), 327.68) << "RMS difference over 1 % of full scale";
+}
 
 // Extensions of formats the command does not write are refused before any
 // work, with the list of those it does; so are rates a codec cannot take,

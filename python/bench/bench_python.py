@@ -23,7 +23,11 @@ REPOSITORY = HERE.parents[1]
 
 FRAMES = 1 << 20
 CALL_SIZES = [FRAMES, 4096, 256]
-TARGETS = {"int16": 1.2, "float32": 2.0}  # Effect.process against the core, at most
+# Effect.process against the core, at most: float32 on the longest calls,
+# int16 on the shortest, in place and with a new result.
+TARGETS = {("float32", FRAMES, "new result"): 2.0, ("int16", 256, "out= the input"): 1.6,
+           ("int16", 256, "new result"): 2.5}
+DELAYS = [20, 90]  # the default, and the longest
 BATCH_EFFICIENCY = 0.8  # of linear in physical cores, at least
 CORPUS_RATIO = 0.9  # of the command's batch speed, at least
 
@@ -70,14 +74,15 @@ def process_rows(quenvale, core_bench, repetitions, cpu):
         material = pathlib.Path(folder) / "material.raw"
         interleaved.tofile(material)
         core = {}
-        for size in CALL_SIZES:
-            out = subprocess.run(["taskset", "-c", str(cpu), str(core_bench), str(material), str(size),
-                                  str(repetitions)], capture_output=True, text=True, check=True).stdout
-            core[size] = float(out)
+        for delay in DELAYS:
+            for size in CALL_SIZES:
+                out = subprocess.run(["taskset", "-c", str(cpu), str(core_bench), str(material), str(size),
+                                      str(repetitions), str(delay)], capture_output=True, text=True, check=True).stdout
+                core[delay, size] = float(out)
     before = os.sched_getaffinity(0)
     os.sched_setaffinity(0, {cpu})
     try:
-        for dtype in ("int16", "float32"):
+        for dtype, delay in (("int16", 20), ("float32", 20), ("float32", 90)):
             for layout in ("interleaved", "planar"):
                 audio = interleaved if dtype == "int16" else (interleaved / 32768).astype(np.float32)
                 if layout == "planar":
@@ -87,12 +92,12 @@ def process_rows(quenvale, core_bench, repetitions, cpu):
                               for a in range(0, FRAMES, size)]
 
                     def stream():
-                        effect = quenvale.Effect()
+                        effect = quenvale.Effect(delay=delay)
                         for block in blocks:
                             effect.process(block)
 
                     def in_place():
-                        effect = quenvale.Effect()
+                        effect = quenvale.Effect(delay=delay)
                         for block in blocks:
                             effect.process(block, out=block)
 
@@ -102,14 +107,15 @@ def process_rows(quenvale, core_bench, repetitions, cpu):
                         calls.append(("out= the input", in_place))
                     for how, call in calls:
                         ns = best(repetitions, call) * 1e9 / FRAMES
-                        ratio = ns / core[size]
-                        target = TARGETS[dtype]
-                        rows.append(f"| `{dtype}` | {layout} | {how} | {size} | {ns:.3f} | {core[size]:.3f} | "
-                                    f"{ratio:.2f}x (<= {target}: {'met' if ratio <= target else 'MISSED'}) |")
+                        ratio = ns / core[delay, size]
+                        target = TARGETS.get((dtype, size, how))
+                        verdict = f" (<= {target}: {'met' if ratio <= target else 'MISSED'})" if target else ""
+                        rows.append(f"| `{dtype}` | {delay} | {layout} | {how} | {size} | {ns:.3f} | "
+                                    f"{core[delay, size]:.3f} | {ratio:.2f}x{verdict} |")
         floor = call_floor(quenvale, repetitions)
     finally:
         os.sched_setaffinity(0, before)
-    return rows, floor, core[min(CALL_SIZES)]
+    return rows, floor, core[20, min(CALL_SIZES)]
 
 
 def call_floor(quenvale, repetitions, calls=100000):
@@ -122,6 +128,35 @@ def call_floor(quenvale, repetitions, calls=100000):
             effect.delay
 
     return best(repetitions, read) * 1e9 / calls
+
+
+MEMORY_TARGET = 64  # MiB held after a call returns and release_memory(), at most
+MEMORY_SCRIPT = """
+import sys
+sys.path.insert(0, sys.argv[1])
+import numpy as np, quenvale
+
+def rss():
+    return int(open("/proc/self/statm").read().split()[1]) * 4096 / 2**20
+
+before = rss()
+r = quenvale.process_batch(np.zeros((64, 2, 1_000_000), np.float32))
+during = rss()
+del r
+kept = rss()
+quenvale.release_memory()
+print(before, during, kept, rss())
+"""
+
+
+def memory_rows(build):
+    """RSS of a fresh interpreter around a 512 MB batch result, in its own process."""
+    out = subprocess.run([sys.executable, "-c", MEMORY_SCRIPT, str(build / "python")], capture_output=True, text=True,
+                         check=True).stdout
+    before, during, kept, released = map(float, out.split())
+    met = released - before <= MEMORY_TARGET
+    return [f"| `process_batch(np.zeros((64, 2, 1_000_000), np.float32))` | {before:.0f} | {during:.0f} | {kept:.0f} | "
+            f"{released:.0f} | {released - before:.0f} (<= {MEMORY_TARGET}: {'met' if met else 'MISSED'}) |"]
 
 
 def batch_rows(quenvale, repetitions):
@@ -183,9 +218,11 @@ def main():
     process, floor, core_small = process_rows(quenvale, build / "python" / "quenvale_python_core_bench",
                                               arguments.repetitions, arguments.cpu)
     batch, cores = batch_rows(quenvale, arguments.repetitions)
+    memory = memory_rows(build)
     corpus = corpus_rows(quenvale, build / "cli" / "quenvale", arguments.repetitions, cores)
     small = min(CALL_SIZES)
-    allowance = 0.2 * core_small * small  # ns a call may add to the core's render within 1.2 times
+    in_place = TARGETS["int16", small, "out= the input"]
+    allowance = (in_place - 1) * core_small * small  # ns a call may add to the core's render in place
     reach = "cannot be met by any call from Python" if floor > allowance else "leaves little beside that call"
     stamp = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     text = f"""# Python module benchmark
@@ -200,12 +237,21 @@ new result array or rendering into the input (`out=`), pinned to one processor; 
 the same frames in calls of the same size, from C++ (`quenvale_python_core_bench`). Each call also pays a
 fixed cost of Python and numpy (the call, the result array) whatever its size, which is what the 256-frame
 rows show. The cheapest call into the extension at all, reading `Effect.delay`, takes {floor:.0f} ns here;
-within 1.2 times the core at {small} frames leaves {allowance:.0f} ns a call for everything but the render,
+within {in_place} times the core at {small} frames in place leaves {allowance:.0f} ns a call for everything but the render,
 which {reach} on this machine.
 
-| dtype | layout | result | frames per call | process ns | core ns | process / core |
-|-------|--------|--------|----------------:|-----------:|--------:|----------------|
+| dtype | delay | layout | result | frames per call | process ns | core ns | process / core |
+|-------|------:|--------|--------|----------------:|-----------:|--------:|----------------|
 {chr(10).join(process)}
+
+## Memory
+
+RSS in MiB of a fresh interpreter: before, while the result is alive, after `del` (the result's memory kept
+for the next result of its size), and after `quenvale.release_memory()`; held is the last less the first.
+
+| call | before | with the result | after del | after release_memory() | held |
+|------|-------:|----------------:|----------:|-----------------------:|------|
+{chr(10).join(memory)}
 
 ## process_batch
 

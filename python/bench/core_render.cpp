@@ -2,7 +2,7 @@
 // The core's own render of the frames the Python benchmark times: the file
 // of interleaved 16-bit stereo it names, in calls of a given size, through
 // the linked core. Prints the fastest repetition's nanoseconds per frame.
-// Usage: quenvale_python_core_bench FILE BLOCK_FRAMES REPETITIONS
+// Usage: quenvale_python_core_bench FILE BLOCK_FRAMES REPETITIONS [DELAY]
 #include "quenvale.h"
 #include "record_with_lines.h"
 
@@ -15,8 +15,8 @@
 #include <vector>
 
 int main(int argc, char **argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s FILE BLOCK_FRAMES REPETITIONS\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s FILE BLOCK_FRAMES REPETITIONS [DELAY]\n", argv[0]);
         return 2;
     }
     std::ifstream file(argv[1], std::ios::binary);
@@ -29,6 +29,7 @@ int main(int argc, char **argv) {
 
     std::vector<int16_t> samples(material.size());
     quenvale::record_with_lines lines;
+    if (argc == 5) lines.parameters()[0] = static_cast<int16_t>(std::atoi(argv[4]));
     double best = 1e300;
     for (int r = 0; r < repetitions; ++r) {
         // Fresh input every repetition, copied outside the timed loop, as the

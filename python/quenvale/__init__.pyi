@@ -10,14 +10,15 @@ from ._core import __version__ as __version__
 from ._core import parameters as parameters
 from ._core import presets as presets
 from ._core import process_batch as process_batch
+from ._core import release_memory as release_memory
 
-_Path = Union[str, os.PathLike[str]]
+_Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 
 @dataclasses.dataclass
 class CorpusSummary:
     done: int
     skipped: int
-    failed: list[tuple[str, str]]
+    failed: list[tuple[Union[str, bytes], str]]
     frames: int
     seconds: float
 

@@ -2,6 +2,7 @@
 #include "audio_arrays.h"
 
 #include "cpu_dispatch.h"
+#include "result_memory.h"
 #include "sample_conversion.h"
 #include "type_name.h"
 
@@ -124,22 +125,38 @@ std::pair<const char *, const char *> extent(const audio_view &view) {
     return {low, high + size};
 }
 
-} // namespace
+// Whether a 2-D array reads as interleaved, (frames, 1 or 2), and as
+// planar, (1 or 2, frames).
+std::pair<bool, bool> readings(const py::array &array) {
+    const auto is_channels = [](py::ssize_t n) { return n == 1 || n == 2; };
+    return {is_channels(array.shape(1)), is_channels(array.shape(0))};
+}
 
-sample_type sample_type_of(const py::array &array, const std::string &what) {
+// Whether `array` holds one of the three sample types, and which in `type`.
+// A flag and an out-parameter rather than std::optional, whose two halves
+// stored apart and read back as one word stall the call it is on.
+bool known_sample_type(const py::array &array, sample_type &type) {
     // The usual dtypes by their number, without making descriptors to compare.
     const auto *descriptor = py::detail::array_descriptor_proxy(py::detail::array_proxy(array.ptr())->descr);
     if (descriptor->byteorder == '=') {
-        if (descriptor->type_num == py::detail::npy_api::NPY_SHORT_) return sample_type::int16;
-        if (descriptor->type_num == py::detail::npy_api::NPY_FLOAT_) return sample_type::float32;
-        if (descriptor->type_num == py::detail::npy_api::NPY_DOUBLE_) return sample_type::float64;
+        if (descriptor->type_num == py::detail::npy_api::NPY_SHORT_) return type = sample_type::int16, true;
+        if (descriptor->type_num == py::detail::npy_api::NPY_FLOAT_) return type = sample_type::float32, true;
+        if (descriptor->type_num == py::detail::npy_api::NPY_DOUBLE_) return type = sample_type::float64, true;
     }
     const py::dtype dtype = array.dtype();
-    if (dtype.equal(py::dtype::of<int16_t>())) return sample_type::int16;
-    if (dtype.equal(py::dtype::of<float>())) return sample_type::float32;
-    if (dtype.equal(py::dtype::of<double>())) return sample_type::float64;
+    if (dtype.equal(py::dtype::of<int16_t>())) return type = sample_type::int16, true;
+    if (dtype.equal(py::dtype::of<float>())) return type = sample_type::float32, true;
+    if (dtype.equal(py::dtype::of<double>())) return type = sample_type::float64, true;
+    return false;
+}
+
+} // namespace
+
+sample_type sample_type_of(const py::array &array, const std::string &what) {
+    sample_type type{};
+    if (known_sample_type(array, type)) return type;
     throw py::type_error(what + ": expected int16, float32 or float64 samples in native byte order, not " +
-                         py::str(dtype.ptr()).cast<std::string>());
+                         py::str(array.dtype().ptr()).cast<std::string>());
 }
 
 layout_choice layout_from(py::handle layout) {
@@ -151,14 +168,19 @@ layout_choice layout_from(py::handle layout) {
     throw py::value_error("layout must be 'interleaved' or 'planar', not " + py::repr(layout).cast<std::string>());
 }
 
-audio_shape read_shape(py::handle object, layout_choice layout, const std::string &what) {
+py::object layout_name(layout_choice layout) {
+    if (layout == layout_choice::unsaid) return py::none();
+    return py::str(layout == layout_choice::planar ? "planar" : "interleaved");
+}
+
+audio_shape read_shape(py::handle object, layout_choice layout, layout_choice usual, const char *advice,
+                       const std::string &what) {
     if (!py::isinstance<py::array>(object))
         throw py::type_error(what + ": expected " + accepted + ", not " + type_name(object));
     const auto array = py::reinterpret_borrow<py::array>(object);
     audio_shape shape{};
     shape.type = sample_type_of(array, what);
 
-    const auto is_channels = [](py::ssize_t n) { return n == 1 || n == 2; };
     if (array.ndim() == 1) {
         shape.planar = layout == layout_choice::planar;
         shape.channels = 1;
@@ -166,17 +188,21 @@ audio_shape read_shape(py::handle object, layout_choice layout, const std::strin
         return shape;
     }
     if (array.ndim() != 2) throw py::value_error(what + ": expected " + accepted + ", not shape " + shape_text(array));
-    const bool as_interleaved = is_channels(array.shape(1)), as_planar = is_channels(array.shape(0));
+    const auto [as_interleaved, as_planar] = readings(array);
     if (layout != layout_choice::unsaid) {
         shape.planar = layout == layout_choice::planar;
         if (!(shape.planar ? as_planar : as_interleaved))
-            throw py::value_error(what + ": a " +
-                                  (shape.planar ? "planar array is (1, frames) or (2, frames)"
-                                                : "interleaved array is (frames, 1) or (frames, 2)") +
+            throw py::value_error(what +
+                                  (shape.planar ? ": a planar array is (1, frames) or (2, frames)"
+                                                : ": an interleaved array is (frames, 1) or (frames, 2)") +
                                   ", not " + shape_text(array));
     } else if (as_interleaved && as_planar) {
-        throw py::value_error(what + ": shape " + shape_text(array) +
-                              " reads as interleaved and as planar; pass layout='interleaved' or layout='planar'");
+        if (usual == layout_choice::unsaid)
+            throw py::value_error(what + ": shape " + shape_text(array) +
+                                  " reads as interleaved and as planar; pass layout='interleaved' or "
+                                  "layout='planar' " +
+                                  advice);
+        shape.planar = usual == layout_choice::planar;
     } else if (!as_interleaved && !as_planar) {
         throw py::value_error(what + ": expected " + accepted + ", not shape " + shape_text(array));
     } else {
@@ -187,44 +213,62 @@ audio_shape read_shape(py::handle object, layout_choice layout, const std::strin
     return shape;
 }
 
+layout_choice layout_of_shape(py::handle object) {
+    if (!py::isinstance<py::array>(object)) return layout_choice::unsaid;
+    const auto array = py::reinterpret_borrow<py::array>(object);
+    if (array.ndim() != 2) return layout_choice::unsaid;
+    const auto [as_interleaved, as_planar] = readings(array);
+    if (as_interleaved == as_planar) return layout_choice::unsaid;
+    return as_planar ? layout_choice::planar : layout_choice::interleaved;
+}
+
 py::array new_result(const audio_shape &shape) {
+    const py::ssize_t dims[2] = {shape.planar ? 2 : shape.frames, shape.planar ? shape.frames : 2};
+    if (static_cast<std::size_t>(shape.frames) * 2 * sample_size(shape.type) >= kept_from)
+        return new_kept_result(dtype_of(shape.type), 2, dims);
     // Straight through numpy's API: py::array's shape is a vector, one more
     // allocation per call. The samples are left as they come, unfilled.
-    Py_intptr_t dims[2] = {shape.planar ? 2 : shape.frames, shape.planar ? shape.frames : 2};
+    Py_intptr_t numpy_dims[2] = {dims[0], dims[1]};
     const auto &api = py::detail::npy_api::get();
-    PyObject *array = api.PyArray_NewFromDescr_(api.PyArray_Type_, dtype_of(shape.type).release().ptr(), 2, dims,
+    PyObject *array = api.PyArray_NewFromDescr_(api.PyArray_Type_, dtype_of(shape.type).release().ptr(), 2, numpy_dims,
                                                 nullptr, nullptr, 0, nullptr);
     if (array == nullptr) throw py::error_already_set();
     return py::reinterpret_steal<py::array>(array);
 }
 
 void check_result_array(py::handle out, const audio_shape &shape) {
+    // Checked first, so that a fitting array costs no text and no dtype.
+    const auto *proxy = py::isinstance<py::array>(out) ? py::detail::array_proxy(out.ptr()) : nullptr;
+    const bool fits = proxy != nullptr && proxy->nd == 2 && proxy->dimensions[0] == (shape.planar ? 2 : shape.frames) &&
+                      proxy->dimensions[1] == (shape.planar ? shape.frames : 2);
+    sample_type type{};
+    if (fits && writeable(out) && known_sample_type(py::reinterpret_borrow<py::array>(out), type) && type == shape.type)
+        return;
     const std::string expected =
         std::string(shape.planar ? "(2, " : "(") + std::to_string(shape.frames) + (shape.planar ? ")" : ", 2)");
-    if (!py::isinstance<py::array>(out))
+    if (proxy == nullptr)
         throw py::type_error("out: expected a numpy array of shape " + expected + ", not " + type_name(out));
     const auto array = py::reinterpret_borrow<py::array>(out);
     if (!array.dtype().equal(dtype_of(shape.type)))
         throw py::type_error("out: expected " + py::str(dtype_of(shape.type).ptr()).cast<std::string>() +
                              " like the input, not " + py::str(array.dtype().ptr()).cast<std::string>());
-    const bool fits = array.ndim() == 2 && array.shape(0) == (shape.planar ? 2 : shape.frames) &&
-                      array.shape(1) == (shape.planar ? shape.frames : 2);
     if (!fits) throw py::value_error("out: expected shape " + expected + ", not " + shape_text(array));
-    if (!array.writeable()) throw py::value_error("out: the array is read-only");
+    throw py::value_error("out: the array is read-only");
 }
 
-audio_view view_of(const py::array &array, const audio_shape &shape) {
+audio_view view_of(py::handle array, const audio_shape &shape) {
+    const auto *proxy = py::detail::array_proxy(array.ptr());
     audio_view view{};
-    view.data = static_cast<char *>(const_cast<void *>(array.data()));
+    view.data = proxy->data;
     view.type = shape.type;
     view.frames = shape.frames;
     view.channels = shape.channels;
-    if (array.ndim() == 1) {
-        view.frame_stride = array.strides(0);
+    if (proxy->nd == 1) {
+        view.frame_stride = proxy->strides[0];
         view.channel_stride = 0;
     } else {
-        view.frame_stride = array.strides(shape.planar ? 1 : 0);
-        view.channel_stride = array.strides(shape.planar ? 0 : 1);
+        view.frame_stride = proxy->strides[shape.planar ? 1 : 0];
+        view.channel_stride = proxy->strides[shape.planar ? 0 : 1];
     }
     return view;
 }

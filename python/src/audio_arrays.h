@@ -44,11 +44,22 @@ enum class layout_choice { unsaid, interleaved, planar };
 // `layout` (None or one of the two names) as a choice; TypeError or
 // ValueError for anything else.
 layout_choice layout_from(pybind11::handle layout);
+// The choice as layout= spells it: None or the name.
+pybind11::object layout_name(layout_choice layout);
 
-// The reading of `object`'s dtype and shape. TypeError for another dtype or
-// no array, ValueError for a shape that is no audio or fits both layouts
-// while `layout` is unsaid.
-audio_shape read_shape(pybind11::handle object, layout_choice layout, const std::string &what);
+// The reading of `object`'s dtype and shape. A 2-D shape reads as `layout`
+// (ValueError when it cannot); else as its axes say; else, for the shapes
+// that fit both layouts ((1, 1), (1, 2), (2, 1), (2, 2)), as `usual`, the
+// layout the caller's stream has. An ambiguous shape with both unsaid is a
+// ValueError ending in `advice`. Mono (frames,) gives a result in `layout`,
+// interleaved when unsaid. A shape that is no audio is a ValueError,
+// another dtype or no array a TypeError.
+audio_shape read_shape(pybind11::handle object, layout_choice layout, layout_choice usual, const char *advice,
+                       const std::string &what);
+
+// The layout a 2-D array's shape alone says; unsaid when it fits both
+// layouts or neither, or is no 2-D array.
+layout_choice layout_of_shape(pybind11::handle object);
 
 // The array of the result: `type`, stereo, in `shape`'s layout.
 pybind11::array new_result(const audio_shape &shape);
@@ -57,8 +68,14 @@ pybind11::array new_result(const audio_shape &shape);
 // shape, writable): TypeError or ValueError saying what was expected.
 void check_result_array(pybind11::handle out, const audio_shape &shape);
 
-// `array`, read as `shape` says.
-audio_view view_of(const pybind11::array &array, const audio_shape &shape);
+// Whether the numpy array `array` may be written.
+inline bool writeable(pybind11::handle array) {
+    constexpr int writeable_flag = 0x0400; // NPY_ARRAY_WRITEABLE
+    return (pybind11::detail::array_proxy(array.ptr())->flags & writeable_flag) != 0;
+}
+
+// `array` (a numpy array), read as `shape` says.
+audio_view view_of(pybind11::handle array, const audio_shape &shape);
 
 // Whether two views share any byte, and whether they are the same samples.
 bool overlaps(const audio_view &a, const audio_view &b);

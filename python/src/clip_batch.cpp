@@ -2,10 +2,10 @@
 #include "clip_batch.h"
 
 #include "audio_arrays.h"
-#include "batch_memory.h"
 #include "effect.h"
 #include "parallel.h"
 #include "parameters.h"
+#include "result_memory.h"
 #include "type_name.h"
 
 #include <pybind11/numpy.h>
@@ -82,47 +82,75 @@ void render_clips(const std::vector<clip> &clips, const std::vector<parameter_va
 
 } // namespace
 
-py::object process_batch(py::handle clips, py::handle params, py::handle jobs) {
+namespace {
+
+const char *const batch_advice = "to process_batch";
+
+// The layout the list's clips say by their shapes when they all say one,
+// for the clips whose shapes fit both.
+layout_choice common_layout(const py::sequence &clips) {
+    layout_choice common = layout_choice::unsaid;
+    for (const py::handle item : clips) {
+        const layout_choice own = layout_of_shape(item);
+        if (own == layout_choice::unsaid) continue;
+        if (common != layout_choice::unsaid && common != own) return layout_choice::unsaid;
+        common = own;
+    }
+    return common;
+}
+
+} // namespace
+
+py::object process_batch(py::handle clips, py::handle params, py::handle layout, py::handle jobs) {
     const std::size_t workers = worker_count(jobs);
+    const layout_choice said = layout_from(layout);
     std::vector<clip> views;
     py::object results;
     // Arrays and results stay referenced here while the workers run.
     std::vector<py::array> inputs;
     if (py::isinstance<py::array>(clips)) {
         const auto array = py::reinterpret_borrow<py::array>(clips);
-        if (array.ndim() != 3 || (array.shape(1) != 1 && array.shape(1) != 2))
-            throw py::value_error("clips: expected a list of arrays or one array of shape (clips, 2, frames)");
-        audio_shape shape{sample_type_of(array, "clips"), true, static_cast<int>(array.shape(1)), array.shape(2)};
-        py::array result = new_batch_result(array.dtype(), {array.shape(0), 2, array.shape(2)});
+        // (clips, channels, frames), or (clips, frames, channels) when said.
+        const bool planar = said != layout_choice::interleaved;
+        const int channels_axis = planar ? 1 : 2, frames_axis = planar ? 2 : 1;
+        if (array.ndim() != 3 || (array.shape(channels_axis) != 1 && array.shape(channels_axis) != 2))
+            throw py::value_error(planar ? "clips: expected a list of arrays or one array of shape (clips, 2, frames)"
+                                         : "clips: expected a list of arrays or, with layout='interleaved', one array "
+                                           "of shape (clips, frames, 2)");
+        audio_shape shape{sample_type_of(array, "clips"), planar, static_cast<int>(array.shape(channels_axis)),
+                          array.shape(frames_axis)};
+        const py::ssize_t frames = shape.frames;
+        const py::ssize_t result_shape[3] = {array.shape(0), planar ? 2 : frames, planar ? frames : 2};
+        py::array result = new_kept_result(array.dtype(), 3, result_shape);
         for (py::ssize_t c = 0; c < array.shape(0); ++c) {
             audio_view input{static_cast<char *>(const_cast<void *>(array.data())) + c * array.strides(0),
                              shape.type,
                              shape.frames,
                              shape.channels,
-                             array.strides(2),
-                             array.strides(1)};
+                             array.strides(frames_axis),
+                             array.strides(channels_axis)};
             audio_view output{static_cast<char *>(result.mutable_data()) + c * result.strides(0),
                               shape.type,
                               shape.frames,
                               2,
-                              result.strides(2),
-                              result.strides(1)};
+                              result.strides(frames_axis),
+                              result.strides(channels_axis)};
             views.push_back({input, output});
         }
         inputs.push_back(array);
         results = result;
     } else if (py::isinstance<py::sequence>(clips) && !py::isinstance<py::str>(clips)) {
         const auto sequence = py::reinterpret_borrow<py::sequence>(clips);
+        const layout_choice usual = said == layout_choice::unsaid ? common_layout(sequence) : said;
         py::list list;
         for (std::size_t c = 0; c < sequence.size(); ++c) {
             const py::object item = sequence[c];
-            audio_shape shape = read_shape(item, layout_choice::unsaid, clip_name(c));
-            const auto array = py::reinterpret_borrow<py::array>(item);
+            audio_shape shape = read_shape(item, said, usual, batch_advice, clip_name(c));
             py::array result = new_result(shape);
-            const audio_view input = view_of(array, shape);
+            const audio_view input = view_of(item, shape);
             shape.channels = 2;
             views.push_back({input, view_of(result, shape)});
-            inputs.push_back(array);
+            inputs.push_back(py::reinterpret_borrow<py::array>(item));
             list.append(result);
         }
         results = list;

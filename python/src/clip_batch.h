@@ -7,6 +7,7 @@
 
 namespace quenvale::python {
 
-pybind11::object process_batch(pybind11::handle clips, pybind11::handle params, pybind11::handle jobs);
+pybind11::object process_batch(pybind11::handle clips, pybind11::handle params, pybind11::handle layout,
+                               pybind11::handle jobs);
 
 } // namespace quenvale::python

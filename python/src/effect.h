@@ -4,11 +4,13 @@
 // effect's own keeps calls on it from overlapping, as the ABI requires.
 #pragma once
 
+#include "audio_arrays.h"
 #include "effect_library.h"
 #include "record_with_lines.h"
 
 #include <pybind11/pybind11.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -28,7 +30,7 @@ struct effect_state {
 
 class effect {
 public:
-    explicit effect(const parameter_values &values) : state_(values) {}
+    effect(const parameter_values &values, layout_choice layout) : state_(values), layout_(layout) {}
 
     int16_t parameter(int index);
     void set_parameter(int index, pybind11::handle value);
@@ -39,6 +41,11 @@ public:
     void set_state(pybind11::handle state);
     std::string repr();
 
+    // The layout that decides shapes that fit both: the one given, or the
+    // one the stream's last call had.
+    pybind11::object layout() const;
+    void set_layout(pybind11::handle layout);
+
 private:
     // Held with the GIL released while waiting, so that a render on another
     // thread never waits for a thread that waits for it.
@@ -46,6 +53,8 @@ private:
 
     std::mutex mutex_;
     effect_state state_;
+    // Atomic rather than under the lock: read before the lock is taken.
+    std::atomic<layout_choice> layout_;
 };
 
 } // namespace quenvale::python

@@ -15,13 +15,17 @@ namespace quenvale::python {
 // entries of `params` over them, as the command takes --preset and options.
 pybind11::dict file_parameters(pybind11::handle params, pybind11::handle preset);
 
-// Where --output-dir puts each input; ValueError when two inputs would
-// write the same output.
-std::vector<std::string> corpus_outputs(const std::vector<std::string> &inputs, const std::string &output_dir);
+// Where --output-dir puts each input, as bytes; ValueError when two inputs
+// would write the same output.
+pybind11::list corpus_outputs(const std::vector<std::string> &inputs, const std::string &output_dir);
+
+// Removes the hidden files in `folder` whose writer has gone; returns how many.
+std::size_t remove_abandoned(const std::string &folder);
 
 // Renders inputs[i] into outputs[i] on `jobs` threads. Returns one
-// (error message or None, frames) per file; raises only KeyboardInterrupt,
-// after the files in work are abandoned and nothing partial is left.
+// (None or (message, errno or 0), frames) per file; raises only
+// KeyboardInterrupt, after the files in work are abandoned and nothing
+// partial is left.
 pybind11::list process_files(const std::vector<std::string> &inputs, const std::vector<std::string> &outputs,
                              pybind11::handle parameters, pybind11::handle jobs);
 

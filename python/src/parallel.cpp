@@ -2,6 +2,9 @@
 #include "parallel.h"
 #include "type_name.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -14,9 +17,21 @@
 namespace py = pybind11;
 
 namespace quenvale::python {
+namespace {
+
+// The processors this process may run on (taskset, a container's or a batch
+// system's CPU set), not all the machine has.
+std::size_t usable_processors() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+} // namespace
 
 std::size_t worker_count(py::handle jobs) {
-    if (jobs.is_none()) return std::max(1u, std::thread::hardware_concurrency());
+    if (jobs.is_none()) return usable_processors();
     if (PyBool_Check(jobs.ptr()) || !PyLong_Check(jobs.ptr()))
         throw py::type_error("jobs must be an integer or None, not " + type_name(jobs));
     const long long count = jobs.cast<long long>();

@@ -12,7 +12,8 @@
 
 namespace quenvale::python {
 
-// The number of workers `jobs` asks for: None is one per processor; anything
+// The number of workers `jobs` asks for: None is one per processor the
+// process may run on (its affinity); anything
 // but a positive integer is a ValueError or TypeError.
 std::size_t worker_count(pybind11::handle jobs);
 

@@ -20,13 +20,13 @@ const parameter_ranges &core_ranges() {
     return ranges;
 }
 
-namespace {
-
 std::string parameter_names() {
     std::string names;
     for (const parameter_info &info : parameter_table) names += (names.empty() ? "" : ", ") + std::string(info.symbol);
     return names;
 }
+
+namespace {
 
 std::string preset_names() {
     std::string names;
@@ -78,7 +78,11 @@ parameter_values parameters_from_mapping(py::handle mapping) {
     return values;
 }
 
-parameter_values preset_values(const std::string &name) {
+parameter_values preset_values(py::handle name_object) {
+    if (!py::isinstance<py::str>(name_object))
+        throw py::type_error("a preset is named by a str, not " + type_name(name_object) + "; the presets are " +
+                             preset_names());
+    const std::string name = name_object.cast<std::string>();
     const preset_info *preset = find_preset(name);
     if (preset == nullptr) throw py::value_error("no preset named '" + name + "'; the presets are " + preset_names());
     return preset->values;

@@ -7,6 +7,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <string>
 #include <string_view>
 
 namespace quenvale::python {
@@ -30,9 +31,12 @@ int16_t checked_value(int index, pybind11::handle value);
 // put in.
 parameter_values parameters_from_mapping(pybind11::handle mapping);
 
-// The values of the preset called `name`; ValueError naming the presets when
-// there is none.
-parameter_values preset_values(const std::string &name);
+// The values of the preset called `name`; TypeError when `name` is no str,
+// ValueError naming the presets when there is none.
+parameter_values preset_values(pybind11::handle name);
+
+// "delay, threshold_gain, ...", for messages.
+std::string parameter_names();
 
 // {name: value} of `values`, in parameter order.
 pybind11::dict parameter_dict(const parameter_values &values);

@@ -20,11 +20,16 @@ effect &effect_of(PyObject *self) {
     return *static_cast<effect *>(held.value_ptr());
 }
 
-// Which of the three arguments a keyword names, or -1.
+// Which of the three arguments a keyword names, or -1. Keywords written in
+// the caller's code come interned, so the names are compared as pointers
+// first; the text is compared only for a name built at run time.
 int argument_index(PyObject *name) {
-    const char *const names[] = {"audio", "out", "layout"};
+    static PyObject *const interned[] = {PyUnicode_InternFromString("audio"), PyUnicode_InternFromString("out"),
+                                         PyUnicode_InternFromString("layout")};
     for (int i = 0; i < 3; ++i)
-        if (PyUnicode_CompareWithASCIIString(name, names[i]) == 0) return i;
+        if (name == interned[i]) return i;
+    for (int i = 0; i < 3; ++i)
+        if (interned[i] != nullptr && PyUnicode_Compare(name, interned[i]) == 0) return i;
     return -1;
 }
 
@@ -74,10 +79,12 @@ audio is int16, float32 or float64: interleaved (frames, 2) or planar (2, frames
 stereo, or mono as (frames,), (frames, 1) or (1, frames), which is duplicated into
 both channels. Floats become round(x * 32768), halves away from zero, clamped,
 NaN as 0, and come back as x / 32768. The result has the input's dtype and layout,
-in stereo. A shape that reads both ways, (2, 2) or (1, 2), needs
-layout="interleaved" or layout="planar". out= renders into a given array of the
-result's dtype and shape, which may be the input itself. Consecutive calls
-behave like one long call. The GIL is released while the core renders.
+in stereo. A shape that reads both ways, (1, 1), (1, 2), (2, 1) or (2, 2), reads
+as layout="interleaved" or layout="planar" says, else as Effect.layout (given to
+Effect, or the layout of the stream's last call that had one), else is refused.
+out= renders into a given array of the result's dtype and shape, which may be the
+input itself. Consecutive calls behave like one long call. The GIL is released
+while the core renders a call of 8192 frames or more.
 )doc"};
 
 } // namespace

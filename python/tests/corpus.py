@@ -4,11 +4,12 @@ soundfile (libsndfile), and the command's own outputs to compare with."""
 
 import pathlib
 import subprocess
+import sys
 
 import numpy as np
 import soundfile
 
-from conftest import COMMAND
+from conftest import BUILD, COMMAND
 
 # (extension, soundfile format, subtype, channels)
 FORMATS = [
@@ -58,3 +59,16 @@ def content(path):
 def folder_bytes(folder):
     """Every file in `folder` (hidden ones too) by name, with its content."""
     return {path.name: content(path) for path in pathlib.Path(folder).iterdir()}
+
+
+def corpus_child(script, out, inputs):
+    """`script` run by this interpreter with the module's folder, `out` and
+    the inputs as its arguments, once it has printed "ready"."""
+    child = subprocess.Popen([sys.executable, "-c", script, str(BUILD / "python"), str(out), *map(str, inputs)],
+                             stdout=subprocess.PIPE, text=True)
+    line = child.stdout.readline().strip()
+    if line != "ready":
+        child.kill()
+        child.wait()
+        raise AssertionError(f"the child said {line!r}, not ready")
+    return child

@@ -147,7 +147,7 @@ def test_ctrl_c_stops_a_batch_and_the_interpreter_goes_on():
 
 
 def test_large_results_reuse_memory_without_touching_live_ones(rng):
-    # Past 16 MB a freed result's memory goes to the next batch of its size.
+    # From 1 MiB a freed result's memory goes to the next batch of its size.
     clips = rng.integers(-32768, 32768, (50, 2, 88200), dtype=np.int16)
     other = clips[::-1].copy()
     settings = random_settings(rng, len(clips))
@@ -167,3 +167,19 @@ def test_large_results_reuse_memory_without_touching_live_ones(rng):
     third = quenvale.process_batch(other, jobs=5)
     np.testing.assert_array_equal(third, second)
     np.testing.assert_array_equal(again, kept)
+
+
+def test_release_memory_frees_what_the_next_result_would_reuse(rng):
+    audio = rng.integers(-32768, 32768, (1 << 18, 2), dtype=np.int16)
+    effect = quenvale.Effect()
+    quenvale.release_memory()
+    first = effect.process(audio)
+    kept = first.copy()
+    address, size = first.ctypes.data, first.nbytes
+    del first
+    again = effect.process(audio)  # a stream's next block of one size reuses the last one's memory
+    assert again.ctypes.data == address
+    np.testing.assert_array_equal(quenvale.Effect().process(audio), kept)
+    del again
+    assert quenvale.release_memory() == size
+    assert quenvale.release_memory() == 0

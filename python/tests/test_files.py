@@ -12,7 +12,7 @@ import pytest
 
 import quenvale
 from conftest import BUILD
-from corpus import FORMATS, command, content, folder_bytes, write_corpus
+from corpus import FORMATS, command, content, corpus_child, folder_bytes, write_corpus
 
 SETTINGS = [
     # (process_file's keywords, the command's options)
@@ -112,10 +112,8 @@ INTERRUPTED = textwrap.dedent(
 def test_ctrl_c_raises_keyboard_interrupt_and_leaves_nothing_partial(tmp_path):
     inputs = write_corpus(tmp_path / "in", 40, seconds=6, rate=44100, formats=[("flac", "FLAC", "PCM_16", 2)])
     out = tmp_path / "out"
-    child = subprocess.Popen([sys.executable, "-c", INTERRUPTED, str(BUILD / "python"), str(out), *map(str, inputs)],
-                             stdout=subprocess.PIPE, text=True)
+    child = corpus_child(INTERRUPTED, out, inputs)
     try:
-        assert child.stdout.readline().strip() == "ready"
         deadline = time.monotonic() + 120
         while not (out.exists() and len(list(out.iterdir())) >= 3) and time.monotonic() < deadline:
             time.sleep(0.01)

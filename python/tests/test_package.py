@@ -7,6 +7,7 @@ import inspect
 import os
 import pathlib
 import subprocess
+import textwrap
 import sys
 
 import quenvale
@@ -27,6 +28,7 @@ def test_install_puts_the_package_where_debians_python_finds_it(tmp_path):
     assert site.startswith(prefix) and site in found, (site, found)
     assert sorted(p.name for p in installed.iterdir()) == sorted(p.name for p in PACKAGE.iterdir()
                                                                  if p.name != "__pycache__")
+    assert sorted(p.name for p in installed.parent.iterdir()) == ["quenvale", f"quenvale-{quenvale.__version__}.dist-info"]
     # Nothing of the build tree needed: the core is linked in.
     run = subprocess.run(
         ["/usr/bin/python3", "-c", "import numpy, quenvale; print(quenvale.Effect().process(numpy.ones((8, 2), 'int16'))[0])"],
@@ -85,3 +87,82 @@ def test_the_folder_for_each_prefix_is_on_debians_path(tmp_path):
         folder = next(line.split("=", 1)[1] for line in cache.splitlines()
                       if line.startswith("QUENVALE_PYTHON_INSTALL_DIR:"))
         assert f"{prefix}/{folder}" in found, (prefix, folder)
+
+
+def test_results_keep_their_dtype_for_mypy_strict(tmp_path):
+    # What a typed caller writes: each result as its input's dtype, with no cast.
+    user = tmp_path / "user.py"
+    user.write_text(textwrap.dedent(
+        """
+        import pathlib
+
+        import numpy as np
+        import numpy.typing as npt
+        import quenvale
+
+        effect = quenvale.Effect()
+        single: npt.NDArray[np.float32] = effect.process(np.zeros((8, 2), np.float32))
+        whole: npt.NDArray[np.int16] = effect.process(np.zeros((2, 8), np.int16), out=np.zeros((2, 8), np.int16))
+        batch: npt.NDArray[np.float64] = quenvale.process_batch(np.zeros((3, 2, 8), np.float64))
+        summary: quenvale.CorpusSummary = quenvale.process_corpus([b"a.wav", pathlib.Path("b.wav")], "out")
+        """))
+    run = subprocess.run(["/usr/bin/python3", "-m", "mypy", "--strict", "--cache-dir", str(BUILD / "mypy-cache"),
+                          str(user)], capture_output=True, text=True, env=dict(os.environ, MYPYPATH=str(BUILD / "python")),
+                         timeout=600)
+    assert run.returncode == 0, run.stdout + run.stderr
+
+
+def seen_by_pip(python, site, env):
+    """importlib.metadata's version and requirements, and pip's list, from `python`."""
+    code = "import importlib.metadata as m; print(m.version('quenvale'), m.requires('quenvale'))"
+    metadata = subprocess.run([python, "-c", code], capture_output=True, text=True, check=True, env=env).stdout
+    listed = subprocess.run([python, "-m", "pip", "list", "--path", str(site)], capture_output=True, text=True,
+                            check=True, env=env).stdout
+    return metadata.strip(), [line.split() for line in listed.splitlines() if line.startswith("quenvale ")]
+
+
+def uninstall(python, site, env):
+    run = subprocess.run([python, "-m", "pip", "uninstall", "-y", "--break-system-packages", "quenvale"],
+                         capture_output=True, text=True, env=env)
+    assert run.returncode == 0, run.stderr
+    assert not [p for p in site.rglob("*") if "quenvale" in p.name], list(site.rglob("*"))
+
+
+def test_the_documented_install_is_a_package_pip_sees_and_removes(tmp_path):
+    # As the README installs it, into a prefix of the test's own.
+    subprocess.run(["cmake", "--install", str(BUILD), "--prefix", str(tmp_path), "--component", "python"],
+                   check=True, capture_output=True)
+    [site] = [p.parent.parent for p in tmp_path.rglob("quenvale/__init__.py")]
+    [dist_info] = site.glob("quenvale-*.dist-info")
+    assert sorted(p.name for p in dist_info.iterdir()) == ["INSTALLER", "METADATA", "RECORD"]
+    metadata = (dist_info / "METADATA").read_text()
+    assert "Name: quenvale\n" in metadata and f"Version: {quenvale.__version__}\n" in metadata
+    env = {"PYTHONPATH": str(site), "HOME": str(tmp_path)}
+    assert seen_by_pip("/usr/bin/python3", site, env) == (f"{quenvale.__version__} ['numpy']",
+                                                          [["quenvale", quenvale.__version__]])
+    uninstall("/usr/bin/python3", site, env)
+
+
+def test_a_virtual_environment_gets_the_package_in_its_site_packages(tmp_path):
+    from conftest import REPOSITORY
+
+    venv = tmp_path / "venv"
+    subprocess.run(["/usr/bin/python3", "-m", "venv", "--system-site-packages", "--without-pip", str(venv)], check=True)
+    python = str(venv / "bin" / "python")
+    tree = tmp_path / "tree"
+    # Unoptimised and for one target: only where the package goes is checked here.
+    subprocess.run(["cmake", "-S", str(REPOSITORY), "-B", str(tree), "-DCMAKE_BUILD_TYPE=Debug",
+                    "-DQUENVALE_CPU_DISPATCH=OFF", "-DQUENVALE_BUILD_PYTHON=ON", f"-DPython3_EXECUTABLE={python}"],
+                   check=True, capture_output=True)
+    subprocess.run(["cmake", "--build", str(tree), "--target", "quenvale_python", "--parallel", "2"], check=True,
+                   capture_output=True)
+    subprocess.run(["cmake", "--install", str(tree), "--prefix", str(venv), "--component", "python"], check=True,
+                   capture_output=True)
+    env = {"HOME": str(tmp_path)}
+    where = subprocess.run([python, "-c", "import quenvale, sysconfig; print(quenvale.__file__, sysconfig.get_path('platlib'))"],
+                           capture_output=True, text=True, check=True, env=env).stdout.split()
+    site = pathlib.Path(where[1])
+    assert pathlib.Path(where[0]).parent == site / "quenvale"
+    # pip from Debian's site-packages, run by the environment's interpreter.
+    assert seen_by_pip(python, site, env) == (f"{quenvale.__version__} ['numpy']", [["quenvale", quenvale.__version__]])
+    uninstall(python, site, env)

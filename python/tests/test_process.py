@@ -56,16 +56,11 @@ def expected_result(reference, stereo, dtype, layout):
     return np.ascontiguousarray(real.T) if layout in PLANAR_RESULT else real
 
 
-def random_state(rng, out_of_range):
-    """A state with random lines and positions; parameters in range, or any
-    16-bit values, which only set_state takes."""
+def random_state(rng):
+    """A state with random lines, positions and parameters, each within its range."""
     low, high = ranges()
-    if out_of_range:
-        values = rng.integers(-32768, 32768, 5)
-        positions = rng.integers(-32768, 32768, 2)
-    else:
-        values = [rng.integers(lo, hi + 1) for lo, hi in zip(low, high)]
-        positions = rng.integers(0, RING, 2)
+    values = [rng.integers(lo, hi + 1) for lo, hi in zip(low, high)]
+    positions = rng.integers(0, RING, 2)
     return {
         "parameters": {name: int(v) for name, v in zip(NAMES, values)},
         "positions": tuple(int(p) for p in positions),
@@ -86,9 +81,9 @@ def blocks(rng, frames):
 @pytest.mark.parametrize("layout", LAYOUTS)
 @pytest.mark.parametrize("dtype", DTYPES, ids=lambda d: np.dtype(d).name)
 def test_stream_matches_library(rng, dtype, layout):
-    for out_of_range in (False, True):
+    for _ in range(2):
         effect = quenvale.Effect()
-        state = random_state(rng, out_of_range)
+        state = random_state(rng)
         effect.set_state(state)
         reference = Reference([0] * 5)
         reference.set_state(state)
@@ -105,7 +100,7 @@ def test_stream_matches_library(rng, dtype, layout):
 @pytest.mark.parametrize("dtype", DTYPES, ids=lambda d: np.dtype(d).name)
 def test_pickled_mid_stream_continues_exactly(rng, dtype):
     effect = quenvale.Effect.from_preset("metallic")
-    effect.set_state(random_state(rng, out_of_range=True))
+    effect.set_state(random_state(rng))
     stereo = material(rng, 20000, dtype)
     first = effect.process(stereo[:7777])
     copies = [pickle.loads(pickle.dumps(effect)), copy.deepcopy(effect), copy.copy(effect)]

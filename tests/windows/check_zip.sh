@@ -1,6 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Unpacks the Windows zip, checks its listing and its README's guide, and runs
+# Unpacks the Windows zip, checks its listing (the VST3 bundle holding this
+# architecture's module) and its README's guide, and runs
 # the example host from the zip's bin folder, where Windows finds the DLL
 # beside the program: its output must be the one examples/host-output.txt
 # holds, as on Linux. Usage: check_zip.sh ZIP EXPECTED_OUTPUT WORK EMULATOR...
@@ -13,7 +14,12 @@ mkdir -p "$work"
 unzip -q "$zip" -d "$work"
 
 listing=$(cd "$work" && find . -type f | LC_ALL=C sort)
-wanted="./$name/README.md
+case $name in
+  *-win32) vst3_platform=x86-win ;;
+  *) vst3_platform=x86_64-win ;;
+esac
+wanted="./$name/Quenvale.vst3/Contents/$vst3_platform/Quenvale.vst3
+./$name/README.md
 ./$name/bin/Quenvale.dll
 ./$name/bin/quenvale-example.exe
 ./$name/include/quenvale.h

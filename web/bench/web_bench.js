@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: MIT
 // Nanoseconds per frame of the WebAssembly module in Node beside the native
-// SSE2-only build, on the same 4096-frame block of full-scale white noise with
-// noisy lines, at delays 1, 8, 16 and 90; then the page in Chromium on a
-// ten-minute file (page_bench.js), and with --long-files on hour-long ones
-// (page_long_files.js). The ratios and times are printed and written to a
-// Markdown file (the argument, default web/bench/figures.md, which
+// SSE2-only build of the same tree, in one run, on the same 4096-frame block
+// of full-scale white noise with noisy lines, at every delay (or those that
+// --delays lists); the float path at delays 1, 8, 16 and 90; then the page in
+// Chromium on a ten-minute file (page_bench.js), and with --long-files on
+// hour-long ones (page_long_files.js). The ratios and times are printed and
+// written to a Markdown file (default web/bench/figures.md, which
 // bench/README.md links to), written whole or not at all.
 //
-//   node web/bench/web_bench.js [--long-files] [OUTPUT.md]     (scripts/bench-web.sh builds first)
+//   node web/bench/web_bench.js [--delays 1,8,16,90] [--long-files] [OUTPUT.md]     (scripts/bench-web.sh builds first)
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
+import { parseArgs } from 'node:util';
 
 import { LINE_LENGTH, Quenvale } from '../module/quenvale.js';
 import { longFileRows } from './page_long_files.js';
@@ -19,11 +21,15 @@ import { pageTimings } from './page_bench.js';
 import { ByteWriter, native, randomSource, repository, temporaryFolder, wasmPath } from '../tests/native.js';
 
 const FRAMES = 4096;
-const DELAYS = [1, 8, 16, 90];
-const target = (delay) => (delay >= 16 ? 3 : 5); // module / native
-const options = process.argv.slice(2);
-const longFiles = options.includes('--long-files');
-const output = resolve(options.find((option) => !option.startsWith('--')) ?? join(repository, 'web/bench/figures.md'));
+const FLOAT_DELAYS = [1, 8, 16, 90];
+const target = (delay) => (delay >= 8 ? 1.5 : 1.6); // module / native
+const { values: options, positionals } = parseArgs({ options: { delays: { type: 'string' }, 'long-files': { type: 'boolean' } }, allowPositionals: true });
+const longFiles = options['long-files'] === true;
+const DELAYS = options.delays ? options.delays.split(',').map(Number) : Array.from({ length: 90 }, (_, i) => i + 1);
+if (!DELAYS.every((delay) => Number.isInteger(delay) && delay >= 1 && delay <= 90)) {
+  throw new RangeError(`--delays takes delays from 1 to 90, not ${options.delays}`);
+}
+const output = resolve(positionals[0] ?? join(repository, 'web/bench/figures.md'));
 
 // The workload both sides time: typical parameters, lines at different positions.
 const random = randomSource(12345);
@@ -48,10 +54,14 @@ function nativeTimings() {
 // Every pass renders the block the pass before left, as a host rendering a
 // stream does. Batches double until one takes a twentieth of a second; the
 // fastest of five such batches counts, as the native side times.
+let warmedUp = false;
 function nsPerFrame(pass) {
   // Engines compile WebAssembly and JavaScript quickly first and optimise hot
-  // code later: warm up for a second so that the optimised code is timed.
-  for (const start = Date.now(); Date.now() - start < 1000; ) pass();
+  // code later: warm up for a second so that the optimised code is timed,
+  // then a little before each row, for the caches and the branches.
+  const warmUpMs = warmedUp ? 100 : 1000;
+  warmedUp = true;
+  for (const start = Date.now(); Date.now() - start < warmUpMs; ) pass();
   const batch = (passes) => {
     const start = process.hrtime.bigint();
     for (let i = 0; i < passes; ++i) pass();
@@ -76,6 +86,7 @@ async function moduleTimings(delay) {
   prepare();
   effect.block.set(workload.block);
   const module = nsPerFrame(() => effect.process(FRAMES));
+  if (!FLOAT_DELAYS.includes(delay)) return { module };
   // The float path as the AudioWorklet takes it: conversion both ways included.
   prepare();
   const left = Float32Array.from({ length: FRAMES }, (_, i) => workload.block[2 * i] / 32768);
@@ -105,11 +116,13 @@ const lines = [
   `Written by \`bash scripts/bench-web.sh\` on ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC:`,
   `Node ${process.version} on ${cpus()[0]?.model ?? 'an unknown CPU'}, ${FRAMES}-frame blocks, ns per frame; native: ${native.baseline.split('/').pop()}`,
   '',
+  `Rows met: ${rows.filter((r) => r.met).length} of ${rows.length}.`,
+  '',
   '| delay | native ns | module ns | module / native | target | met | float path ns |',
   '|-------|-----------|-----------|-----------------|--------|-----|---------------|',
   ...rows.map((r) => '| ' + [
     cell(r.delay, 5), cell(r.native.toFixed(3), 9), cell(r.module.toFixed(3), 9), cell(`${r.ratio.toFixed(2)}x`, 15),
-    cell(`<= ${target(r.delay)}x`, 6), cell(r.met ? 'yes' : 'no', 3), cell(r.floats.toFixed(3), 13),
+    cell(`<= ${target(r.delay)}x`, 6), cell(r.met ? 'yes' : 'no', 3), cell(r.floats?.toFixed(3) ?? '', 13),
   ].join(' | ') + ' |'),
   '',
   'The page in headless Chromium (scripts/web.sh serving it):',

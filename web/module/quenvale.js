@@ -2,8 +2,9 @@
 // Quenvale's WebAssembly build as an ES module, for browsers, AudioWorklets
 // and Node alike: no framework, no bundler, no dependency.
 //
-//   import { Quenvale } from './quenvale.js';
-//   const effect = await Quenvale.create(bytesOrUrlOrModule);
+//   import { Quenvale } from './quenvale.js';  // or 'quenvale', the npm package
+//   const effect = await Quenvale.create();    // quenvale.wasm beside this file
+//   const other = await Quenvale.create(bytesOrUrlOrModule);
 //   effect.setParameters([20, 2, 8, 32, 50]);
 //   effect.render(int16Interleaved);          // in place
 //   effect.renderChannels(left, right);       // Float32Arrays, in place
@@ -15,6 +16,13 @@
 // block. All of it is laid out once; rendering allocates nothing.
 
 export const PARAMETER_COUNT = 5;
+
+// The module and the AudioWorklet processor, beside this file in the npm
+// package and on the page's site alike; in Node file: URLs. Undefined in an
+// AudioWorkletGlobalScope, which has no URL (and needs neither).
+const beside = (name) => (typeof URL === 'undefined' ? undefined : new URL(name, import.meta.url));
+export const moduleUrl = beside('./quenvale.wasm');
+export const processorUrl = beside('./quenvale-processor.js');
 export const LINE_LENGTH = 3001; // element 0 is the read position, then the ring
 
 const PAGE_BYTES = 65536;
@@ -47,10 +55,17 @@ export function toFloat(sample) {
   return sample / 32768;
 }
 
-// Compiles the module from bytes, a URL (fetched) or a Response.
-export async function compileModule(source) {
+// Compiles the module from bytes, a URL or a URL's string (fetched; a file:
+// URL object is read instead, since Node's fetch refuses those) or a
+// Response; by default the one beside this file.
+export async function compileModule(source = moduleUrl) {
   if (source instanceof WebAssembly.Module) return source;
-  if (typeof source === 'string' || source instanceof URL) source = await fetch(source);
+  if (source instanceof URL && source.protocol === 'file:') {
+    const { readFile } = await import('node:fs/promises');
+    source = await readFile(source);
+  } else if (typeof source === 'string' || source instanceof URL) {
+    source = await fetch(source);
+  }
   if (typeof Response !== 'undefined' && source instanceof Response) {
     if (!source.ok) throw new Error(`cannot load ${source.url}: HTTP ${source.status}`);
     source = await source.arrayBuffer();
@@ -60,7 +75,8 @@ export async function compileModule(source) {
 
 export class Quenvale {
   // An effect on a fresh instance of the module: from bytes, a URL or a
-  // compiled WebAssembly.Module. Options as for the constructor.
+  // compiled WebAssembly.Module, by default the one beside this file.
+  // Options as for the constructor.
   static async create(source, options) {
     const module = await compileModule(source);
     return new Quenvale(await WebAssembly.instantiate(module, {}), options);

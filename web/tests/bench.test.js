@@ -11,7 +11,8 @@ import { repository, temporaryFolder } from './native.js';
 
 test('scripts/bench-web.sh writes a row of timings and a ratio for every delay, and the page\'s times in Chromium', () => {
   const table = join(temporaryFolder('quenvale-web-bench-test-'), 'bench.md');
-  execFileSync('bash', [join(repository, 'scripts/bench-web.sh'), table], { stdio: ['ignore', 'ignore', 'inherit'], timeout: 600000 });
+  // A delay of each path is enough to see the table written; the figures come from every delay.
+  execFileSync('bash', [join(repository, 'scripts/bench-web.sh'), '--delays', '1,8,16,90', table], { stdio: ['ignore', 'ignore', 'inherit'], timeout: 600000 });
   const rows = readFileSync(table, 'utf8').split('\n').filter((line) => /^\|\s+\d+ \|/.test(line));
   assert.deepEqual(rows.map((row) => Number(row.split('|')[1])), [1, 8, 16, 90]);
   for (const row of rows) {

@@ -189,16 +189,18 @@ function firstDifference(actual, expected) {
   return actual.length === expected.length ? -1 : length;
 }
 
+// Pieces of 256 frames, so that longer blocks are rendered in several calls;
+// or whole blocks, so that the paths of blocks from 512 frames on are taken.
 const randomVariants = [
-  { name: '16-bit path', isFloat: false, seedOffset: 0 },
-  { name: 'float path', isFloat: true, seedOffset: 1 },
-  { name: '16-bit path, parameters outside their ranges', isFloat: false, anyValues: true, seedOffset: 2 },
+  { name: '16-bit path', isFloat: false, seedOffset: 0, maxFrames: 256 },
+  { name: 'float path', isFloat: true, seedOffset: 1, maxFrames: 256 },
+  { name: '16-bit path, parameters outside their ranges', isFloat: false, anyValues: true, seedOffset: 2, maxFrames: 256 },
+  { name: '16-bit path, whole blocks', isFloat: false, seedOffset: 3, maxFrames: 1024 },
 ];
-for (const { name, isFloat, anyValues, seedOffset } of randomVariants) {
+for (const { name, isFloat, anyValues, seedOffset, maxFrames } of randomVariants) {
   test(`random block sequences at every delay, ${name}, equal the native library`, () => {
     const cases = randomCases(randomSource(seed + seedOffset), isFloat, anyValues);
-    // Pieces of 256 frames, so that longer blocks are rendered in several calls.
-    const effect = new Quenvale(new WebAssembly.Instance(compiled, {}), { maxFrames: 256 });
+    const effect = new Quenvale(new WebAssembly.Instance(compiled, {}), { maxFrames });
     const expected = runReference('render', encodeCases(cases));
     const actual = renderWithModule(effect, cases);
     const at = firstDifference(actual, expected);

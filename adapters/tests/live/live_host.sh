@@ -7,8 +7,8 @@
 # A host that cannot start here skips the check (CTest's code 77) with the
 # reason; once it has started, anything that goes wrong is a failure.
 set -eu
-# Set by the check that sources this: the host-check tool and the command.
-: "${tool:?}" "${cli:?}"
+# The helpers that render or compare use $tool, the host-check tool, and
+# $cli, the command, which the check that sources this sets.
 
 rate=48000
 raw_s16="-t raw -r $rate -e signed-integer -b 16 -c 2"
@@ -66,7 +66,7 @@ wait_for() {
 # test signal followed by SILENCE frames of silence, and NAME-alone.wav
 # without the silence.
 signal_wav() {
-  "$tool" generate "$work/$1.raw" "$2" "$3"
+  "${tool:?}" generate "$work/$1.raw" "$2" "$3"
   # shellcheck disable=SC2086
   sox -V1 $raw_s16 "$work/$1.raw" "$work/$1-alone.wav"
   sox -V1 "$work/$1-alone.wav" "$work/$1.wav" pad 0 "$4s"
@@ -78,9 +78,9 @@ floats() { sox -V1 "$1" -t raw -e floating-point -b 32 "$2"; }
 # expected NAME INPUT.wav [command options]: the command's render as NAME.f32.
 expected() {
   name=$1 input=$2; shift 2
-  "$cli" "$@" "$input" "$work/$name.wav"
+  "${cli:?}" "$@" "$input" "$work/$name.wav"
   floats "$work/$name.wav" "$work/$name.f32"
 }
 
 # found EXPECTED.f32 RECORDING.f32 MAX_OFFSET: prints where it was found.
-found() { "$tool" find "$1" "$2" "$3"; }
+found() { "${tool:?}" find "$1" "$2" "$3"; }
