@@ -618,7 +618,6 @@ function seek(frame) {
   showPlayhead();
   draw();
 }
-app.seek = seek;
 
 // ---- Download ------------------------------------------------------------------------
 

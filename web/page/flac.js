@@ -6,10 +6,12 @@
 // refused with what libFLAC found and where.
 import { UnreadableFile } from './formats.js';
 import { nextTask } from './tasks.js';
-import { describeDuration } from './units.js';
+import { countOf, describeDuration } from './units.js';
 
 const PIECE_FRAMES = 1 << 16; // frames taken from the module at a time
 const SLICE_MS = 20; // work between turns of the event loop, well below a long task
+// Far more than FLAC reaches on silence, whose frames take a few bytes each.
+const MOST_FRAMES_PER_BYTE = 4096;
 
 // What flac_step's errors mean, as one clause each.
 const PROBLEMS = {
@@ -54,16 +56,22 @@ export async function decodeFlac(bytes, description, onProgress = () => {}, stil
     if (opened !== 0) refuse(opened);
     const channels = flac.flac_channels();
     const total = flac.flac_total_frames(); // 0: the stream does not say
-    let samples = new Int16Array(total * channels);
+    // Room for the length the header declares, where that is plausible for
+    // the file's size; a damaged header's length is not taken on trust.
+    const plausible = input.length * MOST_FRAMES_PER_BYTE;
+    let samples = new Int16Array(Math.min(total || PIECE_FRAMES, plausible) * channels);
     let frames = 0;
     let sliceStart = performance.now();
     for (let result = 0; result === 0; ) {
       result = flac.flac_step(PIECE_FRAMES);
       if (result < 0) refuse(result);
       const held = flac.flac_frames_held();
+      if (total && frames + held > total) {
+        throw new UnreadableFile(`it is a FLAC file that holds more audio than its header declares (${countOf(total, 'frame')})`);
+      }
       if ((frames + held) * channels > samples.length) {
-        if (total) throw new UnreadableFile(`it is a FLAC file that holds more audio than its header declares (${total} frames)`);
-        const grown = new Int16Array(2 * (frames + held) * channels);
+        const room = total ? Math.min(total, 2 * (frames + held)) : 2 * (frames + held);
+        const grown = new Int16Array(room * channels);
         grown.set(samples);
         samples = grown;
       }
@@ -81,7 +89,7 @@ export async function decodeFlac(bytes, description, onProgress = () => {}, stil
       throw new UnreadableFile(`it is a FLAC file that is cut short: it holds ${describeDuration(frames / flac.flac_rate())} of the ${describeDuration(total / flac.flac_rate())} its header declares`);
     }
     onProgress(1);
-    return total ? samples : samples.subarray(0, frames * channels);
+    return samples.length === frames * channels ? samples : samples.slice(0, frames * channels);
   } finally {
     flac.flac_close();
   }
