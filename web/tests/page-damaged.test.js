@@ -30,6 +30,16 @@ function damaged(bytes, count, fill = 0) {
   return copy;
 }
 
+// A FLAC file whose stream information declares the longest length it can
+// hold, 2^36 - 1 frames: about 433 hours at 44.1 kHz.
+function endlessFlac(bytes) {
+  const copy = Buffer.from(bytes);
+  const info = 8; // after "fLaC" and the block's header
+  copy[info + 13] |= 0x0f;
+  copy.fill(0xff, info + 14, info + 18);
+  return copy;
+}
+
 // name, its bytes, the page's sentence after "Cannot use NAME: ", whether the command refuses it too.
 const CASES = [
   ['cut.wav', () => cut(whole('a.wav'), 0.6), /^it is a WAV file that is cut short: it holds 0:0\d\.\d\d of the 0:03\.00 its header declares\.$/, true],
@@ -38,6 +48,7 @@ const CASES = [
     /^it is a FLAC file that cannot be read after 0:0\d\.\d\d: (a frame's checksum does not match its data: the file is damaged|the decoder lost sync: the file is damaged or cut short)\.$/, true],
   // Cut mid-frame, libFLAC finds the stream's end there, before the length its header declares.
   ['cut.flac', () => cut(whole('a.flac'), 0.5), /^it is a FLAC file that is cut short: it holds 0:01\.\d\d of the 0:03\.00 its header declares\.$/, true],
+  ['endless.flac', () => endlessFlac(whole('a.flac')), /^it is a FLAC file that is cut short: it holds 0:03\.00 of the 25971:04\.78 its header declares\.$/, true],
   ['flipped-24.flac', () => damaged(whole('b.flac', '-c:a', 'flac', '-sample_fmt', 's32', '-bits_per_raw_sample', '24'), 3, 0x5a),
     /^it is a FLAC file that cannot be read after 0:0\d\.\d\d: (a frame's checksum does not match its data: the file is damaged|the decoder lost sync: the file is damaged or cut short|a frame header is damaged)\.$/, true],
   ['cut.ogg', () => cut(whole('a.ogg', '-c:a', 'libvorbis'), 0.5), /^it is an Ogg Vorbis file that is cut short after 0:0\d\.\d\d: its last page is incomplete\.$/, true],
