@@ -3,7 +3,8 @@
 # Builds the WebAssembly module and the native SSE2-only library, then times
 # both on the same blocks, and the page in Chromium on a ten-minute file:
 # ratios and times printed and written to web/bench/figures.md (or the file
-# named last; --delays LIST times only those delays).
+# named last; --delays LIST times only those delays; with --long-files also
+# on hour-long files).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh web-test

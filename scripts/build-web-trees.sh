@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds TARGET... in the native tree, then the WebAssembly module and its npm
-# package in the wasm preset's tree: what the page, the web tests, the web
-# benchmark and the npm package take from the two (the package needs no
-# native TARGET). The native tree is release's, or the one that
+# package in the wasm preset's tree and the page's FLAC reader
+# (build-flac-wasm.sh): what the page, the web tests, the web benchmark and
+# the npm package take from them (the package needs no native TARGET). The
+# native tree is release's, or the one that
 # QUENVALE_NATIVE_PRESET names (the test command's, so that its objects are
 # built once). One build of the two trees at a time: the web tests run the
 # page's server and the benchmark side by side.
@@ -22,3 +23,4 @@ if [ $# -gt 0 ]; then
 fi
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm --parallel "$jobs" >/dev/null
+scripts/build-flac-wasm.sh

@@ -22,9 +22,10 @@ lint_packages=(clang-format-14 clang-tidy-14 shellcheck pyflakes3)
 windows_packages=(cmake make pkg-config g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest python3-pefile
                   llvm-14 clang-14 lld-14 unzip wine wine32:i386 wine64)
 # The WebAssembly module (clang 14 for wasm32 with its linker and standard
-# headers), the page's files from the native build, and its static server.
+# headers), the page's files from the native build, its static server, and
+# xz-utils to unpack Debian's FLAC source for the page's FLAC reader.
 web_packages=("${demo_packages[@]}" clang-14 lld-14 libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 wasi-libc
-  libclang-rt-14-dev-wasm32 python3)
+  libclang-rt-14-dev-wasm32 python3 xz-utils)
 # The npm package of the module: npm packs it.
 npm_packages=("${web_packages[@]}" nodejs npm)
 # The web tests: Node with npm for puppeteer-core and TypeScript, the browser

@@ -12,5 +12,7 @@ scripts/build-web-trees.sh quenvale_web_files quenvale_web_reference_render quen
 
 # The browser tests each start a server and a Chromium of their own: a few at a time.
 timeout 1200 node --test --test-concurrency=3 web/tests/lint.test.js web/tests/wrapper.test.js web/tests/page.test.js web/tests/page-formats.test.js \
+  web/tests/page-damaged.test.js web/tests/page-controls.test.js web/tests/page-units.test.js web/tests/page-settings.test.js \
+  web/tests/page-transport.test.js web/tests/page-screenshots.test.js web/tests/page-live.test.js \
   web/tests/page-long.test.js web/tests/page-screens.test.js web/tests/page-offline.test.js web/tests/bench.test.js \
   web/tests/npm-package.test.js

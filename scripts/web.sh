@@ -27,7 +27,7 @@ preset=${QUENVALE_NATIVE_PRESET:-release}
 # build) and module/ (the wrapper, the worklet and the WebAssembly module).
 # Beside the service worker, the list of every file it stores for offline
 # use, relative to the page.
-page_files=(web/page/* "build/$preset/web/parameters.json" "build/$preset/web/demo-in.wav")
+page_files=(web/page/* "build/$preset/web/parameters.json" "build/$preset/web/demo-in.wav" build/flac-wasm/flac.wasm)
 module_files=(web/module/*.js build/wasm/quenvale.wasm) # the npm package's other files stay out
 write_site() {
   mkdir -p "$1/page" "$1/module"

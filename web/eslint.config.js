@@ -28,5 +28,5 @@ export default [
   },
   { files: ['eslint.config.js', 'tests/**/*.js', 'bench/**/*.js'], languageOptions: { globals: globals.node } },
   // What the browser tests hand to page.evaluate runs in the page.
-  { files: ['tests/page*.js', 'tests/browser.js', 'bench/page*.js'], languageOptions: { globals: { ...globals.node, ...globals.browser } } },
+  { files: ['tests/page*.js', 'tests/browser.js', 'tests/screenshots.js', 'bench/page*.js'], languageOptions: { globals: { ...globals.node, ...globals.browser } } },
 ];

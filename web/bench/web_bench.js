@@ -3,11 +3,12 @@
 // SSE2-only build of the same tree, in one run, on the same 4096-frame block
 // of full-scale white noise with noisy lines, at every delay (or those that
 // --delays lists); the float path at delays 1, 8, 16 and 90; then the page in
-// Chromium on a ten-minute file (page_bench.js). The ratios and times are
-// printed and written to a Markdown file (default web/bench/figures.md,
-// which bench/README.md links to), written whole or not at all.
+// Chromium on a ten-minute file (page_bench.js), and with --long-files on
+// hour-long ones (page_long_files.js). The ratios and times are printed and
+// written to a Markdown file (default web/bench/figures.md, which
+// bench/README.md links to), written whole or not at all.
 //
-//   node web/bench/web_bench.js [--delays 1,8,16,90] [OUTPUT.md]     (scripts/bench-web.sh builds first)
+//   node web/bench/web_bench.js [--delays 1,8,16,90] [--long-files] [OUTPUT.md]     (scripts/bench-web.sh builds first)
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
@@ -15,13 +16,15 @@ import { dirname, join, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
 
 import { LINE_LENGTH, Quenvale } from '../module/quenvale.js';
+import { longFileRows } from './page_long_files.js';
 import { pageTimings } from './page_bench.js';
 import { ByteWriter, native, randomSource, repository, temporaryFolder, wasmPath } from '../tests/native.js';
 
 const FRAMES = 4096;
 const FLOAT_DELAYS = [1, 8, 16, 90];
 const target = (delay) => (delay >= 8 ? 1.5 : 1.6); // module / native
-const { values: options, positionals } = parseArgs({ options: { delays: { type: 'string' } }, allowPositionals: true });
+const { values: options, positionals } = parseArgs({ options: { delays: { type: 'string' }, 'long-files': { type: 'boolean' } }, allowPositionals: true });
+const longFiles = options['long-files'] === true;
 const DELAYS = options.delays ? options.delays.split(',').map(Number) : Array.from({ length: 90 }, (_, i) => i + 1);
 if (!DELAYS.every((delay) => Number.isInteger(delay) && delay >= 1 && delay <= 90)) {
   throw new RangeError(`--delays takes delays from 1 to 90, not ${options.delays}`);
@@ -101,8 +104,12 @@ for (const delay of DELAYS) {
 }
 
 const pageRows = await pageTimings();
+const longRows = longFiles ? await longFileRows() : [];
 
 const cell = (text, width) => String(text).padStart(width);
+const figureRow = (r) => r.bound === null
+  ? `| ${r.what} | ${r.value.toFixed(3)} ${r.unit} | none | |`
+  : `| ${r.what} | ${r.value.toFixed(3)} ${r.unit} | <= ${r.bound} ${r.unit} | ${r.value <= r.bound ? 'yes' : 'no'} |`;
 const lines = [
   '# WebAssembly benchmark',
   '',
@@ -122,7 +129,8 @@ const lines = [
   '',
   '| what | figure | bound | met |',
   '|------|--------|-------|-----|',
-  ...pageRows.map((r) => `| ${r.what} | ${r.value.toFixed(3)} ${r.unit} | <= ${r.bound} ${r.unit} | ${r.value <= r.bound ? 'yes' : 'no'} |`),
+  ...pageRows.map(figureRow),
+  ...(longFiles ? ['', 'Hour-long files (`bash scripts/bench-web.sh --long-files`):', '', '| what | figure | bound | met |', '|------|--------|-------|-----|', ...longRows.map(figureRow)] : []),
 ];
 const text = lines.join('\n') + '\n';
 process.stdout.write(text);

@@ -4,9 +4,14 @@
 // rendered in a worker (render-worker.js) for the waveforms and the download.
 import { compileModule, Quenvale } from '../module/quenvale.js';
 import { describeAudio, READABLE, UnreadableFile } from './formats.js';
+import { startLiveInput } from './live.js';
+import { checkOggPages } from './ogg.js';
+import { decodeFlac } from './flac.js';
 import { decodePcm, samplesFromDecoded } from './pcm.js';
 import { nextTask } from './tasks.js';
-import { describeValue, measureUnits } from './units.js';
+import { describeDuration, describeValue, measureUnits } from './units.js';
+import { readSettings, settingsText, UnusableSettings } from './settings.js';
+import { steadyOnVerticalSwipe, stepsOfTen, typedValue } from './slider-input.js';
 import { drawCloseUp, drawOverview } from './waveform.js';
 import { encodeWavHeader } from './wav.js';
 
@@ -27,6 +32,9 @@ const progressRow = $('progress-row');
 const bypassBox = $('bypass');
 const overview = $('overview');
 const presetChooser = $('preset');
+const cancelButton = $('cancel-load');
+const positionOutput = $('position');
+const playheadLine = $('playhead');
 
 const app = {
   module: null,       // the compiled WebAssembly.Module, shared by the worker and every context
@@ -42,9 +50,14 @@ const app = {
   cancelled: 0,       // renders stopped before their end
   rendering: null,    // { settings, done: Promise, progress, progressTimer } while the worker renders
   lastRenderSeconds: 0, // the worker's own time for the latest render, for the benchmark
-  loading: 0,         // the material being decoded; a newer choice makes it stale
+  loading: 0,         // the material being decoded; a newer choice, or Cancel, makes it stale
+  abandoned: 0,       // decodes stopped so
   downloading: null,  // the output a download is slicing, which the worker must not take back
   closeUpFrame: 0,
+  playhead: 0,        // the frame Play starts from, while stopped
+  liveInput: null,    // the live input (live.js) while it runs
+  recording: false,   // whether the live input is being recorded
+  recorded: null,     // { input, output, rate }: the latest recording, 16-bit stereo
   live: null,         // { context, node } while playing
   starting: null,     // the start of playback under way, which a Stop or a new file abandons
   renderTimer: 0,
@@ -148,6 +161,8 @@ function render() {
 // ---- Controls ------------------------------------------------------------------------
 
 function showValue(slider) {
+  const filled = (Number(slider.value) - Number(slider.min)) / (Number(slider.max) - Number(slider.min));
+  slider.style.setProperty('--filled', `${(100 * filled).toFixed(2)}%`);
   const text = describeValue(app.units, slider.dataset.symbol, Number(slider.value), app.material?.rate);
   slider.setAttribute('aria-valuetext', text);
   slider.closest('.control').querySelector('output').textContent = text;
@@ -168,14 +183,16 @@ function buildControls(effect) {
     const definition = element('details', { className: 'definition' });
     definition.append(element('summary', { textContent: 'Definition' }), element('p', { textContent: `${info.label}, ${slider.min} to ${slider.max}: ${info.meaning}.` }));
     const row = element('div', { className: 'control' });
-    row.append(label, output, slider);
+    row.append(label, output, typedValue(slider, info.label), slider);
+    stepsOfTen(slider);
+    steadyOnVerticalSwipe(slider);
     if (info.symbol === 'replacement_level' && app.units.wrapsAt !== null) {
       // The wrap shown on the control itself: a tick where the level turns negative.
       const ticks = element('datalist', { id: `${id}-ticks` });
       ticks.append(element('option', { value: app.units.wrapsAt, label: 'wraps negative' }));
       slider.setAttribute('list', ticks.id);
       const wrap = element('p', { className: 'wrap-note', id: `${id}-wrap` });
-      wrap.textContent = `From ${app.units.wrapsAt} up the level wraps round to negative (${describeValue(app.units, info.symbol, app.units.wrapsAt)}).`;
+      wrap.textContent = `From ${app.units.wrapsAt} up the level wraps round to negative: ${app.units.wrapsAt} gives ${describeValue(app.units, info.symbol, app.units.wrapsAt)}.`;
       slider.setAttribute('aria-describedby', wrap.id);
       row.append(ticks, wrap);
     }
@@ -221,6 +238,8 @@ function setParameters(values) {
 
 function parametersChanged() {
   app.live?.node.port.postMessage({ parameters: parameters() });
+  app.liveInput?.node.port.postMessage({ parameters: parameters() });
+  keepSettings();
   if (!app.material) return;
   // The render under way is for other settings now: stop it at once.
   if (app.rendering && app.rendering.settings !== settingsKey()) worker.postMessage({ cancel: true });
@@ -235,45 +254,115 @@ presetChooser.addEventListener('change', () => {
   if (preset) setParameters(preset.values);
 });
 
-bypassBox.addEventListener('change', () => app.live?.node.port.postMessage({ bypass: bypassBox.checked }));
+bypassBox.addEventListener('change', () => {
+  app.live?.node.port.postMessage({ bypass: bypassBox.checked });
+  app.liveInput?.node.port.postMessage({ bypass: bypassBox.checked });
+  keepSettings();
+});
+
+// ---- Settings that stay --------------------------------------------------------------
+
+const SETTINGS_KEY = 'quenvale-settings';
+
+// The settings on screen, kept for the next visit and written into the
+// address, which is the link that opens the page with them.
+function keepSettings() {
+  const text = settingsText(app.table, parameters(), bypassBox.checked);
+  try {
+    localStorage.setItem(SETTINGS_KEY, text);
+  } catch {
+    // Storage refused (a private window, say): the link still carries them.
+  }
+  history.replaceState(null, '', `#${text}`);
+  $('share').href = `#${text}`;
+}
+
+// At the start: a link's settings, else the last visit's, else the
+// defaults. A link that cannot be used is refused whole, and says why.
+function restoreSettings(effect) {
+  const current = { values: parameters(), bypass: false };
+  const read = (text) => readSettings(text, app.table, effect.minimum, effect.maximum, current);
+  let restored = current;
+  let problem = '';
+  try {
+    restored = read(localStorage.getItem(SETTINGS_KEY) ?? '');
+  } catch {
+    // What an older page kept is no use now: the defaults.
+  }
+  const link = location.hash.slice(1);
+  if (link) {
+    try {
+      restored = read(link);
+    } catch (error) {
+      if (!(error instanceof UnusableSettings)) throw error;
+      problem = `The link's settings were not used: ${error.message}. `;
+    }
+  }
+  bypassBox.checked = restored.bypass;
+  setParameters(restored.values);
+  return problem;
+}
 
 // ---- Material ------------------------------------------------------------------------
 
 // The browser's decoder resamples to its context's rate: it gets a context at
-// the rate the file's own header gives.
-async function decodeWithBrowser(bytes, description, name) {
-  const context = new OfflineAudioContext({ numberOfChannels: description.channels, length: 1, sampleRate: description.rate });
+// the rate the file's own header gives. A decode that comes out shorter than
+// the container declares, by more than a codec's padding, is refused: the
+// browser's decoder skips what it cannot read, and the rest would be shifted.
+const CODEC_PADDING_FRAMES = 4608;
+
+async function decodeWithBrowser(bytes, description, onProgress, stillWanted) {
+  const { format, rate, declaredFrames } = description;
+  const a = `a${/^[AEIOM]/.test(format) ? 'n' : ''} ${format}`;
+  if (format.startsWith('Ogg') || format === 'Opus') {
+    const problem = await checkOggPages(bytes, onProgress, stillWanted, rate);
+    if (problem) throw new UnreadableFile(`it is ${a} file that ${problem}`);
+    if (!stillWanted()) return null;
+  }
+  const context = new OfflineAudioContext({ numberOfChannels: description.channels, length: 1, sampleRate: rate });
   let buffer;
   try {
     buffer = await context.decodeAudioData(bytes);
   } catch (error) {
-    throw new UnreadableFile(`it seems to be a ${description.format} file, but this browser cannot decode it (${error.message || error})`);
+    throw new UnreadableFile(`it seems to be ${a} file, but this browser cannot decode it (${error.message || error})`);
   }
-  if (buffer.length === 0) throw new UnreadableFile(`it is a ${description.format} file that holds no audio`);
-  return samplesFromDecoded(buffer, description, (done) => say(`Decoding ${name}… ${Math.round(100 * done)} %`));
+  if (!stillWanted()) return null;
+  if (buffer.length === 0) throw new UnreadableFile(`it is ${a} file that holds no audio`);
+  if (declaredFrames && buffer.length < declaredFrames - CODEC_PADDING_FRAMES) {
+    throw new UnreadableFile(`it is ${a} file that is damaged or cut short: it decodes to ${describeDuration(buffer.length / rate)} of the ${describeDuration(declaredFrames / rate)} its header declares`);
+  }
+  return samplesFromDecoded(buffer, onProgress, stillWanted);
 }
 
 function describeMaterial() {
   const { name, format, rate, channels, frames, bits, inputRate } = app.material;
-  const seconds = (frames / rate).toFixed(2);
+  const duration = describeDuration(frames / rate);
   const depth = bits ? `, ${bits}-bit` : '';
   const original = inputRate && inputRate !== rate ? `, made from ${inputRate} Hz` : '';
-  return `${name}: ${channels} channel${channels > 1 ? 's' : ''}, ${rate} Hz, ${seconds} s (${format}${depth}${original})`;
+  return `${name}: ${channels} channel${channels > 1 ? 's' : ''}, ${rate} Hz, ${duration} (${format}${depth}${original})`;
 }
 
-async function loadMaterial(name, bytes) {
+// Loads a file's bytes as the material; `note` follows what the status says
+// of it. A newer file, or Cancel, makes the decode under way stop at its
+// next look, and nothing of it is shown.
+async function loadMaterial(name, bytes, note = '') {
   await app.ready;
   stopPlaying();
   const id = ++app.serial;
   app.loading = id;
+  const stillWanted = () => app.loading === id;
   say(`Decoding ${name}…`);
+  cancelButton.hidden = false;
   try {
     const description = describeAudio(bytes, name);
-    const onProgress = (done) => say(`Decoding ${name}… ${Math.round(100 * done)} %`);
-    const samples = description.decoder === 'pcm'
-      ? await decodePcm(bytes, description, onProgress)
-      : await decodeWithBrowser(bytes, description, name);
-    if (app.loading !== id) return; // a newer file was chosen meanwhile
+    const onProgress = (done) => stillWanted() && say(`Decoding ${name}… ${Math.round(100 * done)} %`);
+    const decode = { pcm: decodePcm, flac: decodeFlac, browser: decodeWithBrowser }[description.decoder];
+    const samples = await decode(bytes, description, onProgress, stillWanted);
+    if (!stillWanted()) {
+      app.abandoned += 1;
+      return;
+    }
+    cancelButton.hidden = true;
     if (samples.length === 0) throw new UnreadableFile(`it is a ${description.format} file that holds no audio frames`);
     const { format, rate, channels, bits, inputRate } = description;
     const frames = samples.length / channels;
@@ -283,10 +372,12 @@ async function loadMaterial(name, bytes) {
     app.rendering = null;
     app.closeUp = null;
     app.closeUpFrame = Math.max(0, Math.floor(frames / 2 - CLOSE_UP_FRAMES / 2));
+    app.playhead = 0;
+    showPlayhead();
     // Handed over, not copied: from here on the worker holds the samples.
     const summary = ask({ material: { samples, channels } }, [samples.buffer]);
     app.sliders.forEach(showValue); // the delay's milliseconds at this rate
-    say(describeMaterial());
+    say(describeMaterial() + note);
     showAvailability();
     summary.then((answer) => {
       if (app.material?.id !== id) return;
@@ -295,19 +386,32 @@ async function loadMaterial(name, bytes) {
     });
     await render();
   } catch (error) {
-    if (app.loading !== id) return;
+    if (!stillWanted()) return;
+    cancelButton.hidden = true;
     const sentence = error instanceof UnreadableFile ? error.message : `it could not be decoded (${error.message || error}); ${READABLE}`;
     const kept = app.material ? ` ${app.material.name} stays loaded.` : '';
     say(`Cannot use ${name}: ${sentence}.${kept}`, true);
   }
 }
 
+cancelButton.addEventListener('click', () => {
+  const name = status.textContent.replace(/^Decoding (.*)….*$/, '$1');
+  app.loading = 0;
+  cancelButton.hidden = true;
+  say(`Loading ${name} was cancelled.${app.material ? ` ${app.material.name} stays loaded.` : ''}`);
+});
+
+// A new choice stops the decode under way at once, before its bytes are read.
+const supersede = () => (app.loading = 0);
+
 $('file').addEventListener('change', async (event) => {
+  supersede();
   const [file] = event.target.files;
   if (file) await loadMaterial(file.name, await file.arrayBuffer());
 });
 
 $('demo').addEventListener('click', async () => {
+  supersede();
   let response;
   try {
     response = await fetch('demo-in.wav');
@@ -328,8 +432,10 @@ document.addEventListener('dragleave', (event) => {
 document.addEventListener('drop', async (event) => {
   event.preventDefault();
   document.body.classList.remove('dragging');
-  const [file] = event.dataTransfer.files;
-  if (file) await loadMaterial(file.name, await file.arrayBuffer());
+  supersede();
+  const [file, ...others] = event.dataTransfer.files;
+  const note = others.length ? `; the page takes one file at a time: ${others.map((other) => other.name).join(', ')} ${others.length === 1 ? 'was' : 'were'} not loaded.` : '';
+  if (file) await loadMaterial(file.name, await file.arrayBuffer(), note);
 });
 
 // What Play and Download can do now, and why not.
@@ -338,6 +444,10 @@ function showAvailability() {
   playButton.disabled = !loaded;
   downloadButton.disabled = !loaded;
   playReason.hidden = loaded;
+  // A hidden hint that a button still names is read out all the same.
+  if (loaded) playButton.removeAttribute('aria-describedby');
+  else playButton.setAttribute('aria-describedby', 'play-reason');
+  downloadButton.setAttribute('aria-describedby', loaded ? 'download-note' : 'play-reason download-note');
   if (loaded) downloadButton.textContent = `Download ${outputName()} (16-bit stereo WAV)`;
 }
 
@@ -346,14 +456,14 @@ function showAvailability() {
 // The effect node that plays the material, looped, once the material has
 // reached it: the worker's 16-bit samples, a slice at a time, so that no
 // message is long and the page never holds a whole copy.
-app.playbackNode = async (context, bypass) => {
+app.playbackNode = async (context, bypass, start = 0) => {
   const { channels, frames } = app.material;
   await context.audioWorklet.addModule(new URL('../module/quenvale-processor.js', import.meta.url));
   const node = new AudioWorkletNode(context, 'quenvale', {
     numberOfInputs: 0,
     numberOfOutputs: 1,
     outputChannelCount: [2],
-    processorOptions: { module: app.module, parameters: parameters(), bypass, channels, frames },
+    processorOptions: { module: app.module, parameters: parameters(), bypass, channels, frames, start },
   });
   node.onprocessorerror = (event) => {
     console.error('processorerror', event);
@@ -376,12 +486,14 @@ async function startPlaying() {
   playButton.setAttribute('aria-pressed', 'true');
   const context = new AudioContext({ sampleRate: app.material.rate, latencyHint: 'interactive' });
   try {
-    const node = await app.playbackNode(context, bypassBox.checked);
+    const start = app.playhead;
+    const node = await app.playbackNode(context, bypassBox.checked, start);
     if (app.starting !== starting) return; // stopped, or another file chosen, meanwhile
     node.connect(context.destination);
-    app.live = { context, node };
+    app.live = { context, node, startFrame: start, startTime: context.currentTime };
     app.starting = null;
     playButton.textContent = 'Stop';
+    followPlayhead();
   } finally {
     if (app.starting === starting) app.starting = null;
     if (app.live?.context !== context) context.close();
@@ -393,11 +505,119 @@ function stopPlaying() {
   playButton.textContent = 'Play';
   playButton.setAttribute('aria-pressed', 'false');
   if (!app.live) return;
+  app.playhead = playingFrame(); // Play goes on from where it stopped
   app.live.context.close();
   app.live = null;
+  showPlayhead();
 }
 
-playButton.addEventListener('click', () => (app.live ? stopPlaying() : startPlaying()));
+const togglePlaying = () => (app.live ? stopPlaying() : app.material && startPlaying());
+playButton.addEventListener('click', togglePlaying);
+
+// ---- Live input ----------------------------------------------------------------------
+
+const liveButton = $('live');
+const monitorBox = $('monitor');
+const recordButton = $('record');
+const liveStatus = $('live-status');
+
+async function startLive() {
+  liveButton.disabled = true;
+  liveStatus.textContent = 'Asking for the input…';
+  try {
+    app.liveInput = await startLiveInput({ module: app.module, parameters: parameters(), bypass: bypassBox.checked, monitor: monitorBox.checked });
+    liveStatus.textContent = `Live input at ${app.liveInput.rate} Hz, through the effect.`;
+    liveButton.textContent = 'Stop live input';
+    liveButton.setAttribute('aria-pressed', 'true');
+    monitorBox.disabled = false;
+    recordButton.disabled = false;
+  } catch (error) {
+    liveStatus.textContent = `The input could not be opened: ${error.message || error}.`;
+  } finally {
+    liveButton.disabled = false;
+  }
+}
+
+async function stopLive() {
+  if (app.recording) await stopRecording();
+  app.liveInput.stop();
+  app.liveInput = null;
+  liveButton.textContent = 'Start live input';
+  liveButton.setAttribute('aria-pressed', 'false');
+  monitorBox.disabled = true;
+  recordButton.disabled = true;
+  liveStatus.textContent = 'Live input stopped.';
+}
+
+async function stopRecording() {
+  app.recording = false;
+  recordButton.disabled = true;
+  const { input, output } = await app.liveInput.stopRecording();
+  app.recorded = { input, output, rate: app.liveInput.rate };
+  const asWav = (samples) => URL.createObjectURL(new Blob([encodeWavHeader(samples.length, app.recorded.rate, 2), samples], { type: 'audio/wav' }));
+  for (const [id, samples] of [['recorded-output', output], ['recorded-input', input]]) {
+    const link = $(id);
+    if (link.href) URL.revokeObjectURL(link.href);
+    link.href = asWav(samples);
+  }
+  $('recordings').hidden = false;
+  recordButton.textContent = 'Record';
+  recordButton.setAttribute('aria-pressed', 'false');
+  recordButton.disabled = false;
+  liveStatus.textContent = `Recorded ${describeDuration(output.length / 2 / app.recorded.rate)}, processed and unprocessed.`;
+}
+
+liveButton.addEventListener('click', () => (app.liveInput ? stopLive() : startLive()));
+monitorBox.addEventListener('change', () => app.liveInput?.setMonitor(monitorBox.checked));
+recordButton.addEventListener('click', () => {
+  if (app.recording) return stopRecording();
+  app.recording = true;
+  app.liveInput.record();
+  recordButton.textContent = 'Stop recording';
+  recordButton.setAttribute('aria-pressed', 'true');
+  liveStatus.textContent = 'Recording…';
+});
+
+// ---- The playhead --------------------------------------------------------------------
+
+// The frame that plays now: the worklet loops, from where it started or
+// was last sent.
+function playingFrame() {
+  if (!app.live) return app.playhead;
+  const { context, startFrame, startTime } = app.live;
+  return (startFrame + Math.floor((context.currentTime - startTime) * app.material.rate)) % app.material.frames;
+}
+
+function showPlayhead() {
+  const material = app.material;
+  const frame = material ? playingFrame() : 0;
+  const frames = material?.frames ?? 0;
+  const at = material ? describeDuration(frame / material.rate) : describeDuration(0);
+  positionOutput.textContent = `${at} / ${describeDuration(material ? frames / material.rate : 0)}`;
+  playheadLine.style.left = `${frames ? (100 * frame) / frames : 0}%`;
+  overview.setAttribute('aria-valuemax', String(material ? Math.floor(frames / material.rate) : 0));
+  overview.setAttribute('aria-valuenow', String(material ? Math.floor(frame / material.rate) : 0));
+  overview.setAttribute('aria-valuetext', at);
+}
+
+function followPlayhead() {
+  if (!app.live) return;
+  showPlayhead();
+  requestAnimationFrame(followPlayhead);
+}
+
+// Moves the playhead, and what plays, to `frame`; the close-up follows.
+function seek(frame) {
+  const { frames } = app.material;
+  app.playhead = Math.max(0, Math.min(frames - 1, Math.round(frame)));
+  if (app.live) {
+    app.live.node.port.postMessage({ seek: app.playhead });
+    Object.assign(app.live, { startFrame: app.playhead, startTime: app.live.context.currentTime });
+  }
+  app.closeUpFrame = app.playhead - CLOSE_UP_FRAMES / 2;
+  showPlayhead();
+  draw();
+}
 
 // ---- Download ------------------------------------------------------------------------
 
@@ -450,9 +670,6 @@ function draw() {
   $('legend').textContent = channels === 1
     ? 'Mono: the one channel, drawn in blue, is heard on both sides.'
     : 'Blue: left channel, orange: right.';
-  const percent = frames > span ? Math.round((100 * first) / (frames - span)) : 0;
-  overview.setAttribute('aria-valuenow', String(percent));
-  overview.setAttribute('aria-valuetext', `${(first / material.rate).toFixed(3)} s`);
   if (app.closeUp?.id !== material.id || app.closeUp.first !== first) {
     app.inputSlice(first, span).then((samples) => {
       if (app.material !== material) return;
@@ -470,22 +687,29 @@ function draw() {
 overview.addEventListener('click', (event) => {
   if (!app.material) return;
   const box = overview.getBoundingClientRect();
-  const { frames } = app.material;
-  app.closeUpFrame = Math.round(((event.clientX - box.left) / box.width) * frames - CLOSE_UP_FRAMES / 2);
-  draw();
+  seek(((event.clientX - box.left) / box.width) * app.material.frames);
 });
+
+const SEEK_SECONDS = 5;
 
 overview.addEventListener('keydown', (event) => {
   if (!app.material) return;
-  const { frames } = app.material;
-  const steps = { ArrowLeft: -CLOSE_UP_FRAMES / 4, ArrowRight: CLOSE_UP_FRAMES / 4, PageDown: -frames / 10,
-    PageUp: frames / 10, ArrowDown: -CLOSE_UP_FRAMES / 4, ArrowUp: CLOSE_UP_FRAMES / 4 };
-  if (event.key === 'Home') app.closeUpFrame = 0;
-  else if (event.key === 'End') app.closeUpFrame = frames;
-  else if (event.key in steps) app.closeUpFrame += Math.round(steps[event.key]);
+  const { frames, rate } = app.material;
+  const steps = { ArrowLeft: -SEEK_SECONDS * rate, ArrowRight: SEEK_SECONDS * rate, ArrowDown: -SEEK_SECONDS * rate,
+    ArrowUp: SEEK_SECONDS * rate, PageDown: -frames / 10, PageUp: frames / 10 };
+  if (event.key === ' ') togglePlaying();
+  else if (event.key === 'Home') seek(0);
+  else if (event.key === 'End') seek(frames - 1);
+  else if (event.key in steps) seek(playingFrame() + steps[event.key]);
   else return;
   event.preventDefault();
-  draw();
+});
+
+// Space plays and stops from anywhere that it has no other job.
+document.addEventListener('keydown', (event) => {
+  if (event.key !== ' ' || event.target !== document.body) return;
+  event.preventDefault();
+  togglePlaying();
 });
 
 window.addEventListener('resize', draw);
@@ -511,8 +735,9 @@ app.ready = (async () => {
     app.units = measureUnits(effect);
     buildControls(effect);
     buildPresetChooser();
+    const problem = restoreSettings(effect);
     showAvailability();
-    say('Open an audio file, drop one here, or use the demo material.');
+    say(`${problem}Open an audio file, drop one here, or use the demo material.`, problem !== '');
   } catch (error) {
     say(`The effect could not be loaded: ${error.message || error}`, true);
     throw error;

@@ -5,10 +5,13 @@
 // the page needs each file's own rate before it decodes anything.
 //
 // describeAudio(bytes) returns
-//   { format, rate, channels, decoder: 'pcm' | 'browser', bits, ... }
+//   { format, rate, channels, decoder: 'pcm' | 'flac' | 'browser', bits, ... }
 // or throws an UnreadableFile whose message is one plain sentence.
 
-export const READABLE = 'the page reads WAV, AIFF, FLAC, Ogg Vorbis, Opus and MP3 files';
+import { readMp4 } from './mp4.js';
+import { describeDuration } from './units.js';
+
+export const READABLE = 'the page reads WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3 and M4A (AAC) files';
 
 export class UnreadableFile extends Error {}
 
@@ -23,6 +26,12 @@ const text = (view, at, length) =>
 const refuse = (sentence) => {
   throw new UnreadableFile(sentence);
 };
+
+// A file whose audio stops before its header says it does, in the time
+// that a musician reads rather than in bytes.
+function refuseCut(format, present, declared, bytesPerSecond) {
+  refuse(`it is a${format === 'AIFF' ? 'n' : ''} ${format} file that is cut short: it holds ${describeDuration(present / bytesPerSecond)} of the ${describeDuration(declared / bytesPerSecond)} its header declares`);
+}
 
 // Only mono and stereo, as the command takes them.
 function checkChannels(format, channels) {
@@ -64,10 +73,7 @@ function describeWav(view, rf64) {
       const fromDs64 = rf64 && ds64DataSize !== null && declared === 0xffffffff;
       const size = fromDs64 ? ds64DataSize : declared;
       const unknown = fromDs64 ? size === 0 || size >= 2 ** 53 : UNKNOWN_WAV_SIZES.includes(size); // all ones, as a double
-      if (!unknown && size > available) {
-        refuse(`it is a WAV file that holds less audio than its header declares (${available} of ${size} bytes)`);
-      }
-      data = { offset: body, length: unknown ? available : size };
+      data = { offset: body, length: unknown ? available : size, available };
       break;
     }
     at = body + declared + (declared & 1); // chunks are padded to even sizes
@@ -79,6 +85,8 @@ function describeWav(view, rf64) {
   const channels = checkChannels('WAV', fmt.getUint16(2, true));
   const rate = checkRate('WAV', fmt.getUint32(4, true));
   const bits = fmt.getUint16(14, true);
+  if (data.length > data.available) refuseCut('WAV', data.available, data.length, rate * channels * (bits / 8));
+  delete data.available;
   const integer = tag === WAV_PCM && [8, 16, 24, 32].includes(bits);
   const float = tag === WAV_FLOAT && [32, 64].includes(bits);
   if (!integer && !float) {
@@ -137,16 +145,14 @@ function describeAiff(view, compressed) {
   }
   const length = comm.frames * channels * (bits / 8);
   const available = view.byteLength - data.offset;
-  if (length > available) {
-    refuse(`it is an AIFF file that holds less audio than its header declares (${available} of ${length} bytes)`);
-  }
+  if (length > available) refuseCut('AIFF', available, length, rate * channels * (bits / 8));
   return {
     format: 'AIFF', rate, channels, bits, decoder: 'pcm', encoding: kind.encoding, bigEndian: kind.bigEndian,
     unsigned8: false, offset: data.offset, length,
   };
 }
 
-// ---- FLAC, Ogg, MP3: decoded by the browser --------------------------------------
+// ---- FLAC (flac.js); Ogg, MP3: decoded by the browser ----------------------------
 
 // The length of an ID3v2 tag at the start, which MP3 and FLAC files may carry.
 function id3Length(view) {
@@ -163,7 +169,7 @@ function describeFlac(view, at) {
   const rate = checkRate('FLAC', (view.getUint8(info + 10) << 12) | (view.getUint8(info + 11) << 4) | (view.getUint8(info + 12) >> 4));
   const channels = checkChannels('FLAC', ((view.getUint8(info + 12) >> 1) & 7) + 1);
   const bits = (((view.getUint8(info + 12) & 1) << 4) | (view.getUint8(info + 13) >> 4)) + 1;
-  return { format: 'FLAC', rate, channels, bits, decoder: 'browser', encoding: 'integer' };
+  return { format: 'FLAC', rate, channels, bits, decoder: 'flac', encoding: 'integer' };
 }
 
 function describeOgg(view) {
@@ -186,20 +192,65 @@ function describeOgg(view) {
 }
 
 const MPEG_RATES = { 3: [44100, 48000, 32000], 2: [22050, 24000, 16000], 0: [11025, 12000, 8000] };
+// Layer III bitrates in kbit/s by index, for MPEG-1 and for MPEG-2 and 2.5.
+const MPEG1_BITRATES = [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320];
+const MPEG2_BITRATES = [0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160];
+
+// A Layer III frame header at `at`: its fields and its length, or null.
+function mp3Frame(view, at) {
+  if (at + 4 > view.byteLength || view.getUint8(at) !== 0xff || (view.getUint8(at + 1) & 0xe0) !== 0xe0) return null;
+  const version = (view.getUint8(at + 1) >> 3) & 3;
+  const layer = (view.getUint8(at + 1) >> 1) & 3;
+  const bitrateIndex = view.getUint8(at + 2) >> 4;
+  const rateIndex = (view.getUint8(at + 2) >> 2) & 3;
+  if (version === 1 || layer !== 1 || bitrateIndex === 0 || bitrateIndex === 15 || rateIndex === 3) return null;
+  const mpeg1 = version === 3;
+  const rate = MPEG_RATES[version][rateIndex];
+  const bitrate = (mpeg1 ? MPEG1_BITRATES : MPEG2_BITRATES)[bitrateIndex] * 1000;
+  const padding = (view.getUint8(at + 2) >> 1) & 1;
+  const mono = view.getUint8(at + 3) >> 6 === 3;
+  return {
+    version, rate, mono, mpeg1, length: Math.floor(((mpeg1 ? 144 : 72) * bitrate) / rate) + padding,
+    framesPerPacket: mpeg1 ? 1152 : 576,
+  };
+}
+
+// The frame count of a Xing/Info or VBRI header in the first frame, which
+// encoders write for the player's sake: the stream's length, which a cut
+// or damaged file falls short of.
+function mp3DeclaredFrames(view, at, frame) {
+  const side = frame.mpeg1 ? (frame.mono ? 17 : 32) : frame.mono ? 9 : 17;
+  const xing = at + 4 + side;
+  const tag = text(view, xing, 4);
+  if ((tag === 'Xing' || tag === 'Info') && xing + 12 <= view.byteLength && view.getUint32(xing + 4) & 1) {
+    return view.getUint32(xing + 8) * frame.framesPerPacket;
+  }
+  if (text(view, at + 36, 4) === 'VBRI' && at + 54 <= view.byteLength) return view.getUint32(at + 50) * frame.framesPerPacket;
+  return null;
+}
 
 function describeMp3(view, start) {
-  // The first frame header whose fields are all valid, within the first 64 kB.
+  // The first frame header, within the first 64 kB, that the next frame's
+  // header follows where its length says: a lone pair of sync bytes in other
+  // data is not taken for MP3.
   for (let at = start; at + 4 <= Math.min(view.byteLength, start + 65536); ++at) {
-    if (view.getUint8(at) !== 0xff || (view.getUint8(at + 1) & 0xe0) !== 0xe0) continue;
-    const version = (view.getUint8(at + 1) >> 3) & 3;
-    const layer = (view.getUint8(at + 1) >> 1) & 3;
-    const bitrate = view.getUint8(at + 2) >> 4;
-    const rateIndex = (view.getUint8(at + 2) >> 2) & 3;
-    if (version === 1 || layer !== 1 || bitrate === 15 || rateIndex === 3) continue;
-    const channels = (view.getUint8(at + 3) >> 6) === 3 ? 1 : 2;
-    return { format: 'MP3', rate: MPEG_RATES[version][rateIndex], channels, decoder: 'browser', encoding: 'lossy' };
+    const frame = mp3Frame(view, at);
+    const next = frame && mp3Frame(view, at + frame.length);
+    if (!next || next.version !== frame.version || next.rate !== frame.rate) continue;
+    return {
+      format: 'MP3', rate: frame.rate, channels: frame.mono ? 1 : 2, decoder: 'browser', encoding: 'lossy',
+      declaredFrames: mp3DeclaredFrames(view, at, frame),
+    };
   }
   return null;
+}
+
+function describeM4a(view) {
+  const track = readMp4(view);
+  if (track.problem) refuse(track.problem);
+  const channels = checkChannels('M4A', track.channels);
+  const rate = checkRate('M4A', track.rate);
+  return { format: 'M4A', rate, channels, decoder: 'browser', encoding: 'lossy', declaredFrames: track.declaredFrames };
 }
 
 // What the first bytes of other common files say they are, for the sentence.
@@ -211,7 +262,6 @@ const OTHER_FORMATS = [
 ];
 
 function describeOther(view, name) {
-  if (text(view, 4, 4) === 'ftyp') return 'an MP4 or M4A file';
   if (text(view, 0, 4) === 'RIFF') return `a RIFF file of type "${text(view, 8, 4)}", not WAVE`;
   if (text(view, 0, 4) === 'FORM') return `an IFF file of type "${text(view, 8, 4)}", not AIFF`;
   for (const [magic, what] of OTHER_FORMATS) if (text(view, 0, magic.length) === magic) return what;
@@ -230,7 +280,8 @@ export function describeAudio(bytes, name = '') {
   if (magic === 'OggS' && view.byteLength >= 28) return describeOgg(view);
   const start = id3Length(view);
   if (text(view, start, 4) === 'fLaC') return describeFlac(view, start);
-  const known = OTHER_FORMATS.some(([magic]) => text(view, 0, magic.length) === magic) || text(view, 4, 4) === 'ftyp';
+  if (text(view, 4, 4) === 'ftyp') return describeM4a(view);
+  const known = OTHER_FORMATS.some(([magic]) => text(view, 0, magic.length) === magic);
   const mp3 = known ? null : describeMp3(view, start);
   return mp3 ?? refuse(`it seems to be ${describeOther(view, name)}, and ${READABLE}`);
 }

@@ -12,8 +12,9 @@ const PIECE_FRAMES = 1 << 14; // frames between looks at the clock
 const SLICE_MS = 20; // work between turns of the event loop, well below a long task
 
 // Runs work(first, last) over 0..frames in pieces, giving the event loop a
-// turn whenever a slice of SLICE_MS has gone by.
-async function inSlices(frames, work, onProgress) {
+// turn whenever a slice of SLICE_MS has gone by; false once stillWanted()
+// says no, between slices.
+async function inSlices(frames, work, onProgress, stillWanted) {
   let sliceStart = performance.now();
   for (let first = 0; first < frames; first += PIECE_FRAMES) {
     const last = Math.min(frames, first + PIECE_FRAMES);
@@ -21,15 +22,18 @@ async function inSlices(frames, work, onProgress) {
     if (performance.now() - sliceStart > SLICE_MS && last < frames) {
       onProgress(last / frames);
       await nextTask();
+      if (!stillWanted()) return false;
       sliceStart = performance.now();
     }
   }
   onProgress(1);
+  return true;
 }
 
 // A WAV or AIFF file's samples, as formats.js described them, into an
-// Int16Array of the file's own channels, interleaved.
-export async function decodePcm(bytes, description, onProgress = () => {}) {
+// Int16Array of the file's own channels, interleaved; null once stillWanted()
+// says no.
+export async function decodePcm(bytes, description, onProgress = () => {}, stillWanted = () => true) {
   const { channels, bits, encoding, bigEndian, unsigned8, offset } = description;
   const width = bits / 8;
   const frames = Math.floor(description.length / (width * channels));
@@ -48,37 +52,25 @@ export async function decodePcm(bytes, description, onProgress = () => {}) {
     float32: (at) => toSample(view.getFloat32(at, little)),
     float64: (at) => toSample(view.getFloat64(at, little)),
   }[encoding + bits];
-  await inSlices(frames, (first, last) => {
+  const done = await inSlices(frames, (first, last) => {
     for (let i = first * channels; i < last * channels; ++i) samples[i] = read(i * width);
-  }, onProgress);
-  return samples;
+  }, onProgress, stillWanted);
+  return done ? samples : null;
 }
 
-// The browser decoder's channels into interleaved 16-bit samples. Integer
-// formats come back as v / 2^(bits - 1) (give or take Chromium's asymmetric
-// scale, far below half a step at up to 24 bits): rounded back to v first,
-// then narrowed as the command narrows. Lossy formats decode to floats, which
-// convert as every host of ours converts floats.
-export async function samplesFromDecoded(buffer, description, onProgress = () => {}) {
+// The browser decoder's channels into interleaved 16-bit samples: the
+// lossy formats decode to floats, which convert as every host of ours
+// converts floats.
+export async function samplesFromDecoded(buffer, onProgress = () => {}, stillWanted = () => true) {
   const channels = Math.min(2, buffer.numberOfChannels);
   const frames = buffer.length;
   const planes = Array.from({ length: channels }, (_, c) => buffer.getChannelData(c));
   const samples = new Int16Array(frames * channels);
-  const integer = description.encoding === 'integer';
-  const scale = integer ? 2 ** (description.bits - 1) : 0;
-  const narrow = integer ? 2 ** (16 - description.bits) : 0; // a power of two, so the product is exact; above 1 the samples move up
-  await inSlices(frames, (first, last) => {
+  const done = await inSlices(frames, (first, last) => {
     for (let c = 0; c < channels; ++c) {
       const plane = planes[c];
-      if (integer) {
-        for (let i = first; i < last; ++i) {
-          const sample = Math.floor(Math.round(plane[i] * scale) * narrow);
-          samples[i * channels + c] = sample > 32767 ? 32767 : sample; // a positive full scale read as 1.0
-        }
-      } else {
-        for (let i = first; i < last; ++i) samples[i * channels + c] = toSample(plane[i]);
-      }
+      for (let i = first; i < last; ++i) samples[i * channels + c] = toSample(plane[i]);
     }
-  }, onProgress);
-  return samples;
+  }, onProgress, stillWanted);
+  return done ? samples : null;
 }

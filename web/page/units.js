@@ -48,7 +48,7 @@ export function measureUnits(effect) {
 export function describeValue(units, symbol, value, rate) {
   switch (symbol) {
     case 'delay':
-      return rate ? `${(1000 * value / rate).toFixed(2)} ms (${value} frames at ${rate} Hz)` : `${value} frames`;
+      return rate ? `${(1000 * value / rate).toFixed(2)} ms (${countOf(value, 'frame')} at ${rate} Hz)` : countOf(value, 'frame');
     case 'threshold_gain':
       return `\u00d7${value} the delayed sample`;
     case 'replacement_level': {
@@ -66,3 +66,13 @@ export function describeValue(units, symbol, value, rate) {
       return String(value);
   }
 }
+
+// A length of time as m:ss.ss, as a player shows it; minutes go on past 59.
+export function describeDuration(seconds) {
+  const hundredths = Math.round(seconds * 100);
+  const minutes = Math.floor(hundredths / 6000);
+  const rest = ((hundredths % 6000) / 100).toFixed(2).padStart(5, '0');
+  return `${minutes}:${rest}`;
+}
+
+export const countOf = (count, noun) => `${count} ${noun}${count === 1 ? '' : 's'}`;

@@ -60,7 +60,7 @@ export const pageOutput = (page) => pageSamples(page, 'window.quenvalePage.outpu
 
 // The controls' values as the quenvale command's options take them.
 export async function pageSettings(page) {
-  const values = await page.$$eval('#controls input', (inputs) => inputs.map((i) => Number(i.value)));
+  const values = await page.$$eval('#controls input[type="range"]', (inputs) => inputs.map((i) => Number(i.value)));
   return Object.fromEntries(table.map((p, i) => [p.symbol, values[i]]));
 }
 
@@ -103,12 +103,13 @@ export async function stopServer(server) {
   await stopped;
 }
 
-// Chromium with a profile in `folder`; `problems` collects console errors,
-// page errors, failed requests and HTTP errors of every page it opens.
-export async function launchBrowser(folder, problems) {
+// Chromium with a profile in `folder`, and `extraArgs` on its command line;
+// `problems` collects console errors, page errors, failed requests and HTTP
+// errors of every page it opens.
+export async function launchBrowser(folder, problems, extraArgs = []) {
   const args = [
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-    '--disable-gpu', '--autoplay-policy=no-user-gesture-required',
+    '--disable-gpu', '--autoplay-policy=no-user-gesture-required', ...extraArgs,
   ];
   if (process.getuid?.() === 0) args.push('--no-sandbox'); // Chromium's sandbox refuses to run as root
   const browser = await puppeteer.launch({
@@ -131,9 +132,11 @@ export async function launchBrowser(folder, problems) {
 
 // A test file's server, browser and page, started before its tests and
 // stopped after them: { folder, problems, server, address, browser, page,
-// ready }. prepare(page) runs before the page is loaded. Other before hooks
+// ready }. prepare(page) runs before the page is loaded; with `demo`, the
+// demo material is loaded and rendered before `ready`; browserArgs go on
+// Chromium's command line. Other before hooks
 // of the file await `ready`: the test runner starts them side by side.
-export function pageSession(prefix, { prepare = async () => {} } = {}) {
+export function pageSession(prefix, { prepare = async () => {}, demo = false, browserArgs = [] } = {}) {
   const session = { folder: temporaryFolder(prefix), problems: [] };
   let started;
   let failed;
@@ -152,12 +155,16 @@ export function pageSession(prefix, { prepare = async () => {} } = {}) {
     const { server, address } = startServer(session.folder);
     session.server = server;
     session.address = await address;
-    session.browser = await launchBrowser(session.folder, session.problems);
+    session.browser = await launchBrowser(session.folder, session.problems, browserArgs);
     session.page = await session.browser.newPage();
     await prepare(session.page);
     await session.page.setViewport({ width: 1100, height: 1600 });
     await session.page.goto(session.address, { waitUntil: 'load' });
     await session.page.evaluate(() => window.quenvalePage.ready);
+    if (demo) {
+      await session.page.click('#demo');
+      await waitForRenders(session.page, 1);
+    }
   }
   after(async () => {
     await session.browser?.close();

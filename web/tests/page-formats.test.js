@@ -17,11 +17,12 @@ import { demoInput, nativeRender, pageOutput, pageSamples, pageSession, pageSett
 const session = pageSession('quenvale-page-formats-');
 const { folder, problems } = session;
 
-// A second and a half of the demo material, louder in its low bits than
-// 16 bits hold where the format is deeper, at `rate` with `channels`.
+// A second and a half of the demo material, peaking at -1 dBFS after the mix
+// to `channels` (so past half scale, and in its low bits more than 16 bits
+// hold where the format is deeper), at `rate`.
 const sox = (name, rate, channels, ...format) => () => {
   const path = join(folder, name);
-  execFileSync('sox', [demoInput, '-r', String(rate), '-c', String(channels), ...format, path, 'trim', '0', '1.5', 'vol', '0.83']);
+  execFileSync('sox', ['-R', demoInput, '-r', String(rate), '-c', String(channels), ...format, path, 'trim', '0', '1.5', 'gain', '-n', '-1']);
   return path;
 };
 const ffmpeg = (name, rate, channels, ...codec) => () => {
@@ -36,7 +37,7 @@ const ffmpeg = (name, rate, channels, ...codec) => () => {
 // fixing its header leaves them: either is read to its end.
 const streamed = (name, zeroSizes) => () => {
   const path = join(folder, name);
-  const bytes = execFileSync('sox', [demoInput, '-r', '32000', '-t', 'wav', '-', 'trim', '0', '1.5'], { maxBuffer: 1 << 26 });
+  const bytes = execFileSync('sox', ['-R', demoInput, '-r', '32000', '-t', 'wav', '-', 'trim', '0', '1.5', 'gain', '-n', '-1'], { maxBuffer: 1 << 26 });
   if (zeroSizes) {
     bytes.writeUInt32LE(0, 4);
     bytes.writeUInt32LE(0, 40);
@@ -68,6 +69,9 @@ const FORMATS = [
   ['opus-mono-24000.opus', ffmpeg('opus-mono-24000.opus', 24000, 1, '-c:a', 'libopus'), 48000, 1, false],
   ['mp3-32000.mp3', ffmpeg('mp3-32000.mp3', 32000, 2, '-c:a', 'libmp3lame'), 32000, 2, false],
   ['mp3-mono-44100.mp3', ffmpeg('mp3-mono-44100.mp3', 44100, 1, '-c:a', 'libmp3lame'), 44100, 1, false],
+  // As phones record: AAC in MP4, mono at 48000 Hz, or stereo.
+  ['aac-mono-48000.m4a', ffmpeg('aac-mono-48000.m4a', 48000, 1, '-c:a', 'aac'), 48000, 1, false],
+  ['aac-44100.m4a', ffmpeg('aac-44100.m4a', 44100, 2, '-c:a', 'aac', '-movflags', '+faststart'), 44100, 2, false],
 ];
 
 // A WAV file of the page's decoded samples, which the command then renders.
@@ -83,9 +87,12 @@ for (const [name, make, rate, channels, lossless] of FORMATS) {
   test(`${name}: read at ${rate} Hz, ${channels === 1 ? 'mono' : 'stereo'}, rendered as the command renders it`, async () => {
     const file = make();
     const status = await upload(session.page, file);
-    assert.match(status, new RegExp(`^${name.replace('.', '\\.')}: ${channels} channels?, ${rate} Hz, 1\\.5\\d s`), status);
+    assert.match(status, new RegExp(`^${name.replace('.', '\\.')}: ${channels} channels?, ${rate} Hz, 0:01\\.5\\d`), status);
     const output = await pageOutput(session.page);
     if (lossless) {
+      // Loud, so that a reader that scales its positive half differently shows.
+      const input = await pageSamples(session.page, 'window.quenvalePage.inputSlice(0, window.quenvalePage.material.frames)');
+      assert.ok(input.some((sample) => sample > 16384), `${name}: samples above half scale`);
       sameSamples(output, nativeRender(folder, await pageSettings(session.page), file), `${name} against the command`);
     } else {
       const decoded = await decodedAsWav(name);

@@ -8,7 +8,7 @@
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
-import { statSync } from 'node:fs';
+import { linkSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { before, test } from 'node:test';
 
@@ -71,7 +71,7 @@ test('a ten-minute file loads and renders as the command renders it', async () =
   await (await page.$('#file')).uploadFile(long);
   await waitForRenders(page, 1, 120000);
   console.log(`# ten minutes loaded and rendered ${Date.now() - started} ms after it was chosen (the benchmark holds the bound)`);
-  assert.match(await page.$eval('#status', (s) => s.textContent), /^long\.wav: 2 channels, 44100 Hz, 600\.00 s/);
+  assert.match(await page.$eval('#status', (s) => s.textContent), /^long\.wav: 2 channels, 44100 Hz, 10:00\.00/);
   assert.equal(await pageDigest(), nativeDigest({}));
   assert.deepEqual(problems, []);
 });
@@ -154,5 +154,48 @@ test('the ten-minute file plays, handed to the worklet in slices, and Stop ends 
   await page.waitForFunction(() => window.quenvalePage.live?.context.currentTime > 0.2, { timeout: 60000 });
   await page.click('#play');
   assert.equal(await page.evaluate(() => window.quenvalePage.live), null);
+  assert.deepEqual(problems, []);
+});
+
+// Chooses the file at `path` and, at the first progress its decode shows, does `then` in the page ('demo': choose the demo material,
+// 'cancel': click Cancel loading); resolves once the decode has stopped,
+// with what the status said after that.
+async function interruptDecode(path, then) {
+  await page.evaluate((then) => {
+    const app = window.quenvalePage;
+    const status = document.getElementById('status');
+    window.interrupted = { abandoned: app.abandoned, said: [] };
+    let acted = false;
+    new MutationObserver(() => {
+      if (acted) return window.interrupted.said.push(status.textContent);
+      if (!/… \d+ %$/.test(status.textContent)) return;
+      acted = true;
+      document.getElementById(then === 'demo' ? 'demo' : 'cancel-load').click();
+    }).observe(status, { childList: true, characterData: true, subtree: true });
+  }, then);
+  await (await page.$('#file')).uploadFile(path);
+  await page.waitForFunction(() => window.quenvalePage.abandoned > window.interrupted.abandoned, { timeout: 120000 });
+}
+
+test('choosing another file while a long one decodes stops that decode, and nothing of it shows', async () => {
+  const deep = join(folder, 'long24.wav');
+  execFileSync('sox', [long, '-b', '24', deep]);
+  const count = await renders(page);
+  await interruptDecode(deep, 'demo');
+  await waitForRenders(page, count + 1);
+  const said = await page.evaluate(() => window.interrupted.said);
+  assert.ok(said.every((text) => !text.includes('long24')), said.join(' | '));
+  assert.match(await page.$eval('#status', (s) => s.textContent), /^demo-in\.wav: /);
+  assert.equal(await page.evaluate(() => window.quenvalePage.material.name), 'demo-in.wav');
+  assert.equal(await page.$eval('#cancel-load', (b) => b.hidden && b.getClientRects().length === 0), true, 'Cancel loading gone');
+
+  // Cancel loading, at the first progress shown, keeps the file before. A
+  // file input sees no change in the same file chosen again: another name.
+  const again = join(folder, 'again24.wav');
+  linkSync(deep, again);
+  await interruptDecode(again, 'cancel');
+  assert.equal(await page.$eval('#status', (s) => s.textContent), 'Loading again24.wav was cancelled. demo-in.wav stays loaded.');
+  assert.equal(await page.evaluate(() => window.quenvalePage.material.name), 'demo-in.wav');
+  assert.equal(await page.$eval('#cancel-load', (b) => b.hidden && b.getClientRects().length === 0), true, 'Cancel loading gone');
   assert.deepEqual(problems, []);
 });

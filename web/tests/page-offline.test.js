@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Installable and offline, in Chromium: the page has a manifest and a service
 // worker that Chromium finds no installability error in, and once opened it
-// loads and renders with its server stopped (by its PID).
+// loads and renders with its server stopped (by its PID), FLAC files too.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
 import { before, test } from 'node:test';
 
-import { nativeRender, pageOutput, pageSession, sameSamples, stopServer, waitForRenders } from './browser.js';
+import { demoInput, nativeRender, pageOutput, pageSession, pageSettings, sameSamples, stopServer, upload, waitForRenders } from './browser.js';
 
 const session = pageSession('quenvale-page-offline-');
 let page;
@@ -37,12 +39,12 @@ test('the service worker stores the page, the module and the demo material', asy
     return (await cache.keys()).map((request) => new URL(request.url).pathname.slice(1));
   });
   for (const file of ['page/', 'page/index.html', 'page/app.js', 'page/render-worker.js', 'module/quenvale.js', 'module/quenvale-processor.js',
-    'module/quenvale.wasm', 'page/parameters.json', 'page/demo-in.wav', 'page/manifest.webmanifest']) {
+    'module/quenvale.wasm', 'page/parameters.json', 'page/demo-in.wav', 'page/manifest.webmanifest', 'page/flac.js', 'page/flac.wasm']) {
     assert.ok(stored.includes(file), `${file} stored: ${stored.join(' ')}`);
   }
 });
 
-test('with the server stopped, the page reloads and renders the demo material as the command does', async () => {
+test('with the server stopped, the page reloads and renders the demo material and a FLAC file as the command does', async () => {
   await stopServer(session.server);
   await assert.rejects(fetch(session.address), 'the server is gone');
   await page.reload({ waitUntil: 'load' });
@@ -50,5 +52,9 @@ test('with the server stopped, the page reloads and renders the demo material as
   await page.click('#demo');
   await waitForRenders(page, 1);
   sameSamples(await pageOutput(page), nativeRender(session.folder), 'the render offline');
+  const flac = join(session.folder, 'offline.flac');
+  execFileSync('sox', [demoInput, flac, 'trim', '0', '1']);
+  await upload(page, flac);
+  sameSamples(await pageOutput(page), nativeRender(session.folder, await pageSettings(page), flac), 'a FLAC file offline');
   assert.deepEqual(session.problems, []);
 });

@@ -8,17 +8,15 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { before, test } from 'node:test';
 
-import { pageSession, waitForRenders } from './browser.js';
+import { pageSession } from './browser.js';
 
-const session = pageSession('quenvale-page-screens-');
+const session = pageSession('quenvale-page-screens-', { demo: true });
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 let page;
 
 before(async () => {
   await session.ready;
   page = session.page;
-  await page.click('#demo');
-  await waitForRenders(page, 1);
 });
 
 const WIDTHS = [[320, 640], [390, 844], [1280, 800]];
@@ -36,7 +34,7 @@ for (const [width, height] of WIDTHS) {
         });
       const rows = [...document.querySelectorAll('#controls .control')].map((row) => {
         const label = row.querySelector('label').getBoundingClientRect();
-        const slider = row.querySelector('input').getBoundingClientRect();
+        const slider = row.querySelector('input[type="range"]').getBoundingClientRect();
         return { label: row.querySelector('label').textContent, labelBottom: label.bottom, sliderTop: slider.top,
           sliderWidth: slider.width, rowWidth: row.getBoundingClientRect().width };
       });
@@ -90,6 +88,31 @@ test('every control shows a focus ring of at least 3:1 against the background ar
     assert.ok(ratio >= 3, `${ring.id}: focus ring contrast ${ratio.toFixed(2)}:1`);
   }
   assert.ok(seen.size >= 10, `${seen.size} controls reached by Tab`);
+});
+
+test("a slider's unfilled track shows at least 3:1 against the page", async () => {
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.$eval('#parameter-feedback', (slider) => {
+    slider.value = slider.min; // all of the track unfilled
+    slider.dispatchEvent(new Event('input', { bubbles: true }));
+    slider.scrollIntoView({ block: 'center' });
+  });
+  // The slider as drawn, its pixels read back in the page, down a column
+  // three quarters of the way along, far from the thumb.
+  const png = await (await page.$('#parameter-feedback')).screenshot({ encoding: 'base64' });
+  const [track, background] = await page.evaluate(async (png) => {
+    const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixel = (x, y) => Array.from(context.getImageData(x, y, 1, 1).data.slice(0, 3));
+    const column = Math.floor((3 * image.width) / 4);
+    const rows = Array.from({ length: image.height }, (_, y) => pixel(column, y));
+    const darkest = rows.reduce((a, b) => (a[0] + a[1] + a[2] <= b[0] + b[1] + b[2] ? a : b));
+    return [darkest, rows[0]];
+  }, png);
+  const ratio = contrast(track, background);
+  assert.ok(ratio >= 3, `track ${track} on ${background}: ${ratio.toFixed(2)}:1`);
 });
 
 for (const [width, height] of [[1280, 800], [390, 844]]) {

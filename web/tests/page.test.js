@@ -119,19 +119,19 @@ test('before any material, Play and Download say why they are unavailable', asyn
 
 test('the page loads without errors and labels five controls and the bypass', async () => {
   const nodes = await accessibleNodes();
-  const sliders = nodes.filter((n) => n.role === 'slider' && n.name !== 'Close-up position');
+  const sliders = nodes.filter((n) => n.role === 'slider' && n.name !== 'Playhead position');
   assert.deepEqual(sliders.map((n) => n.name), table.map((p) => p.label));
-  assert.deepEqual(await page.$$eval('#controls input', (inputs) => inputs.map((i) => Number(i.value))), table.map((p) => p.default));
+  assert.deepEqual(await page.$$eval('#controls input[type="range"]', (inputs) => inputs.map((i) => Number(i.value))), table.map((p) => p.default));
   // Screen readers are given the value in its unit, as it stands beside the
   // slider. (Chromium's DevTools accessibility tree reports the bare number
   // as every slider's value text, the ARIA one of the overview too, so the
   // attribute is what can be read here.)
   const shown = await page.$$eval('#controls output', (outputs) => outputs.map((o) => o.textContent));
-  assert.deepEqual(await page.$$eval('#controls input', (inputs) => inputs.map((i) => i.getAttribute('aria-valuetext'))), shown);
+  assert.deepEqual(await page.$$eval('#controls input[type="range"]', (inputs) => inputs.map((i) => i.getAttribute('aria-valuetext'))), shown);
   assert.deepEqual(shown.map((text) => /\d/.test(text) && /[a-z%]/.test(text)), shown.map(() => true), 'a number and its unit');
   assert.ok(nodes.some((n) => n.role === 'checkbox' && n.name === 'Bypass'), 'a checkbox named Bypass');
   // Ranges as the module's plugin_minmax reports them.
-  const ranges = await page.$$eval('#controls input', (inputs) => inputs.map((i) => [Number(i.min), Number(i.max)]));
+  const ranges = await page.$$eval('#controls input[type="range"]', (inputs) => inputs.map((i) => [Number(i.min), Number(i.max)]));
   assert.deepEqual(ranges, [[1, 90], [0, 100], [0, 100], [0, 127], [0, 100]]);
   assert.deepEqual(problems, []);
 });
@@ -270,7 +270,7 @@ test('a chosen mono file at its own sample rate renders as the quenvale command 
   const chooser = await page.$('#file');
   await chooser.uploadFile(mono);
   await waitForRenders(count + 1);
-  assert.match(await page.$eval('#status', (s) => s.textContent), /mono-22050\.wav: 1 channel, 22050 Hz, 1\.50 s/);
+  assert.match(await page.$eval('#status', (s) => s.textContent), /mono-22050\.wav: 1 channel, 22050 Hz, 0:01\.50/);
   sameSamples(await pageOutput(), nativeRender(await pageSettings(), mono), 'offline render of the mono file');
   sameSamples(await workletOutput({}), await pageOutput(), 'the mono file through the worklet, on both channels');
   // Drawn as one channel, and the legend says so.
@@ -293,11 +293,24 @@ test('a chosen mono file at its own sample rate renders as the quenvale command 
   assert.deepEqual(problems, []);
 });
 
+// `length` bytes of noise, the same each run, with MPEG sync bytes sown in.
+function noise(length) {
+  const bytes = Buffer.alloc(length);
+  for (let i = 0, state = 12345; i < length; ++i) {
+    state = (state * 1103515245 + 12345) >>> 0;
+    bytes[i] = i % 997 === 0 ? 0xff : state >>> 24;
+    if (i % 997 === 1) bytes[i] = 0xfb;
+  }
+  return bytes;
+}
+
 test('a file the page cannot read gets one plain sentence, and the file before stays loaded and says so', async () => {
   const cases = [
-    ['notes.flac', 'These are my notes, not audio.\n', /^Cannot use notes\.flac: it seems to be a text file, and the page reads WAV, AIFF, FLAC, Ogg Vorbis, Opus and MP3 files\. mono-22050\.wav stays loaded\.$/],
+    ['notes.flac', 'These are my notes, not audio.\n', /^Cannot use notes\.flac: it seems to be a text file, and the page reads WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3 and M4A \(AAC\) files\. mono-22050\.wav stays loaded\.$/],
+    // Noise, not taken for MP3 by a stray pair of sync bytes in it.
+    ['noise.wav', noise(1 << 16), /^Cannot use noise\.wav: it seems to be a \.wav file of a format the page does not know, and the page reads .* files\. mono-22050\.wav stays loaded\.$/],
     ['six.wav', null, /^Cannot use six\.wav: it is a WAV file with 6 channels; only mono and stereo can be processed\. mono-22050\.wav stays loaded\.$/],
-    ['cut.wav', null, /^Cannot use cut\.wav: it is a WAV file that holds less audio than its header declares \(\d+ of \d+ bytes\)\. mono-22050\.wav stays loaded\.$/],
+    ['cut.wav', null, /^Cannot use cut\.wav: it is a WAV file that is cut short: it holds 0:00\.\d\d of the 0:0\d\.\d\d its header declares\. mono-22050\.wav stays loaded\.$/],
   ];
   execFileSync('sox', ['-n', '-r', '8000', '-c', '6', '-b', '16', join(folder, 'six.wav'), 'synth', '0.1', 'sine', '300']);
   // Written to a file, so that the header holds the real sizes (to a pipe,
@@ -383,8 +396,24 @@ test('a file dropped anywhere on the page is loaded and rendered', async () => {
     document.querySelector('h1').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   });
   await waitForRenders(count + 1);
-  assert.match(await page.$eval('#status', (s) => s.textContent), /^dropped\.wav: 2 channels, 44100 Hz, 4\.00 s \(WAV, 16-bit\)$/);
+  assert.match(await page.$eval('#status', (s) => s.textContent), /^dropped\.wav: 2 channels, 44100 Hz, 0:04\.00 \(WAV, 16-bit\)$/);
   sameSamples(await pageOutput(), nativeRender(await pageSettings()), 'dropped file');
+  // Once material is loaded, neither button is described by the hint that is gone.
+  const heard = (await accessibleNodes()).filter((n) => n.role === 'button' && /^(Play|Download)/.test(n.name)).map((n) => n.description ?? '');
+  assert.deepEqual(heard.filter((text) => /need material first/.test(text)), [], 'no hidden hint read out');
+});
+
+test('two files dropped at once: the first is loaded, and the status names the one that was not', async () => {
+  const count = await renders();
+  await page.evaluate(async () => {
+    const bytes = await (await fetch('demo-in.wav')).arrayBuffer();
+    const transfer = new DataTransfer();
+    for (const name of ['first.wav', 'second.wav']) transfer.items.add(new File([bytes], name, { type: 'audio/wav' }));
+    document.querySelector('h1').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  });
+  await waitForRenders(count + 1);
+  assert.equal(await page.$eval('#status', (s) => s.textContent),
+    'first.wav: 2 channels, 44100 Hz, 0:04.00 (WAV, 16-bit); the page takes one file at a time: second.wav was not loaded.');
 });
 
 // The chooser's state as a user meets it: its shown value and the
@@ -413,7 +442,7 @@ test('each preset chosen by keyboard sets the five controls and renders as quenv
     await page.keyboard.press('ArrowDown');
     await waitForRenders(count + 1);
     assert.deepEqual(Object.values(await pageSettings()), preset.values, `${preset.name}: the sliders`);
-    const heard = await page.$$eval('#controls input', (inputs) => inputs.map((i) => [i.getAttribute('aria-valuetext'), document.getElementById(`${i.id}-value`).textContent]));
+    const heard = await page.$$eval('#controls input[type="range"]', (inputs) => inputs.map((i) => [i.getAttribute('aria-valuetext'), document.getElementById(`${i.id}-value`).textContent]));
     for (const [spoken, written] of heard) assert.equal(spoken, written, `${preset.name}: what is heard is what is shown`);
     const { shown, description } = await shownPreset();
     assert.equal(shown, preset.label);
