@@ -223,7 +223,6 @@ def main():
     small = min(CALL_SIZES)
     in_place = TARGETS["int16", small, "out= the input"]
     allowance = (in_place - 1) * core_small * small  # ns a call may add to the core's render in place
-    reach = "cannot be met by any call from Python" if floor > allowance else "leaves little beside that call"
     stamp = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     text = f"""# Python module benchmark
 
@@ -236,9 +235,8 @@ Nanoseconds per frame over {FRAMES} frames at the default settings, in calls of 
 new result array or rendering into the input (`out=`), pinned to one processor; the core is its own render of
 the same frames in calls of the same size, from C++ (`quenvale_python_core_bench`). Each call also pays a
 fixed cost of Python and numpy (the call, the result array) whatever its size, which is what the 256-frame
-rows show. The cheapest call into the extension at all, reading `Effect.delay`, takes {floor:.0f} ns here;
-within {in_place} times the core at {small} frames in place leaves {allowance:.0f} ns a call for everything but the render,
-which {reach} on this machine.
+rows show. Reading `Effect.delay`, a property through pybind11's dispatcher, takes {floor:.0f} ns here;
+within {in_place} times the core at {small} frames in place leaves {allowance:.0f} ns a call for everything but the render.
 
 | dtype | delay | layout | result | frames per call | process ns | core ns | process / core |
 |-------|------:|--------|--------|----------------:|-----------:|--------:|----------------|
