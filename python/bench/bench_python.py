@@ -113,9 +113,17 @@ def process_rows(quenvale, core_bench, repetitions, cpu):
                         rows.append(f"| `{dtype}` | {delay} | {layout} | {how} | {size} | {ns:.3f} | "
                                     f"{core[delay, size]:.3f} | {ratio:.2f}x{verdict} |")
         floor = call_floor(quenvale, repetitions)
+        copy = float32_copy(interleaved, repetitions)
     finally:
         os.sched_setaffinity(0, before)
-    return rows, floor, core[20, min(CALL_SIZES)]
+    return rows, floor, copy, core[20, min(CALL_SIZES)]
+
+
+def float32_copy(interleaved, repetitions):
+    """Nanoseconds per frame of numpy copying the float32 audio into another array: its memory's traffic alone."""
+    audio = (interleaved / 32768).astype(np.float32)
+    copy = np.empty_like(audio)
+    return best(repetitions, lambda: np.copyto(copy, audio)) * 1e9 / len(audio)
 
 
 def call_floor(quenvale, repetitions, calls=100000):
@@ -215,8 +223,8 @@ def main():
     sys.path.insert(0, str(build / "python"))
     import quenvale
 
-    process, floor, core_small = process_rows(quenvale, build / "python" / "quenvale_python_core_bench",
-                                              arguments.repetitions, arguments.cpu)
+    process, floor, copy, core_small = process_rows(quenvale, build / "python" / "quenvale_python_core_bench",
+                                                    arguments.repetitions, arguments.cpu)
     batch, cores = batch_rows(quenvale, arguments.repetitions)
     memory = memory_rows(build)
     corpus = corpus_rows(quenvale, build / "cli" / "quenvale", arguments.repetitions, cores)
@@ -237,6 +245,8 @@ the same frames in calls of the same size, from C++ (`quenvale_python_core_bench
 fixed cost of Python and numpy (the call, the result array) whatever its size, which is what the 256-frame
 rows show. Reading `Effect.delay`, a property through pybind11's dispatcher, takes {floor:.0f} ns here;
 within {in_place} times the core at {small} frames in place leaves {allowance:.0f} ns a call for everything but the render.
+A `float32` call of {FRAMES} frames reads 8 MB and writes 8 MB where the core renders 4 MB in place: numpy
+copying that array into another (`np.copyto`, no conversion, no render) takes {copy:.3f} ns a frame here.
 
 | dtype | delay | layout | result | frames per call | process ns | core ns | process / core |
 |-------|------:|--------|--------|----------------:|-----------:|--------:|----------------|
