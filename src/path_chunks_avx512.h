@@ -308,24 +308,24 @@ QUENVALE_AVX512_FUNCTION inline chunk finish_chunk(const chunk_effect &c, const 
 }
 
 // Runs `render.one_chunk<Clear>(samples, frames, rings)` on each chunk of the
-// block in turn: while the block and both rings have room for whole chunks,
-// on whole chunks without masks or ring-end checks (Clear); then on the one
-// chunk that ends the block or crosses a ring's end, under masks.
+// block in turn: a whole chunk that ends before both rings' ends without
+// masks or ring-end checks (Clear), the one that ends the block or crosses a
+// ring's end under masks. One test per chunk: a count of whole chunks worked
+// out ahead cost short blocks more than it saved.
 template <class Render>
 QUENVALE_AVX512_FUNCTION inline void for_each_chunk(int16_t *samples, int32_t frames, open_line &left, open_line &right,
                                                     Render &render) {
     chunk_rings rings = {left.ring, right.ring, left.write, right.write};
-    const int32_t block_frames = frames;
     while (frames > 0) {
-        const int32_t clear = std::min({frames, room(rings.left_write), room(rings.right_write)}) / chunk_frames;
-        for (int32_t i = 0; i < clear; ++i) {
+        if (frames >= chunk_frames && contiguous(rings.left_write, chunk_frames) &&
+            contiguous(rings.right_write, chunk_frames)) {
             render.template one_chunk<true>(samples, chunk_frames, rings);
             rings.left_write += chunk_frames;
             rings.right_write += chunk_frames;
             samples += chunk_lanes;
+            frames -= chunk_frames;
+            continue;
         }
-        frames -= clear * chunk_frames;
-        if (frames == 0) break;
         const int32_t n = std::min(chunk_frames, frames);
         render.template one_chunk<false>(samples, n, rings);
         rings.left_write = advance(rings.left_write, n);
@@ -333,7 +333,11 @@ QUENVALE_AVX512_FUNCTION inline void for_each_chunk(int16_t *samples, int32_t fr
         samples += 2 * n;
         frames -= n;
     }
-    advance_lines(left, right, block_frames % ring_size);
+    // Both lines moved as far as the left write position did. Not the block's
+    // length modulo the ring: the division's latency lies on the chain from
+    // one call's stored positions to the next call's.
+    const int32_t moved = rings.left_write - left.write;
+    advance_lines(left, right, moved < 0 ? moved + ring_size : moved);
 }
 
 // Bits 0, s, 2s, ... of a 64-bit word.
