@@ -13,9 +13,10 @@
 // Delays below 32, and 33 to 47 (resolves_candidates()): a chunk's
 // decisions depend on lanes of the same chunk (below 32, 2D < 64 lanes) or,
 // through a shift, of the chunk just before, so a loop that waited for each
-// decision would be bound by that chain. Both candidates of every lane are computed (kept = line_input(x, x)
-// = x * A low + x * B high, with feedback = 128q + r, A = q + 1 + [r >= 64],
-// B = low16(512r); replaced = x + share(R)), the thresholds on both
+// decision would be bound by that chain. Both candidates of every lane are
+// computed (kept = line_input(x, x) = x * A low + x * B high, with
+// feedback = 128q + r, A = q + 1 + [r >= 64], B = low16(512r);
+// replaced = x + share(R)), the thresholds on both
 // candidates of the lane 2D earlier, and from them the masks K ("inside if
 // the earlier lane was kept") and F = K ^ ("inside if it was replaced"), as
 // one 64-bit word per chunk. The decisions d[j] = K[j] ^ (d[j - 2D] & F[j])
