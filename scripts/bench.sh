@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the benchmarks tree, runs the render benchmarks and writes their table
-# to bench/figures.md (QUENVALE_FIGURES names another file); arguments go to
+# Builds the benchmarks tree, runs the render benchmarks pinned to one CPU
+# (QUENVALE_BENCH_CPU, default the last) and writes their table to
+# bench/figures.md (QUENVALE_FIGURES names another file); arguments go to
 # Google Benchmark (for example --benchmark_repetitions=3, or
 # --benchmark_filter=render/frames:1024, which writes only those rows).
 set -euo pipefail
@@ -19,7 +20,7 @@ temporary=$(start_figures "$figures" "Render benchmark, Linux x86-64" "$(tree_co
 trap 'rm -f "$temporary"' EXIT
 # Each target through a core built for it alone, pinned to one CPU; a target
 # this machine cannot run is named as not measured.
-cpu=$(($(nproc) - 1))
+cpu=${QUENVALE_BENCH_CPU:-$(($(nproc) - 1))}
 has() { grep -qw "$1" /proc/cpuinfo; }
 for target in "${targets[@]}"; do
   case $target in

@@ -10,12 +10,13 @@
 // earlier lanes it takes from registers (the chunks before it), shifted by D
 // frames with vpermt2d, never from the rings: no load waits for a store.
 //
-// Delays below candidates_below_delay (48): a chunk's decisions depend on
-// lanes of the same chunk (below 32, 2D < 64 lanes) or of the chunk just
-// before, so a loop that waited for each decision would be bound by that
-// chain. Both candidates of every lane are computed (kept = line_input(x, x)
-// = x * A low + x * B high, with feedback = 128q + r, A = q + 1 + [r >= 64],
-// B = low16(512r); replaced = x + share(R)), the thresholds on both
+// Delays below 32, and 33 to 47 (resolves_candidates()): a chunk's
+// decisions depend on lanes of the same chunk (below 32, 2D < 64 lanes) or,
+// through a shift, of the chunk just before, so a loop that waited for each
+// decision would be bound by that chain. Both candidates of every lane are
+// computed (kept = line_input(x, x) = x * A low + x * B high, with
+// feedback = 128q + r, A = q + 1 + [r >= 64], B = low16(512r);
+// replaced = x + share(R)), the thresholds on both
 // candidates of the lane 2D earlier, and from them the masks K ("inside if
 // the earlier lane was kept") and F = K ^ ("inside if it was replaced"), as
 // one 64-bit word per chunk. The decisions d[j] = K[j] ^ (d[j - 2D] & F[j])
@@ -24,17 +25,23 @@
 // into P), which leaves d as if the chunk before had decided nothing, and
 // P[j] the product of F along lane j's chain; the last 2D decisions of the
 // chunk before are then replicated along the word (one multiply) and folded
-// in where P is set. From 32 on no scan is needed: the decisions of the two
+// in where P is set. From 33 on no scan is needed: the decisions of the two
 // chunks before, shifted by 2D lanes, are folded in directly. Only that fold
 // is serial from chunk to chunk.
 //
-// Delays from 48 on: a chunk's decisions depend only on chunks two before
-// or earlier, long since done, so a chunk is a plain map, its delayed samples
-// taken from a history of the last three chunks' line inputs in registers.
+// Delay 32 and from 48 on: a chunk is a plain map, its delayed samples taken
+// from a history of the last three chunks' line inputs in registers. From 48
+// on its decisions depend only on chunks two before or earlier, long since
+// done, or (up to 63) in part on the chunk just before; at 32 a chunk reads
+// exactly the chunk before, unshifted. Where a decision waits for one of the
+// chunk before, the chain (multiply, inside test, blend) is short: the
+// inside test is done in vector registers, not in masks.
 //
-// Tails and ring ends: a block's last chunk loads and stores under masks; a
-// chunk whose stores cross a ring's end stores twice under masks, the second
-// time rotated to the ring's start. Nothing is staged.
+// The loop keeps the rings' write positions in locals and renders whole
+// chunks that end before both rings' ends without masks or checks. The
+// block's last chunk loads and stores under masks; a chunk whose stores
+// cross a ring's end stores twice under masks, the second time rotated to
+// the ring's start. Nothing is staged.
 #pragma once
 
 #include "cpu_dispatch.h"
@@ -166,13 +173,28 @@ QUENVALE_AVX512_FUNCTION inline chunk interleave(__m512i left, __m512i right) {
             _mm512_permutex2var_epi16(left, load_indexes(indexes.interleave_high), right)};
 }
 
-// `count` (1 to 32) frames of line inputs into both rings.
-QUENVALE_AVX512_FUNCTION inline void store_lines(const chunk &written, int32_t count, const open_line &left,
-                                                 const open_line &right) {
-    store_slots(_mm512_permutex2var_epi16(written.low, load_indexes(indexes.left), written.high), count, left.ring,
-                left.write);
-    store_slots(_mm512_permutex2var_epi16(written.low, load_indexes(indexes.right), written.high), count, right.ring,
-                right.write);
+// Where a block's loop stores its line inputs: the rings and their write
+// positions, held in locals. The stores go through vector types, which may
+// alias anything, so positions read through the open lines would be reloaded
+// after every store.
+struct chunk_rings {
+    int16_t *left, *right;
+    int32_t left_write, right_write;
+};
+
+// `count` (1 to 32) frames of line inputs into both rings. A whole chunk
+// that ends before both rings' ends (`Clear`) is stored as it is.
+template <bool Clear>
+QUENVALE_AVX512_FUNCTION inline void store_lines(const chunk &written, int32_t count, const chunk_rings &rings) {
+    const __m512i left = _mm512_permutex2var_epi16(written.low, load_indexes(indexes.left), written.high);
+    const __m512i right = _mm512_permutex2var_epi16(written.low, load_indexes(indexes.right), written.high);
+    if constexpr (Clear) {
+        _mm512_storeu_si512(rings.left + rings.left_write, left);
+        _mm512_storeu_si512(rings.right + rings.right_write, right);
+    } else {
+        store_slots(left, count, rings.left, rings.left_write);
+        store_slots(right, count, rings.right, rings.right_write);
+    }
 }
 
 // The delayed samples of frames [first, first + count) of the block, from
@@ -244,24 +266,79 @@ QUENVALE_AVX512_FUNCTION inline chunk_mask inside_chunk(const chunk_effect &c, c
             inside_lanes(x.high, _mm512_mullo_epi16(c.gain, delayed.high))};
 }
 
+// inside(x, t) as a vector, all ones in the lanes inside: x < max(t, 0) and
+// min(t, 0) < x when both differences are negative, and a saturating
+// subtraction keeps a difference's sign. No mask register: on the plain map's
+// chain from one chunk's line inputs to the next these take a cycle each,
+// where the compares into masks take three.
+QUENVALE_AVX512_FUNCTION inline __m512i inside_vector(__m512i x, __m512i threshold) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i below_high = _mm512_subs_epi16(x, _mm512_max_epi16(threshold, zero));
+    const __m512i above_low = _mm512_subs_epi16(_mm512_min_epi16(threshold, zero), x);
+    return _mm512_srai_epi16(_mm512_and_si512(below_high, above_low), 15);
+}
+
+// Lane by lane, `then` where `when` is set, else `otherwise`: `when` a mask,
+// or a vector whose lanes are all ones or all zeros.
+QUENVALE_AVX512_FUNCTION inline __m512i blend_lanes(__mmask32 when, __m512i then, __m512i otherwise) {
+    return _mm512_mask_blend_epi16(when, otherwise, then);
+}
+
+QUENVALE_AVX512_FUNCTION inline __m512i blend_lanes(__m512i when, __m512i then, __m512i otherwise) {
+    return _mm512_ternarylogic_epi64(when, then, otherwise, 0xca);
+}
+
 // The chunk's mask bits as one word, lane 0 lowest, and back.
 constexpr uint64_t chunk_word(chunk_mask m) { return uint64_t{m.low} | uint64_t{m.high} << 32; }
 constexpr chunk_mask chunk_lanes_of(uint64_t word) {
     return {static_cast<__mmask32>(word), static_cast<__mmask32>(word >> 32)};
 }
 
-// The block's outputs and the line inputs under the decisions `replace`.
+// The block's outputs and the line inputs under the decisions of the low
+// and the high half (blend_lanes()); returns the line inputs.
+template <bool Clear, class Decisions>
 QUENVALE_AVX512_FUNCTION inline chunk finish_chunk(const chunk_effect &c, const chunk &x, const chunk &kept,
-                                                   const chunk &replaced, chunk_mask replace, int16_t *samples,
-                                                   int32_t frames, const open_line &left, const open_line &right) {
-    const __mmask32 low = replace.low, high = replace.high;
-    const chunk out = {_mm512_add_epi16(_mm512_mask_blend_epi16(low, x.low, c.replacement), c.offset),
-                       _mm512_add_epi16(_mm512_mask_blend_epi16(high, x.high, c.replacement), c.offset)};
+                                                   const chunk &replaced, Decisions low, Decisions high,
+                                                   int16_t *samples, int32_t frames, const chunk_rings &rings) {
+    const chunk out = {_mm512_add_epi16(blend_lanes(low, c.replacement, x.low), c.offset),
+                       _mm512_add_epi16(blend_lanes(high, c.replacement, x.high), c.offset)};
     store_block(out, frames, samples);
-    const chunk written = {_mm512_mask_blend_epi16(low, kept.low, replaced.low),
-                           _mm512_mask_blend_epi16(high, kept.high, replaced.high)};
-    store_lines(written, frames, left, right);
+    const chunk written = {blend_lanes(low, replaced.low, kept.low), blend_lanes(high, replaced.high, kept.high)};
+    store_lines<Clear>(written, frames, rings);
     return written;
+}
+
+// Runs `render.one_chunk<Clear>(samples, frames, rings)` on each chunk of the
+// block in turn: a whole chunk that ends before both rings' ends without
+// masks or ring-end checks (Clear), the one that ends the block or crosses a
+// ring's end under masks. One test per chunk: a count of whole chunks worked
+// out ahead cost short blocks more than it saved.
+template <class Render>
+QUENVALE_AVX512_FUNCTION inline void for_each_chunk(int16_t *samples, int32_t frames, open_line &left, open_line &right,
+                                                    Render &render) {
+    chunk_rings rings = {left.ring, right.ring, left.write, right.write};
+    while (frames > 0) {
+        if (frames >= chunk_frames && contiguous(rings.left_write, chunk_frames) &&
+            contiguous(rings.right_write, chunk_frames)) {
+            render.template one_chunk<true>(samples, chunk_frames, rings);
+            rings.left_write += chunk_frames;
+            rings.right_write += chunk_frames;
+            samples += chunk_lanes;
+            frames -= chunk_frames;
+            continue;
+        }
+        const int32_t n = std::min(chunk_frames, frames);
+        render.template one_chunk<false>(samples, n, rings);
+        rings.left_write = advance(rings.left_write, n);
+        rings.right_write = advance(rings.right_write, n);
+        samples += 2 * n;
+        frames -= n;
+    }
+    // Both lines moved as far as the left write position did. Not the block's
+    // length modulo the ring: the division's latency lies on the chain from
+    // one call's stored positions to the next call's.
+    const int32_t moved = rings.left_write - left.write;
+    advance_lines(left, right, moved < 0 ? moved + ring_size : moved);
 }
 
 // Bits 0, s, 2s, ... of a 64-bit word.
@@ -275,9 +352,15 @@ constexpr uint64_t every_bit(int32_t stride) {
 // on its own lanes: there the decision chain through the thresholds would
 // bound the loop, so both candidates' masks are formed and the decisions
 // resolved in general registers; from it on each chunk's decisions depend
-// only on chunks two before or earlier, long since done. Rows: delays 32 to
-// 47 against 48 to 63, and 64 and up.
+// only on chunks two before or earlier, or on half of the one before. Rows:
+// delays 33 to 47 against 48 to 63, and 64 and up.
 constexpr int32_t candidates_below_delay = 48;
+
+// Whether a delay takes both candidates and resolves its decisions. Not at
+// 32, where a chunk reads the chunk before as it is: a plain map's chain
+// from one chunk to the next is a multiply, the inside test and a blend,
+// shorter than the candidates' work (delay 32 against 31 and 33).
+constexpr bool resolves_candidates(int32_t delay) { return delay < candidates_below_delay && delay != chunk_frames; }
 
 // d[j] = K[j] ^ (d[j - 2D] & F[j]) over one chunk's 64 lanes, given the
 // decisions of the chunk before (`last`) and of the one before it.
@@ -293,9 +376,8 @@ constexpr uint64_t resolve_chains(uint64_t if_kept, uint64_t flips, uint64_t bef
             open &= (open << s) | ((uint64_t{1} << s) - 1);
         }
         return decided ^ (open & ((last >> (chunk_lanes - stride)) * every_bit(stride)));
-    } else if constexpr (stride == chunk_lanes) {
-        return if_kept ^ (flips & last);
     } else {
+        static_assert(stride > chunk_lanes);
         // Lane j reads lane j - 2D, in `last` or in the chunk before it.
         return if_kept ^ (flips & ((last << (stride - chunk_lanes)) | (before_last >> (2 * chunk_lanes - stride))));
     }
@@ -333,17 +415,14 @@ QUENVALE_AVX512_FUNCTION inline void shift_in(chunk (&history)[3], const chunk &
 // Chunks whose decisions reach the chunk before: both candidates of the
 // last three chunks kept, in registers.
 template <int32_t Delay>
-QUENVALE_AVX512_FUNCTION inline void render_candidate_chunks(const chunk_effect &c, int16_t *samples, int32_t frames,
-                                                             open_line &left, open_line &right) {
-    // The lines' inputs before the block are both candidates at once: their
-    // masks agree there, so no decision reaches back past the block.
-    chunk kept[3];
-    load_history<Delay>(left, right, kept);
-    chunk replaced[3] = {kept[0], kept[1], kept[2]};
-    uint64_t before_last = 0, last = 0;
-    while (frames > 0) {
-        const int32_t n = std::min(chunk_frames, frames);
-        const chunk x = load_block(samples, n);
+struct candidate_chunks {
+    const chunk_effect &c;
+    chunk kept[3], replaced[3];
+    uint64_t before_last, last;
+
+    template <bool Clear>
+    QUENVALE_AVX512_FUNCTION inline void one_chunk(int16_t *samples, int32_t frames, const chunk_rings &rings) {
+        const chunk x = load_block(samples, frames);
         const auto [kept_now, replaced_now] = both_candidates(c, x);
         const chunk kept_run[4] = {kept[0], kept[1], kept[2], kept_now};
         const chunk replaced_run[4] = {replaced[0], replaced[1], replaced[2], replaced_now};
@@ -351,34 +430,50 @@ QUENVALE_AVX512_FUNCTION inline void render_candidate_chunks(const chunk_effect 
         const uint64_t if_kept = chunk_word(inside_chunk(c, x, frames_at<start>(kept_run)));
         const uint64_t if_replaced = chunk_word(inside_chunk(c, x, frames_at<start>(replaced_run)));
         const uint64_t decided = resolve_chains<Delay>(if_kept, if_kept ^ if_replaced, before_last, last);
-        finish_chunk(c, x, kept_now, replaced_now, chunk_lanes_of(decided), samples, n, left, right);
+        const chunk_mask replace = chunk_lanes_of(decided);
+        finish_chunk<Clear>(c, x, kept_now, replaced_now, replace.low, replace.high, samples, frames, rings);
         before_last = last;
         last = decided;
         shift_in(kept, kept_now);
         shift_in(replaced, replaced_now);
-        advance_lines(left, right, n);
-        samples += 2 * n;
-        frames -= n;
     }
+};
+
+template <int32_t Delay>
+QUENVALE_AVX512_FUNCTION inline void render_candidate_chunks(const chunk_effect &c, int16_t *samples, int32_t frames,
+                                                             open_line &left, open_line &right) {
+    candidate_chunks<Delay> render{c, {}, {}, 0, 0};
+    load_history<Delay>(left, right, render.kept);
+    // The lines' inputs before the block are both candidates at once: their
+    // masks agree there, so no decision reaches back past the block.
+    std::copy_n(render.kept, 3, render.replaced);
+    for_each_chunk(samples, frames, left, right, render);
 }
 
-// Chunks whose decisions depend only on chunks two before or earlier: a
-// plain map over the line inputs written.
+// Chunks that read the chunk before unshifted (delay 32), or only in part
+// (48 to 63), or only earlier ones: a plain map over the line inputs written.
+template <int32_t Delay>
+struct written_chunks {
+    const chunk_effect &c;
+    chunk history[3];
+
+    template <bool Clear>
+    QUENVALE_AVX512_FUNCTION inline void one_chunk(int16_t *samples, int32_t frames, const chunk_rings &rings) {
+        const chunk x = load_block(samples, frames);
+        const auto [kept, replaced] = both_candidates(c, x);
+        const chunk delayed = frames_at<chunk_history_frames - Delay>(history);
+        const __m512i replace_low = inside_vector(x.low, _mm512_mullo_epi16(c.gain, delayed.low));
+        const __m512i replace_high = inside_vector(x.high, _mm512_mullo_epi16(c.gain, delayed.high));
+        shift_in(history, finish_chunk<Clear>(c, x, kept, replaced, replace_low, replace_high, samples, frames, rings));
+    }
+};
+
 template <int32_t Delay>
 QUENVALE_AVX512_FUNCTION inline void render_written_chunks(const chunk_effect &c, int16_t *samples, int32_t frames,
                                                            open_line &left, open_line &right) {
-    chunk history[3];
-    load_history<Delay>(left, right, history);
-    while (frames > 0) {
-        const int32_t n = std::min(chunk_frames, frames);
-        const chunk x = load_block(samples, n);
-        const auto [kept, replaced] = both_candidates(c, x);
-        const chunk_mask replace = inside_chunk(c, x, frames_at<chunk_history_frames - Delay>(history));
-        shift_in(history, finish_chunk(c, x, kept, replaced, replace, samples, n, left, right));
-        advance_lines(left, right, n);
-        samples += 2 * n;
-        frames -= n;
-    }
+    written_chunks<Delay> render{c, {}};
+    load_history<Delay>(left, right, render.history);
+    for_each_chunk(samples, frames, left, right, render);
 }
 
 // One instance per delay, out of line (see QUENVALE_AVX512_INSTANCE).
@@ -386,7 +481,7 @@ template <int32_t Delay>
 QUENVALE_AVX512_INSTANCE QUENVALE_AVX512_FUNCTION void
 render_chunks(const call_settings e, int16_t *samples, int32_t frames, open_line &left, open_line &right) {
     const chunk_effect c = broadcast(e);
-    if constexpr (Delay < candidates_below_delay)
+    if constexpr (resolves_candidates(Delay))
         render_candidate_chunks<Delay>(c, samples, frames, left, right);
     else
         render_written_chunks<Delay>(c, samples, frames, left, right);

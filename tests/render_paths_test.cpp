@@ -310,6 +310,28 @@ TEST(ChunksPath, MatchesTheModelOnBlocksLongerThanTheRing) {
             << "delay " << delay;
     }
 }
+
+// The plain map's inside test in vector registers (saturating differences)
+// against the scalar definition, on every sample against the thresholds
+// where the differences saturate or change sign (both ends of the range, and
+// around zero) and a spread of the others.
+TEST(ChunksPath, InsideTestInVectorsIsTheScalarOne) {
+    constexpr int32_t lanes = 32;
+    std::set<int32_t> thresholds;
+    for (int32_t t = INT16_MIN; t <= INT16_MAX; t += 97) thresholds.insert(t);
+    for (int32_t d = 0; d < 200; ++d) thresholds.insert({INT16_MIN + d, d - 100, INT16_MAX - d});
+    std::vector<int16_t> samples(65536), expected(65536), got(65536);
+    for (int32_t i = 0; i < 65536; ++i) samples[static_cast<std::size_t>(i)] = static_cast<int16_t>(INT16_MIN + i);
+    for (const int32_t t : thresholds) {
+        const auto threshold = static_cast<int16_t>(t);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            expected[i] = core::inside(samples[i], threshold) ? int16_t{-1} : int16_t{0};
+        const __m512i broadcast = _mm512_set1_epi16(threshold);
+        for (std::size_t i = 0; i < samples.size(); i += lanes)
+            _mm512_storeu_si512(got.data() + i, core::inside_vector(_mm512_loadu_si512(samples.data() + i), broadcast));
+        ASSERT_EQ(got, expected) << "threshold " << t;
+    }
+}
 #endif
 
 // What the tuning gives, written out: a retuning changes this table on purpose.
