@@ -66,11 +66,15 @@ public:
 
 private:
     void open_descriptor();
+    void skip_id3_before_container();
+    std::size_t take(unsigned char *bytes, std::size_t size);
+    bool pass_over(uint64_t size);
     void compact_riff_head();
     void keep_tail(const unsigned char *bytes, std::size_t count);
     std::size_t read(unsigned char *bytes, std::size_t size);
     void keep_head_up_to(int64_t start, int64_t end);
     std::size_t read_at(int64_t offset, unsigned char *bytes, std::size_t size);
+    std::size_t file_read_at(int64_t offset, unsigned char *bytes, std::size_t size) const;
     int64_t seek(int64_t offset, int whence);
 
     const interruption &stop_;
@@ -80,10 +84,14 @@ private:
     bool seekable_ = false;
     bool streaming_ = false;
     bool head_ended_ = false;    // the stream ended within its head
-    bool head_complete_ = false; // the head was built from the stream's chunks
+    bool head_complete_ = false; // the head was built from a WAV's chunks
     bool ended_early_ = false;
-    std::optional<int64_t> stream_end_; // where a stream's sample data ends, when its header says
-    int64_t size_ = 0;
+    // Where the sample data ends, when the header says: of a stream, and of a
+    // WAV file.
+    std::optional<int64_t> data_end_;
+    int64_t size_ = 0; // of a file, as libsndfile sees it
+    int64_t file_size_ = 0;
+    int64_t rest_offset_ = 0; // where in a file the bytes after the head start
     int64_t position_ = 0;
     int64_t stream_position_ = 0; // bytes taken from a stream so far
     std::vector<unsigned char> head_;
