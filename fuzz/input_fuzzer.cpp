@@ -119,6 +119,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     const reading file = read_as_file(data, size);
     const reading pipe = read_as_pipe(data, size);
+    // The one input that only a file can give: a length that a stream does not declare.
+    if (!file.refused && pipe.refused && pipe.refusal.ends_with("it can be read as a file, not from a pipe")) return 0;
     if (file.refused != pipe.refused)
         expect(false, file.refused ? "the file is refused (" + file.refusal + "), the pipe read"
                                    : "the pipe is refused (" + pipe.refusal + "), the file read");

@@ -94,6 +94,12 @@ def main():
         if write(sndfile, path, FORMATS[name][0], subtype, 48000, 2, 2000, loud=True):
             written.append(path)
 
+    # A second link for chains: another stream (its own serial number) of another length.
+    link = folder / "ogg-link.ogg"
+    write(sndfile, link, FORMATS["ogg"][0], 0x0060, 44100, 2, 900)
+    second_link = link.read_bytes()
+    link.unlink()
+
     wav = (folder / "wav-s16-2ch.wav").read_bytes()
     crafted = {
         "wav-sizes-all-ones.wav": riff_with_sizes(wav, 0xFFFFFFFF, 0xFFFFFFFF),
@@ -101,7 +107,9 @@ def main():
         "wav-sizes-sox-stream.wav": riff_with_sizes(wav, 0x7FFFF000 + 36, 0x7FFFF000),
         "wav-size-too-large.wav": riff_with_sizes(wav, 0x10000, 0x10000 - 36),
         "wav-after-id3.wav": id3v2(100) + wav,
-        "ogg-chained.ogg": (folder / "ogg-vorbis-2ch.ogg").read_bytes() * 2,
+        "ogg-chained.ogg": (folder / "ogg-vorbis-2ch.ogg").read_bytes() + second_link,
+        "ogg-chained-other-rate.ogg": (folder / "ogg-vorbis-2ch.ogg").read_bytes() +
+        (folder / "ogg-loud.ogg").read_bytes(),
         "ogg-chained-other-channels.ogg": (folder / "ogg-vorbis-2ch.ogg").read_bytes() +
         (folder / "ogg-vorbis-1ch.ogg").read_bytes(),
         "mp3-after-id3.mp3": id3v2(300) + (folder / "mp3-layer3-2ch.mp3").read_bytes(),

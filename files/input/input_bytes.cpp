@@ -83,6 +83,19 @@ input_bytes::input_bytes(int descriptor, const std::string &shown_path, const in
     open_descriptor();
 }
 
+std::unique_ptr<input_bytes> input_bytes::as_stream() {
+    if (lseek(descriptor_, 0, SEEK_SET) != 0) throw std::runtime_error(shown_path_ + ": " + std::strerror(errno));
+    std::unique_ptr<input_bytes> stream(new input_bytes(descriptor_, shown_path_, stop_, read_forward));
+    stream->owned_ = owned_;
+    owned_ = false;
+    return stream;
+}
+
+input_bytes::input_bytes(int descriptor, const std::string &shown_path, const interruption &stop, forward_only)
+    : stop_(stop), shown_path_(shown_path), descriptor_(descriptor), owned_(false) {
+    read_head();
+}
+
 input_bytes::~input_bytes() {
     if (owned_) close(descriptor_);
 }
@@ -93,6 +106,10 @@ void input_bytes::open_descriptor() {
     if (S_ISDIR(status.st_mode)) throw std::runtime_error(shown_path_ + ": is a folder, not an audio file");
     seekable_ = S_ISREG(status.st_mode);
     if (seekable_) file_size_ = status.st_size;
+    read_head();
+}
+
+void input_bytes::read_head() {
     skip_id3_before_container();
     // libsndfile sees a WAV through the chunks that describe its samples, a
     // file as a stream, so that the same bytes read alike either way.
@@ -109,10 +126,19 @@ void input_bytes::open_descriptor() {
         head_.resize(had + take(head_.data() + had, kept_head_bytes - had));
     }
     if (seekable_) size_ = static_cast<int64_t>(head_.size()) + std::max<int64_t>(0, file_size_ - rest_offset_);
-    data_chunk_ = find_data_chunk(
-        [this](int64_t offset, unsigned char *bytes, std::size_t size) { return read_at(offset, bytes, size); });
-    if (data_chunk_ && !data_chunk_->length_unknown && (!seekable_ || head_complete_))
-        data_end_ = data_chunk_->data_offset + static_cast<int64_t>(data_chunk_->declared_bytes);
+    const byte_reader reader = [this](int64_t offset, unsigned char *bytes, std::size_t size) {
+        return read_at(offset, bytes, size);
+    };
+    data_chunk_ = find_data_chunk(reader);
+    chunked_format_ = quenvale::chunked_format(reader);
+    // libsndfile reads a W64 file's samples on to the file's end, past what
+    // its data chunk declares; it is shown the file up to there.
+    const bool w64 = starts_with("riff");
+    if (data_chunk_ && !data_chunk_->length_unknown && (!seekable_ || head_complete_ || w64))
+        data_end_ = data_chunk_->declared_bytes > static_cast<uint64_t>(INT64_MAX - data_chunk_->data_offset)
+                        ? INT64_MAX
+                        : data_chunk_->data_offset + static_cast<int64_t>(data_chunk_->declared_bytes);
+    if (seekable_ && w64 && data_end_) size_ = std::min(size_, *data_end_);
 }
 
 // An ID3v2 tag before a container is what some taggers leave; libsndfile
@@ -210,6 +236,18 @@ void input_bytes::compact_riff_head() {
     head_complete_ = true;
 }
 
+std::optional<uint16_t> input_bytes::wav_format_tag() const {
+    if (!head_complete_) return std::nullopt;
+    static const unsigned char fmt[] = {'f', 'm', 't', ' '};
+    const auto at = std::search(head_.begin() + 12, head_.end(), std::begin(fmt), std::end(fmt));
+    const auto offset = static_cast<std::size_t>(at - head_.begin());
+    if (offset + 10 > head_.size()) return std::nullopt;
+    const auto tag = static_cast<uint16_t>(head_[offset + 8] | head_[offset + 9] << 8);
+    if (tag != 0xFFFE) return tag;
+    if (offset + 34 > head_.size()) return std::nullopt;
+    return static_cast<uint16_t>(head_[offset + 32] | head_[offset + 33] << 8);
+}
+
 int64_t input_bytes::sample_bytes_held() const {
     return data_chunk_ ? std::max<int64_t>(0, stream_position_ - data_chunk_->data_offset) : 0;
 }
@@ -224,8 +262,8 @@ void input_bytes::keep_head_up_to(int64_t start, int64_t end) {
     const auto held = static_cast<int64_t>(head_.size());
     const bool first_block = !streaming_ && start <= held && end - held <= static_cast<int64_t>(kept_head_bytes);
     if (head_complete_ && !first_block) return;
-    const auto wanted =
-        static_cast<std::size_t>(std::min({end, data_end_.value_or(INT64_MAX), int64_t{max_stream_head_bytes}}));
+    const auto wanted = static_cast<std::size_t>(
+        std::clamp<int64_t>(std::min(end, data_end_.value_or(INT64_MAX)), 0, max_stream_head_bytes));
     if (seekable_ || head_ended_ || start >= static_cast<int64_t>(max_stream_head_bytes) || wanted <= head_.size() ||
         stream_position_ > static_cast<int64_t>(head_.size()))
         return;
@@ -271,9 +309,12 @@ void input_bytes::overwrite(int64_t offset, uint64_t value, int width) {
 
 std::size_t input_bytes::read(unsigned char *bytes, std::size_t size) {
     std::size_t done = 0;
-    // While libsndfile reads a WAV file's header, the file ends with its
-    // samples, as a stream does.
-    if (seekable_ && !streaming_ && data_end_ && position_ >= *data_end_) return 0;
+    // A WAV or W64 file ends with its samples, as a stream does: libsndfile
+    // looks no further for chunks, and no decoder takes what follows as audio.
+    if (seekable_ && data_end_) {
+        if (position_ >= *data_end_) return 0;
+        size = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(size), *data_end_ - position_));
+    }
     keep_head_up_to(position_, position_ + static_cast<int64_t>(size));
     if (position_ < static_cast<int64_t>(head_.size()) || seekable_) {
         done = read_at(position_, bytes, size);
@@ -305,6 +346,21 @@ std::size_t input_bytes::read(unsigned char *bytes, std::size_t size) {
     stream_position_ += static_cast<int64_t>(got);
     position_ += static_cast<int64_t>(got);
     return done + got;
+}
+
+void input_bytes::read_rest() {
+    if (seekable_) return;
+    const int64_t end = data_end_.value_or(INT64_MAX);
+    unsigned char rest[4096];
+    bool ended = head_ended_;
+    while (!ended && stream_position_ < end) {
+        const auto step = static_cast<std::size_t>(std::min<int64_t>(end - stream_position_, sizeof rest));
+        const std::size_t got = read_fully(descriptor_, rest, step, stop_);
+        keep_tail(rest, got);
+        stream_position_ += static_cast<int64_t>(got);
+        ended = got < step;
+    }
+    if (data_end_ && stream_position_ < *data_end_ && !stop_.requested()) ended_early_ = true;
 }
 
 void input_bytes::keep_tail(const unsigned char *bytes, std::size_t count) {
