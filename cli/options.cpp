@@ -107,8 +107,9 @@ std::optional<int> parse_command_line(int argc, char **argv, command_options &op
                        "; the output is the same")
         ->check(CLI::Range(1, max_block_frames))
         ->option_text("FRAMES=" + std::to_string(options.block_frames));
-    app.add_option("--plugin", options.plugin, "effect library to load instead of the bundled one")
-        ->option_text("PATH");
+    CLI::Option *plugin =
+        app.add_option("--plugin", options.plugin, "effect library to load instead of the bundled one")
+            ->option_text("PATH");
     std::string type;
     CLI::Option *type_option =
         app.add_option("-t,--type", type, "output format instead of OUTPUT's extension: " + type_names())
@@ -136,6 +137,10 @@ std::optional<int> parse_command_line(int argc, char **argv, command_options &op
     } catch (const CLI::ParseError &error) {
         if (error.get_exit_code() == 0) return print_help_or_version(app, error);
         std::cerr << "quenvale: " << explained(app, error) << " (see --help)\n";
+        return 2;
+    }
+    if (plugin->count() > 0 && options.plugin.empty()) {
+        std::cerr << "quenvale: --plugin \"\": an empty name is not a library; give the path of one\n";
         return 2;
     }
     if (plot->count() > 0 && !names_a_png(options.plot)) {

@@ -101,7 +101,10 @@ void render_job(const effect_library &library, const effect_job &job, input_audi
 }
 
 void apply_effect(const effect_library &library, const effect_job &job) {
-    if (!job.plot.empty() && (same_file(job.plot, job.output) || same_file(job.plot, job.input)))
+    // "-" is compared as the descriptor it stands for, which a link to
+    // /dev/stdout also leads to.
+    if (!job.plot.empty() && (same_file(job.plot, job.output == "-" ? "/dev/stdout" : job.output) ||
+                              same_file(job.plot, job.input == "-" ? "/dev/stdin" : job.input)))
         throw usage_error("--plot " + job.plot + ": the picture needs a file of its own");
 
     input_audio input(job.input, job.stop);
