@@ -27,11 +27,12 @@ std::string with_first_audio_page_damaged(std::string ogg) {
     return ogg;
 }
 
-// in.wav, the folders d1 and d2, pluck.ogg cut short in the middle,
+// in.wav, empty.wav of no frames, the folders d1 and d2, pluck.ogg cut short in the middle,
 // damaged.ogg with its first audio page damaged, and mixed.ogg, a chain of
 // a stereo and a mono link.
 void arrange(const scratch_folder &folder) {
     write_audio(folder.path("in.wav"), test_signal(3000, 2), 2, rate, wav16);
+    write_audio(folder.path("empty.wav"), test_signal(0, 2), 2, rate, wav16);
     std::filesystem::create_directories(folder.path("d1"));
     std::filesystem::create_directories(folder.path("d2"));
     write_audio(folder.path("pluck.ogg"), test_signal(40000, 2), 2, rate, vorbis);
@@ -75,6 +76,9 @@ const message_case file_message_cases[] = {
     {"adpcm_of_unknown_length_from_a_pipe", "cat adpcm.wav | \"$QUENVALE\" - out.wav", 1,
      "quenvale: standard input: is a WAV of unknown length whose samples are neither PCM, floats, A-law nor u-law; "
      "it can be read as a file, not from a pipe\n"},
+    {"mp3_of_no_audio", "\"$QUENVALE\" empty.wav out.mp3", 1,
+     "quenvale: empty.wav: holds no audio, and an MP3 cannot be empty; give another format for it; nothing was "
+     "written\n"},
     {"chained_ogg_whose_links_differ", "\"$QUENVALE\" mixed.ogg out.wav", 1,
      "quenvale: mixed.ogg: is a chained Ogg whose link 2 has 1 channel at 44100 Hz, the first 2 channels at 44100 "
      "Hz; its links must share both; nothing was written\n"},
