@@ -167,6 +167,12 @@ parameter_values checked_parameters(const command_options &options, const parame
     for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
         const parameter_info &info = parameter_table[i];
         values[i] = preset ? preset->values[i] : info.default_value;
+        // A library loaded with --plugin may take other ranges than the
+        // bundled one's, which the defaults and presets are made for.
+        if (!options.parameter_text[i] && (values[i] < ranges.minimum[i] || values[i] > ranges.maximum[i]))
+            throw usage_error(option_name(info) + ": the " + (preset ? "preset's " : "default ") +
+                              std::to_string(values[i]) + " is outside " + range_text(ranges, i) +
+                              ", which the effect library takes; give one in it");
         if (!options.parameter_text[i]) continue;
         const std::string &text = *options.parameter_text[i];
         const typed_integer typed = read_typed_integer(text);
