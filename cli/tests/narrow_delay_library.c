@@ -27,6 +27,8 @@ int32_t QUENVALE_CALL plugin_cleanup(void *first, plugin_record *record) {
     return 0;
 }
 
+// The entry point's signature, which writes through samples in a real render.
+// NOLINTNEXTLINE(readability-non-const-parameter)
 void QUENVALE_CALL plugin_render(plugin_record *record, int16_t *samples, int32_t frames, int32_t aux, uint8_t channels,
                                  uint8_t bits) {
     (void)record;
