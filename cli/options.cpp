@@ -107,8 +107,9 @@ std::optional<int> parse_command_line(int argc, char **argv, command_options &op
                        "; the output is the same")
         ->check(CLI::Range(1, max_block_frames))
         ->option_text("FRAMES=" + std::to_string(options.block_frames));
-    app.add_option("--plugin", options.plugin, "effect library to load instead of the bundled one")
-        ->option_text("PATH");
+    CLI::Option *plugin =
+        app.add_option("--plugin", options.plugin, "effect library to load instead of the bundled one")
+            ->option_text("PATH");
     std::string type;
     CLI::Option *type_option =
         app.add_option("-t,--type", type, "output format instead of OUTPUT's extension: " + type_names())
@@ -138,6 +139,10 @@ std::optional<int> parse_command_line(int argc, char **argv, command_options &op
         std::cerr << "quenvale: " << explained(app, error) << " (see --help)\n";
         return 2;
     }
+    if (plugin->count() > 0 && options.plugin.empty()) {
+        std::cerr << "quenvale: --plugin \"\": an empty name is not a library; give the path of one\n";
+        return 2;
+    }
     if (plot->count() > 0 && !names_a_png(options.plot)) {
         std::cerr << "quenvale: --plot \"" << options.plot << "\": the picture is PNG; give a name ending in .png\n";
         return 2;
@@ -162,6 +167,12 @@ parameter_values checked_parameters(const command_options &options, const parame
     for (int i = 0; i < PLUGIN_PARAM_COUNT; ++i) {
         const parameter_info &info = parameter_table[i];
         values[i] = preset ? preset->values[i] : info.default_value;
+        // A library loaded with --plugin may take other ranges than the
+        // bundled one's, which the defaults and presets are made for.
+        if (!options.parameter_text[i] && (values[i] < ranges.minimum[i] || values[i] > ranges.maximum[i]))
+            throw usage_error(option_name(info) + ": the " + (preset ? "preset's " : "default ") +
+                              std::to_string(values[i]) + " is outside " + range_text(ranges, i) +
+                              ", which the effect library takes; give one in it");
         if (!options.parameter_text[i]) continue;
         const std::string &text = *options.parameter_text[i];
         const typed_integer typed = read_typed_integer(text);

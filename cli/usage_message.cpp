@@ -2,6 +2,7 @@
 #include "usage_message.h"
 
 #include <algorithm>
+#include <regex>
 #include <vector>
 
 namespace quenvale {
@@ -36,6 +37,24 @@ std::string nearest_option(const CLI::App &app, const std::string &typed) {
     return best;
 }
 
+// CLI11's words for an option given too often, without its value, or with
+// a value outside its range ("--plot: At Most 1 required but received 2",
+// "--delay: 1 required INT missing", "--block: Value abc not in range 1 to
+// 8"), said as the command says everything else.
+std::string in_own_words(const std::string &what) {
+    static const std::regex too_often(R"(^(-[^:]*): At Most 1 required but received (\d+)$)");
+    static const std::regex missing(R"(^(-[^:]*): \d+ required .* missing$)");
+    static const std::regex out_of_range(R"(^(-[^:]*): Value (.*) not in range (\S+) to (\S+)$)");
+    std::smatch match;
+    if (std::regex_match(what, match, too_often))
+        return match.str(1) + " is given " + match.str(2) + " times; give it once";
+    if (std::regex_match(what, match, missing)) return match.str(1) + " needs a value after it";
+    if (std::regex_match(what, match, out_of_range))
+        return match.str(1) + ": \"" + match.str(2) + "\" is not a whole number from " + match.str(3) + " to " +
+               match.str(4);
+    return what;
+}
+
 } // namespace
 
 std::string explained(const CLI::App &app, const CLI::ParseError &error) {
@@ -47,7 +66,7 @@ std::string explained(const CLI::App &app, const CLI::ParseError &error) {
             return "unknown option " + argument + (meant.empty() ? "" : "; did you mean " + meant + "?");
         }
     }
-    return error.what();
+    return in_own_words(error.what());
 }
 
 } // namespace quenvale

@@ -9,7 +9,7 @@
 # Usage: scripts/install-deps.sh demo|test|windows|web|npm|web-test
 set -euo pipefail
 
-demo_packages=(g++ cmake make pkg-config libcli11-dev libsndfile1-dev libcairo2-dev ladspa-sdk lv2-dev)
+demo_packages=(g++ cmake make pkg-config libcli11-dev libsndfile1-dev libvorbis-dev libcairo2-dev ladspa-sdk lv2-dev)
 # The live hosts the plug-ins are tested in.
 live_host_packages=(pipewire pipewire-bin libpipewire-0.3-modules wireplumber dbus-daemon jackd2 jalv ecasound ardour
                     gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad)

@@ -30,6 +30,17 @@ const refusal_case option_cases[] = {
     {"block_zero", 2, {"--block"}, with_options({"--block", "0"})},
     {"block_not_a_number", 2, {"--block"}, with_options({"--block", "many"})},
     {"unknown_option", 2, {"--loudness"}, with_options({"--loudness", "3"})},
+    // In the command's words, not the option parser's.
+    {"option_given_twice", 2, {"--delay is given 2 times; give it once"}, with_options({"-d", "5", "-d", "6"})},
+    {"option_without_its_value",
+     2,
+     {"--delay needs a value after it"},
+     [](const scratch_folder &) { return std::vector<std::string>{"--delay"}; }},
+    {"block_out_of_range_says_the_range",
+     2,
+     {"\"abc\" is not a whole number from 1 to"},
+     with_options({"--block", "abc"})},
+    {"plugin_empty", 2, {"--plugin \"\"", "empty name"}, with_options({"--plugin", ""})},
     {"output_missing",
      2,
      {"OUTPUT"},
@@ -45,6 +56,13 @@ const refusal_case option_cases[] = {
      {"OUTPUT"},
      [](const scratch_folder &f) {
          return std::vector<std::string>{f.path("in.wav"), ""};
+     }},
+    {"plot_through_a_link_to_standard_output",
+     2,
+     {"--plot", "a file of its own"},
+     [](const scratch_folder &f) {
+         std::filesystem::create_symlink("/dev/stdout", f.path("link.png"));
+         return std::vector<std::string>{"--plot", f.path("link.png"), f.path("in.wav"), "-"};
      }},
     {"demo_with_files", 2, {"--demo"}, with_options({"--demo"})},
     {"plot_name_empty", 2, {"--plot", ".png"}, with_options({"--plot", ""})},

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "input/data_chunk.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -119,7 +120,9 @@ std::optional<data_chunk_info> au_data(const std::array<unsigned char, 12> &star
         return big ? big_endian(start.data() + at, 4) : little_endian(start.data() + at, 4);
     };
     const uint64_t size = field(8);
-    return data_chunk_info{static_cast<int64_t>(field(4)), size, size == 0xFFFFFFFF, {}, {}, {}};
+    // An offset inside the 24-byte header is read as the header's end.
+    const auto offset = static_cast<int64_t>(std::max<uint64_t>(field(4), 24));
+    return data_chunk_info{offset, size, size == 0xFFFFFFFF, {}, {}, {}};
 }
 
 // Apple CAF: 64-bit big-endian sizes; the data chunk holds a 4-byte edit
@@ -144,20 +147,28 @@ std::optional<data_chunk_info> caf_data(const byte_reader &read_at) {
 
 } // namespace
 
+std::optional<std::string> chunked_format(const byte_reader &read_at) {
+    std::array<unsigned char, 12> start{};
+    if (!read_exactly(read_at, 0, start)) return std::nullopt;
+    const unsigned char *tag = start.data();
+    if ((is(tag, "RIFF") || is(tag, "RF64") || is(tag, "BW64")) && is(tag + 8, "WAVE")) return "WAV";
+    std::array<unsigned char, 40> w64{};
+    if (is(tag, "riff") && read_exactly(read_at, 0, w64) && is(w64.data() + 24, "wave")) return "W64";
+    if (is(tag, "FORM") && (is(tag + 8, "AIFF") || is(tag + 8, "AIFC"))) return "AIFF";
+    if (is(tag, "caff")) return "CAF";
+    return std::nullopt;
+}
+
 std::optional<data_chunk_info> find_data_chunk(const byte_reader &read_at) {
     std::array<unsigned char, 12> start{};
     if (!read_exactly(read_at, 0, start)) return std::nullopt;
     const unsigned char *tag = start.data();
-    if ((is(tag, "RIFF") || is(tag, "RF64") || is(tag, "BW64")) && is(tag + 8, "WAVE"))
-        return riff_data(read_at, !is(tag, "RIFF"));
-    if (is(tag, "riff")) {
-        std::array<unsigned char, 40> w64{};
-        if (read_exactly(read_at, 0, w64) && is(w64.data() + 24, "wave")) return w64_data(read_at);
-        return std::nullopt;
-    }
-    if (is(tag, "FORM") && (is(tag + 8, "AIFF") || is(tag + 8, "AIFC"))) return aiff_data(read_at);
     if (is(tag, ".snd") || is(tag, "dns.")) return au_data(start);
-    if (is(tag, "caff")) return caf_data(read_at);
+    const std::optional<std::string> format = chunked_format(read_at);
+    if (format == "WAV") return riff_data(read_at, !is(tag, "RIFF"));
+    if (format == "W64") return w64_data(read_at);
+    if (format == "AIFF") return aiff_data(read_at);
+    if (format == "CAF") return caf_data(read_at);
     return std::nullopt;
 }
 

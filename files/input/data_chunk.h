@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace quenvale {
 
@@ -39,5 +40,9 @@ struct data_chunk_info {
 // The data chunk of a file in one of the formats above, found by walking its
 // chunks; nothing for other formats or when no data chunk is reached.
 std::optional<data_chunk_info> find_data_chunk(const byte_reader &read_at);
+
+// "WAV", "W64", "AIFF" or "CAF" when the input starts as one of the formats
+// whose chunks are walked to the samples; else nothing.
+std::optional<std::string> chunked_format(const byte_reader &read_at);
 
 } // namespace quenvale

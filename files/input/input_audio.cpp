@@ -4,6 +4,8 @@
 #include "sndfile_open_turn.h"
 #include "sample_conversion.h"
 
+#include <ogg/ogg.h>
+
 #include <algorithm>
 #include <mutex>
 #include <stdexcept>
@@ -22,12 +24,25 @@ bool mark_length_as_unknown(input_bytes &bytes) {
                                  ? static_cast<uint64_t>(std::max<int64_t>(0, bytes.size() - chunk->data_offset))
                                  : uint64_t{1} << 62;
     if (chunk->wav_data_size_field) {
-        bytes.overwrite(*chunk->wav_data_size_field, std::min<uint64_t>(present, 0xFFFFFFFF), 4);
+        // All ones would send libsndfile to a ds64 chunk that an RF64 without one lacks.
+        bytes.overwrite(*chunk->wav_data_size_field, std::min<uint64_t>(present, 0xFFFFFFFE), 4);
         bytes.overwrite(*chunk->riff_size_field, 0xFFFFFFFF, 4);
     }
     if (chunk->rf64_data_size_field) bytes.overwrite(*chunk->rf64_data_size_field, present, 8);
     return true;
 }
+
+// Samples that a WAV of unknown length holds, which are read on to its end:
+// PCM, floats, A-law and µ-law.
+bool plain_wav_samples(std::optional<uint16_t> format_tag) {
+    return format_tag == 1 || format_tag == 3 || format_tag == 6 || format_tag == 7;
+}
+
+// libsndfile takes other codecs (ADPCM, GSM) in a WAV stream only with a
+// length; a file's is what it holds.
+const std::string unknown_length_from_a_pipe =
+    "is a WAV of unknown length whose samples are neither PCM, floats, A-law nor u-law; it can be read as a file, "
+    "not from a pipe";
 
 // Codecs that libsndfile reads as headerless data as well as in a WAV.
 bool reads_raw(int subtype) {
@@ -64,20 +79,29 @@ bool decodes_to_floats(int subtype) {
 
 const std::string ogg_damaged = "is damaged or cut short (Ogg)";
 
-// True when the last Ogg page ends exactly at the end and is marked as the
-// stream's last: a file cut short, or damaged at its end, is not.
+// True when the last Ogg page ends exactly at the end, is whole (its
+// checksum holds) and is marked as the stream's last: a file cut short, or
+// damaged at its end, is not.
 bool ogg_ends_whole(const std::string &tail) {
-    for (std::size_t at = tail.rfind("OggS"); at != std::string::npos;
-         at = at == 0 ? std::string::npos : tail.rfind("OggS", at - 1)) {
-        if (at + 27 > tail.size() || tail[at + 4] != 0) continue;
-        const auto segments = static_cast<unsigned char>(tail[at + 26]);
-        if (at + 27 + segments > tail.size()) continue;
-        std::size_t body = 0;
-        for (std::size_t i = 0; i < segments; ++i) body += static_cast<unsigned char>(tail[at + 27 + i]);
-        if (at + 27 + segments + body != tail.size()) continue;
-        return (tail[at + 5] & 0x04) != 0;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char *buffer = ogg_sync_buffer(&sync, static_cast<long>(tail.size()));
+    std::copy(tail.begin(), tail.end(), buffer);
+    ogg_sync_wrote(&sync, static_cast<long>(tail.size()));
+    std::size_t at = 0;
+    std::size_t whole_page_end = 0;
+    bool last = false;
+    ogg_page page;
+    // Positive: a page whose checksum holds; negative: bytes passed over.
+    for (long step = ogg_sync_pageseek(&sync, &page); step != 0; step = ogg_sync_pageseek(&sync, &page)) {
+        at += static_cast<std::size_t>(step < 0 ? -step : step);
+        if (step > 0) {
+            whole_page_end = at;
+            last = ogg_page_eos(&page) != 0;
+        }
     }
-    return false;
+    ogg_sync_clear(&sync);
+    return last && whole_page_end == tail.size();
 }
 
 } // namespace
@@ -90,11 +114,30 @@ input_audio::input_audio(int descriptor, const std::string &shown_path, const in
 
 input_audio::input_audio(std::unique_ptr<input_bytes> bytes, const std::string &shown_path)
     : path_(shown_path == "-" ? "standard input" : shown_path), bytes_(std::move(bytes)) {
+    // libsndfile would look for the samples elsewhere, where a file lets it
+    // search and a stream does not.
+    if (bytes_->chunked_format() && !bytes_->data_chunk())
+        throw std::runtime_error(path_ + ": is damaged: its chunks lead to no audio data (" +
+                                 *bytes_->chunked_format() + ")");
     if (const std::string problem = truncation(*bytes_); !problem.empty())
         throw std::runtime_error(path_ + ": " + problem);
-    const bool read_to_end = mark_length_as_unknown(*bytes_);
+    bool read_to_end = mark_length_as_unknown(*bytes_);
+    if (read_to_end && !bytes_->seekable() && bytes_->data_chunk()->wav_data_size_field &&
+        !plain_wav_samples(bytes_->wav_format_tag()))
+        throw std::runtime_error(path_ + ": " + unknown_length_from_a_pipe);
     std::unique_lock<std::mutex> turn(sndfile_open_turn);
     file_ = sf_open_virtual(&input_bytes::callbacks, SFM_READ, &info_, bytes_.get());
+    // The MPEG decoder reads differently where it can seek, and libsndfile
+    // refuses some files for what lies past the point a stream is read to
+    // when the header is read: such a file is read as a stream, so that it
+    // gives what the same bytes give from a pipe.
+    if (bytes_->seekable() && (file_ == nullptr || (info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG)) {
+        sf_close(file_);
+        bytes_ = bytes_->as_stream();
+        read_to_end = mark_length_as_unknown(*bytes_);
+        info_ = SF_INFO{};
+        file_ = sf_open_virtual(&input_bytes::callbacks, SFM_READ, &info_, bytes_.get());
+    }
     if (file_ == nullptr && bytes_->starts_with("OggS")) throw std::runtime_error(path_ + ": " + ogg_damaged);
     if (file_ == nullptr) throw std::runtime_error(path_ + ": " + sf_strerror(nullptr));
     // A WAV's 32-bit sizes reach only 4 GiB, so libsndfile stops there; the
@@ -138,9 +181,25 @@ input_audio::input_audio(std::unique_ptr<input_bytes> bytes, const std::string &
     const int subtype = info_.format & SF_FORMAT_SUBMASK;
     if (subtype == SF_FORMAT_FLOAT || decodes_to_floats(subtype)) sample_type_ = sample_type::single;
     if (subtype == SF_FORMAT_DOUBLE) sample_type_ = sample_type::double_precision;
+    // libsndfile has recognised Vorbis; libvorbisfile reads it from the start,
+    // every link of a chain, and its length is known only at the end.
+    if (subtype == SF_FORMAT_VORBIS) {
+        sf_close(file_);
+        file_ = nullptr;
+        bytes_->rewind();
+        try {
+            vorbis_ = std::make_unique<vorbis_input>(*bytes_);
+        } catch (const std::runtime_error &problem) {
+            throw std::runtime_error(path_ + ": " + problem.what());
+        }
+        sample_type_ = sample_type::vorbis;
+        length_known_ = false;
+    }
 }
 
-input_audio::~input_audio() { sf_close(file_); }
+input_audio::~input_audio() {
+    if (file_ != nullptr) sf_close(file_);
+}
 
 std::optional<int64_t> input_audio::exact_frames() const {
     if (!length_known_ || (info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) return std::nullopt;
@@ -157,6 +216,15 @@ sf_count_t input_audio::read_interleaved(int16_t *samples, int32_t frames) {
     case sample_type::single:
         floats_.resize(count);
         got = sf_readf_float(file_, floats_.data(), frames);
+        samples_from_reals(floats_.data(), samples, static_cast<std::size_t>(got * info_.channels));
+        return got;
+    case sample_type::vorbis:
+        floats_.resize(count);
+        try {
+            got = vorbis_->read(floats_.data(), frames);
+        } catch (const std::runtime_error &problem) {
+            throw std::runtime_error(path_ + ": " + problem.what());
+        }
         samples_from_reals(floats_.data(), samples, static_cast<std::size_t>(got * info_.channels));
         return got;
     case sample_type::double_precision:
@@ -177,10 +245,13 @@ int32_t input_audio::read_stereo(int16_t *stereo, int32_t frames) {
         got = read_interleaved(mono_.data(), frames);
         for (sf_count_t i = 0; i < got; ++i) stereo[2 * i] = stereo[2 * i + 1] = mono_[static_cast<std::size_t>(i)];
     }
-    if (got < frames && sf_error(file_) != SF_ERR_NO_ERROR)
+    if (got < frames && file_ != nullptr && sf_error(file_) != SF_ERR_NO_ERROR)
         throw std::runtime_error(path_ + ": cannot read: " + sf_strerror(file_));
     frames_read_ += got;
-    if (got == 0 && bytes_->ended_early())
+    if (got == 0) bytes_->read_rest();
+    // Checked at every read: some decoders (ADPCM) go on with silence where a
+    // stream has ended before its declared length.
+    if (bytes_->ended_early())
         throw std::runtime_error(path_ + ": is truncated: its header declares " +
                                  std::to_string(bytes_->data_chunk()->declared_bytes) +
                                  " bytes of audio, the stream held " + std::to_string(bytes_->sample_bytes_held()));

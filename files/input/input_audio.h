@@ -4,6 +4,7 @@
 #pragma once
 
 #include "input/input_bytes.h"
+#include "input/vorbis_input.h"
 
 #include <sndfile.h>
 
@@ -47,12 +48,13 @@ private:
     // Up to `frames` frames in the file's own channel layout.
     sf_count_t read_interleaved(int16_t *samples, int32_t frames);
 
-    enum class sample_type { integer, single, double_precision };
+    enum class sample_type { integer, single, double_precision, vorbis };
 
     std::string path_;
     std::unique_ptr<input_bytes> bytes_;
     SF_INFO info_{};
-    SNDFILE *file_ = nullptr;
+    SNDFILE *file_ = nullptr; // none once Vorbis is read by vorbis_
+    std::unique_ptr<vorbis_input> vorbis_;
     sample_type sample_type_ = sample_type::integer;
     bool length_known_ = true;
     int64_t frames_read_ = 0;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,21 @@ public:
     // Reads through `descriptor` from its start; it stays the caller's.
     input_bytes(int descriptor, const std::string &shown_path, const interruption &stop);
     ~input_bytes();
+    // The same input read once from its start to its end, as a stream is,
+    // through the same descriptor (which the stream takes over).
+    std::unique_ptr<input_bytes> as_stream();
     input_bytes(const input_bytes &) = delete;
     input_bytes &operator=(const input_bytes &) = delete;
 
     bool seekable() const { return seekable_; }
     // The file's size in bytes; streams only know it at their end.
     int64_t size() const { return size_; }
+    // The format whose chunks are walked to the samples (see data_chunk.h),
+    // when the input is one.
+    const std::optional<std::string> &chunked_format() const { return chunked_format_; }
+    // A WAV's format tag (1 PCM, 3 float, 6 A-law, 7 µ-law, ...; of an
+    // extensible one, its subformat's), from the fmt chunk its walk kept.
+    std::optional<uint16_t> wav_format_tag() const;
     // What the start of the input declares about its sample data.
     const std::optional<data_chunk_info> &data_chunk() const { return data_chunk_; }
 
@@ -48,6 +58,11 @@ public:
     // The last `count` bytes read so far (for a file: of the file), for
     // formats whose end says whether they are whole.
     std::string last_bytes(std::size_t count) const;
+
+    // Once the decoder has finished: reads a stream on to the end of the
+    // sample data its header declares, or with no such end to its own end,
+    // so that its length and last bytes are known whatever the decoder read.
+    void read_rest();
 
     // True when a stream ended before the end of the sample data its header
     // declares; then how many bytes of samples it held.
@@ -65,12 +80,19 @@ public:
     static SF_VIRTUAL_IO callbacks;
 
 private:
+    enum forward_only { read_forward };
+    input_bytes(int descriptor, const std::string &shown_path, const interruption &stop, forward_only);
     void open_descriptor();
+    void read_head();
+    void skip_id3_before_container();
+    std::size_t take(unsigned char *bytes, std::size_t size);
+    bool pass_over(uint64_t size);
     void compact_riff_head();
     void keep_tail(const unsigned char *bytes, std::size_t count);
     std::size_t read(unsigned char *bytes, std::size_t size);
     void keep_head_up_to(int64_t start, int64_t end);
     std::size_t read_at(int64_t offset, unsigned char *bytes, std::size_t size);
+    std::size_t file_read_at(int64_t offset, unsigned char *bytes, std::size_t size) const;
     int64_t seek(int64_t offset, int whence);
 
     const interruption &stop_;
@@ -80,15 +102,20 @@ private:
     bool seekable_ = false;
     bool streaming_ = false;
     bool head_ended_ = false;    // the stream ended within its head
-    bool head_complete_ = false; // the head was built from the stream's chunks
+    bool head_complete_ = false; // the head was built from a WAV's chunks
     bool ended_early_ = false;
-    std::optional<int64_t> stream_end_; // where a stream's sample data ends, when its header says
-    int64_t size_ = 0;
+    // Where the sample data ends, when the header says: of a stream, and of a
+    // WAV file.
+    std::optional<int64_t> data_end_;
+    int64_t size_ = 0; // of a file, as libsndfile sees it
+    int64_t file_size_ = 0;
+    int64_t rest_offset_ = 0; // where in a file the bytes after the head start
     int64_t position_ = 0;
     int64_t stream_position_ = 0; // bytes taken from a stream so far
     std::vector<unsigned char> head_;
     std::string tail_; // a stream's last bytes, up to twice tail_bytes
     std::optional<data_chunk_info> data_chunk_;
+    std::optional<std::string> chunked_format_;
 };
 
 } // namespace quenvale

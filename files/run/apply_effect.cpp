@@ -10,6 +10,9 @@
 #include "run/effect_instance.h"
 #include "run/progress.h"
 
+#include <sndfile.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -37,6 +40,20 @@ std::string shown_name(const std::string &path, const char *dash = "standard out
     return path == "-" ? dash : std::filesystem::path(path).filename().string();
 }
 
+// Refused before a byte goes out: a stream cannot be taken back.
+void refuse_unfit_format(const effect_job &job, int sample_rate, bool stream) {
+    const int format = job.format ? *job.format : output_format_for(job.output);
+    const std::string refusal =
+        format_refusal(format, sample_rate, stream, job.format ? "--type" : shown_name(job.output));
+    if (!refusal.empty()) throw usage_error(refusal);
+}
+
+// A FIFO's open waits for a reader to come.
+bool names_a_fifo(const std::string &path) {
+    struct stat status {};
+    return path != "-" && stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
 // "delay 20, threshold gain 2, ...": the values a run used.
 std::string describe_parameters(const parameter_values &parameters) {
     std::string text;
@@ -53,11 +70,7 @@ std::string describe_parameters(const parameter_values &parameters) {
 void render_job(const effect_library &library, const effect_job &job, input_audio &input,
                 output_destination &output_file, output_destination *plot_file) {
     const int format = job.format ? *job.format : output_format_for(job.output);
-    // Refused before a byte goes out: a stream cannot be taken back.
-    if (const std::string refusal = format_refusal(format, input.sample_rate(), !output_file.seekable(),
-                                                   job.format ? "--type" : shown_name(job.output));
-        !refusal.empty())
-        throw usage_error(refusal);
+    refuse_unfit_format(job, input.sample_rate(), !output_file.seekable());
     const std::optional<int64_t> frames = input.exact_frames();
     if (const std::string refusal = length_refusal(format, frames, job.format ? "--type" : shown_name(job.output));
         !refusal.empty())
@@ -94,6 +107,10 @@ void render_job(const effect_library &library, const effect_job &job, input_audi
             job.report_progress(frames_done, input.sample_rate());
         throw_if_requested(job.stop);
     }
+    // An MP3 of no frames has no bytes at all, a file that no reader takes.
+    if (frames_done == 0 && (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG)
+        throw std::runtime_error(shown_name(job.input, "standard input") +
+                                 ": holds no audio, and an MP3 cannot be empty; give another format for it");
     output.close();
 
     if (picture) picture->write(plot_file->descriptor(), job.plot);
@@ -101,10 +118,14 @@ void render_job(const effect_library &library, const effect_job &job, input_audi
 }
 
 void apply_effect(const effect_library &library, const effect_job &job) {
-    if (!job.plot.empty() && (same_file(job.plot, job.output) || same_file(job.plot, job.input)))
+    // "-" is compared as the descriptor it stands for, which a link to
+    // /dev/stdout also leads to.
+    if (!job.plot.empty() && (same_file(job.plot, job.output == "-" ? "/dev/stdout" : job.output) ||
+                              same_file(job.plot, job.input == "-" ? "/dev/stdin" : job.input)))
         throw usage_error("--plot " + job.plot + ": the picture needs a file of its own");
 
     input_audio input(job.input, job.stop);
+    if (names_a_fifo(job.output)) refuse_unfit_format(job, input.sample_rate(), true);
     output_destination output(job.output);
     std::optional<output_destination> plot;
     if (!job.plot.empty()) plot.emplace(job.plot);

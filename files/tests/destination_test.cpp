@@ -43,6 +43,17 @@ TEST(Destination, FifoReceivesTheStreamInPlace) {
     EXPECT_EQ(read_audio(folder.path("got.wav")).samples, library_render(signal_in));
 }
 
+// A format that cannot stream is refused before the open of a FIFO, which
+// would wait for a reader; none comes here (timeout only ends a hang).
+TEST(Destination, FifoIsRefusedAFormatThatCannotStreamWithoutWaiting) {
+    scratch_folder folder;
+    arrange(folder);
+    ASSERT_EQ(mkfifo(folder.path("out.w64").c_str(), 0600), 0);
+    const command_result result = run_shell("timeout 600 \"$QUENVALE\" in.wav out.w64", folder.root());
+    EXPECT_EQ(result.exit_code, 2) << result.err;
+    EXPECT_NE(result.err.find("W64"), std::string::npos) << result.err;
+}
+
 TEST(Destination, ProcessSubstitutionReceivesTheStream) {
     scratch_folder folder;
     arrange(folder);

@@ -14,15 +14,40 @@ namespace {
 constexpr int rate = 44100;
 constexpr int wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 
-// in.wav, the folders d1 and d2, and pluck.ogg cut short in the middle.
+constexpr int vorbis = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+
+// A byte in the middle of the first page that holds audio (the first whose
+// granule position is past 0) turned over, so that the page fails its check.
+std::string with_first_audio_page_damaged(std::string ogg) {
+    for (std::size_t page = ogg.find("OggS"); page != std::string::npos; page = ogg.find("OggS", page + 4)) {
+        if (ogg.compare(page + 6, 8, std::string(8, '\0')) == 0) continue;
+        ogg[page + 200] = static_cast<char>(ogg[page + 200] ^ 0x55);
+        return ogg;
+    }
+    return ogg;
+}
+
+// in.wav, empty.wav of no frames, the folders d1 and d2, pluck.ogg cut short in the middle,
+// damaged.ogg with its first audio page damaged, and mixed.ogg, a chain of
+// a stereo and a mono link.
 void arrange(const scratch_folder &folder) {
     write_audio(folder.path("in.wav"), test_signal(3000, 2), 2, rate, wav16);
+    write_audio(folder.path("empty.wav"), test_signal(0, 2), 2, rate, wav16);
     std::filesystem::create_directories(folder.path("d1"));
     std::filesystem::create_directories(folder.path("d2"));
-    write_audio(folder.path("pluck.ogg"), test_signal(40000, 2), 2, rate, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    write_audio(folder.path("pluck.ogg"), test_signal(40000, 2), 2, rate, vorbis);
     std::string ogg = read_bytes(folder.path("pluck.ogg"));
+    write_bytes(folder.path("damaged.ogg"), with_first_audio_page_damaged(ogg));
     ogg.resize(ogg.size() / 2);
     write_bytes(folder.path("pluck.ogg"), ogg);
+    write_audio(folder.path("mono.ogg"), test_signal(3000, 1), 1, rate, vorbis);
+    write_audio(folder.path("stereo.ogg"), test_signal(3000, 2), 2, rate, vorbis);
+    write_bytes(folder.path("mixed.ogg"), read_bytes(folder.path("stereo.ogg")) + read_bytes(folder.path("mono.ogg")));
+    // An ADPCM WAV whose data size says "unknown", as a recorder that stopped leaves it.
+    write_audio(folder.path("adpcm.wav"), test_signal(3000, 2), 2, rate, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM);
+    std::string adpcm = read_bytes(folder.path("adpcm.wav"));
+    adpcm.replace(adpcm.find("data") + 4, 4, std::string(4, '\0'));
+    write_bytes(folder.path("adpcm.wav"), adpcm);
 }
 
 class FileMessage : public ::testing::TestWithParam<message_case> {};
@@ -44,6 +69,22 @@ const message_case file_message_cases[] = {
      "quenvale: standard input: is damaged or cut short (Ogg); nothing was written\n"},
     {"ogg_header_cut_short", "head -c 100 pluck.ogg | \"$QUENVALE\" - out.wav", 1,
      "quenvale: standard input: is damaged or cut short (Ogg)\n"},
+    {"ogg_first_audio_page_damaged", "\"$QUENVALE\" damaged.ogg out.wav", 1,
+     "quenvale: damaged.ogg: is damaged or cut short (Ogg); nothing was written\n"},
+    {"ogg_first_audio_page_damaged_from_a_pipe", "cat damaged.ogg | \"$QUENVALE\" - out.wav", 1,
+     "quenvale: standard input: is damaged or cut short (Ogg); nothing was written\n"},
+    {"adpcm_of_unknown_length_from_a_pipe", "cat adpcm.wav | \"$QUENVALE\" - out.wav", 1,
+     "quenvale: standard input: is a WAV of unknown length whose samples are neither PCM, floats, A-law nor u-law; "
+     "it can be read as a file, not from a pipe\n"},
+    {"mp3_of_no_audio", "\"$QUENVALE\" empty.wav out.mp3", 1,
+     "quenvale: empty.wav: holds no audio, and an MP3 cannot be empty; give another format for it; nothing was "
+     "written\n"},
+    {"chained_ogg_whose_links_differ", "\"$QUENVALE\" mixed.ogg out.wav", 1,
+     "quenvale: mixed.ogg: is a chained Ogg whose link 2 has 1 channel at 44100 Hz, the first 2 channels at 44100 "
+     "Hz; its links must share both; nothing was written\n"},
+    {"chained_ogg_whose_links_differ_from_a_pipe", "cat mixed.ogg | \"$QUENVALE\" - out.wav", 1,
+     "quenvale: standard input: is a chained Ogg whose link 2 has 1 channel at 44100 Hz, the first 2 channels at "
+     "44100 Hz; its links must share both; nothing was written\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileMessage, ::testing::ValuesIn(file_message_cases),

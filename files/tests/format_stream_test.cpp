@@ -155,6 +155,9 @@ const read_case read_cases[] = {
     {"nist", SF_FORMAT_NIST | SF_FORMAT_PCM_16},
     {"ircam", SF_FORMAT_IRCAM | SF_FORMAT_PCM_16},
     {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+    // These decode their first block while the header is read.
+    {"wav_ima_adpcm", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM},
+    {"wav_ms_adpcm", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, ReadFromAPipe, ::testing::ValuesIn(read_cases),
@@ -312,5 +315,20 @@ const metadata_case metadata_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MetadataFromAPipe, ::testing::ValuesIn(metadata_cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Some taggers put an ID3v2 tag before RIFF; the WAV after it is read whole,
+// as a file and from a pipe.
+TEST(WavAfterAnId3Tag, ReadsAsTheWavAlone) {
+    scratch_folder folder;
+    write_audio(folder.path("in.wav"), test_signal(30000, 2), 2, rate, wav16);
+    const command_result result =
+        run_shell("printf 'ID3\\4\\0\\0\\0\\0\\1\\0' > x.wav && head -c 128 /dev/zero >> x.wav && "
+                  "cat in.wav >> x.wav && \"$QUENVALE\" in.wav plain.wav && "
+                  "\"$QUENVALE\" x.wav from-file.wav && cat x.wav | \"$QUENVALE\" - from-pipe.wav",
+                  folder.root());
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(read_bytes(folder.path("from-file.wav")), read_bytes(folder.path("plain.wav")));
+    EXPECT_EQ(read_bytes(folder.path("from-pipe.wav")), read_bytes(folder.path("plain.wav")));
+}
 
 } // namespace

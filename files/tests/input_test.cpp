@@ -246,4 +246,20 @@ TEST(EmptyInput, GivesAZeroFrameOutput) {
     EXPECT_EQ(read_bytes(folder.path("out/silent.wav")), read_bytes(folder.path("one.wav")));
 }
 
+// `cat a.ogg b.ogg`: every link is read, as a file and from a pipe alike.
+TEST(ChainedOgg, IsReadWholeAsAFileAndFromAPipe) {
+    scratch_folder folder;
+    constexpr int vorbis = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    write_audio(folder.path("a.ogg"), test_signal(2 * rate, 2), 2, rate, vorbis);
+    write_audio(folder.path("b.ogg"), test_signal(3 * rate, 2), 2, rate, vorbis);
+    const command_result result = run_shell("cat a.ogg b.ogg > chain.ogg && \"$QUENVALE\" chain.ogg from-file.wav && "
+                                            "cat chain.ogg | \"$QUENVALE\" - from-pipe.wav",
+                                            folder.root());
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const sf_count_t links =
+        read_audio(folder.path("a.ogg")).info.frames + read_audio(folder.path("b.ogg")).info.frames;
+    EXPECT_EQ(read_audio(folder.path("from-file.wav")).info.frames, links);
+    EXPECT_EQ(read_bytes(folder.path("from-pipe.wav")), read_bytes(folder.path("from-file.wav")));
+}
+
 } // namespace
