@@ -119,6 +119,14 @@ input_audio::input_audio(std::unique_ptr<input_bytes> bytes, const std::string &
     if (bytes_->chunked_format() && !bytes_->data_chunk())
         throw std::runtime_error(path_ + ": is damaged: its chunks lead to no audio data (" +
                                  *bytes_->chunked_format() + ")");
+    // A size no offset can reach is damage, whichever way it is read; a
+    // stream would otherwise hand it to libsndfile, which takes it as a
+    // negative length and goes round the header for ever.
+    if (const auto &chunk = bytes_->data_chunk();
+        chunk && !chunk->length_unknown &&
+        chunk->declared_bytes > static_cast<uint64_t>(INT64_MAX - chunk->data_offset))
+        throw std::runtime_error(path_ + ": is damaged: its header declares " + std::to_string(chunk->declared_bytes) +
+                                 " bytes of audio, more than any file can hold");
     if (const std::string problem = truncation(*bytes_); !problem.empty())
         throw std::runtime_error(path_ + ": " + problem);
     bool read_to_end = mark_length_as_unknown(*bytes_);

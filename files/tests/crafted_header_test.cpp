@@ -49,7 +49,7 @@ class CraftedW64Size : public ::testing::TestWithParam<crafted_size> {};
 TEST_P(CraftedW64Size, IsRefusedOrReadAsAFileAndThroughAPipe) {
     scratch_folder folder;
     crafted_w64(folder, GetParam());
-    for (const char *script : {"\"$QUENVALE\" crafted.w64 out.wav", "\"$QUENVALE\" - out.wav < crafted.w64"}) {
+    for (const char *script : {"\"$QUENVALE\" crafted.w64 out.wav", "cat crafted.w64 | \"$QUENVALE\" - out.wav"}) {
         std::filesystem::remove(folder.path("out.wav"));
         const command_result result = run_shell(script, folder.root());
         EXPECT_EQ(result.signal, 0) << script;
@@ -67,6 +67,7 @@ const crafted_size w64_cases[] = {
     {"format_chunk_past_the_end", w64_fmt_size, uint64_t{1} << 62, true},
     {"format_chunk_wrapping_when_aligned", w64_fmt_size, ~uint64_t{0} - 3, true},
     {"data_chunk_2_to_the_63", w64_data_size, uint64_t{1} << 63, true},
+    {"data_chunk_just_under_2_to_the_64", w64_data_size, ~uint64_t{0} - 0xFFF687, true},
     {"header_size_2_to_the_63", w64_riff_size, uint64_t{1} << 63, false},
 };
 
@@ -75,6 +76,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, CraftedW64Size, ::testing::ValuesIn(w64_cases),
 
 // A crafted file in a batch fails alone: the files after it are written and
 // the summary comes.
+// A float W64 with a fact chunk and a data size past 2^63, as the input
+// fuzzer found it: from a pipe, libsndfile took the size as negative and went
+// round the header for ever, deaf to SIGTERM. Refused as the file is.
+TEST(CraftedW64Size, DataSizePastAnyOffsetIsRefusedFromAPipe) {
+    scratch_folder folder;
+    std::filesystem::copy_file(QUENVALE_FILES_FIXTURES "/w64-float-data-size-past-2-to-the-63.w64",
+                               folder.path("found.w64"));
+    for (const char *script :
+         {"\"$QUENVALE\" found.w64 out.wav", "cat found.w64 | timeout -s KILL 60 \"$QUENVALE\" - out.wav"}) {
+        const command_result result = run_shell(script, folder.root());
+        EXPECT_EQ(result.exit_code, 1) << script << ": " << result.err;
+        EXPECT_NE(result.err.find("more than any file can hold"), std::string::npos) << script << ": " << result.err;
+        EXPECT_FALSE(std::filesystem::exists(folder.path("out.wav"))) << script;
+    }
+}
+
 TEST(CraftedW64Size, InABatchFailsAlone) {
     scratch_folder folder;
     crafted_w64(folder, w64_cases[0]);
