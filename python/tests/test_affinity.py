@@ -7,8 +7,6 @@ import subprocess
 import sys
 import textwrap
 
-import pytest
-
 from conftest import BUILD
 
 # Counts the process's threads while a batch and a corpus run under an
@@ -36,11 +34,12 @@ WATCHED = textwrap.dedent(
 )
 
 
-@pytest.mark.parametrize("allowed", [1, 2])
-def test_default_jobs_follow_the_affinity(tmp_path, allowed):
-    if len(os.sched_getaffinity(0)) <= allowed:
-        pytest.skip(f"this process may run on {allowed} processors or fewer: nothing to tell apart")
-    run = subprocess.run([sys.executable, "-c", WATCHED, str(BUILD / "python"), str(allowed), str(tmp_path / "out")],
-                         capture_output=True, text=True, timeout=300)
-    assert run.returncode == 0, run.stderr
-    assert int(run.stdout) <= allowed, f"{run.stdout.strip()} worker threads on {allowed} processors"
+def test_default_jobs_follow_the_affinity(tmp_path):
+    # Fewer processors than the process may use, whatever the machine has:
+    # one, and all but one.
+    available = len(os.sched_getaffinity(0))
+    for allowed in sorted({1, max(1, available - 1)}):
+        run = subprocess.run([sys.executable, "-c", WATCHED, str(BUILD / "python"), str(allowed),
+                              str(tmp_path / f"out-{allowed}")], capture_output=True, text=True, timeout=300)
+        assert run.returncode == 0, run.stderr
+        assert int(run.stdout) <= allowed, f"{run.stdout.strip()} worker threads on {allowed} processors"

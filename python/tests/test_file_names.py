@@ -131,8 +131,11 @@ def test_a_file_that_may_not_be_read_is_a_permission_error():
         folder.chmod(0o777)
         [good] = write_corpus(folder, 1, formats=[("wav", "WAV", "PCM_16", 2)])
         good.chmod(0)
+        # The package too, since the build tree may lie in a folder only root may enter.
+        package = folder / "package"
+        shutil.copytree(BUILD / "python" / "quenvale", package / "quenvale")
         as_nobody = (lambda: os.setuid(65534)) if os.geteuid() == 0 else None
-        run = subprocess.run(["/usr/bin/python3", "-c", UNREADABLE, str(BUILD / "python"), str(good),
+        run = subprocess.run(["/usr/bin/python3", "-c", UNREADABLE, str(package), str(good),
                               str(folder / "out.wav")], capture_output=True, text=True, timeout=120,
                              preexec_fn=as_nobody)
         assert run.stdout.startswith(f"PermissionError [Errno 13] {good}: Permission denied"), run.stdout + run.stderr
