@@ -2,6 +2,7 @@
 // Headers with sizes no real file has, as a file, through a pipe and in a
 // batch: each is refused in one line, and nothing crashes.
 #include "audio_fixture.h"
+#include "found_inputs.h"
 #include "command.h"
 
 #include <gtest/gtest.h>
@@ -81,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CraftedW64Size, ::testing::ValuesIn(w64_cases),
 // round the header for ever, deaf to SIGTERM. Refused as the file is.
 TEST(CraftedW64Size, DataSizePastAnyOffsetIsRefusedFromAPipe) {
     scratch_folder folder;
-    std::filesystem::copy_file(QUENVALE_FILES_FIXTURES "/w64-float-data-size-past-2-to-the-63.w64",
-                               folder.path("found.w64"));
+    write_bytes(folder.path("found.w64"), std::string(std::begin(w64_float_data_size_past_2_to_the_63),
+                                                      std::end(w64_float_data_size_past_2_to_the_63)));
     for (const char *script :
          {"\"$QUENVALE\" found.w64 out.wav", "cat found.w64 | timeout -s KILL 60 \"$QUENVALE\" - out.wav"}) {
         const command_result result = run_shell(script, folder.root());
