@@ -14,6 +14,7 @@ import math
 import pathlib
 import struct
 import sys
+import zlib
 
 SF_WRITE = 0x20
 FORMATS = {  # name: (major, [subtypes])
@@ -57,7 +58,36 @@ def write(sndfile, path, major, subtype, rate, channels, frames, loud=False):
     samples = (ctypes.c_float * len(values))(*values)
     sndfile.sf_writef_float(handle, samples, ctypes.c_int64(frames))
     sndfile.sf_close(handle)
+    if path.suffix in (".ogg", ".opus"):
+        path.write_bytes(with_serial(path.read_bytes(), zlib.crc32(path.name.encode())))
     return True
+
+
+def ogg_crc(data):
+    """The checksum of an Ogg page: CRC-32, polynomial 0x04C11DB7, unreflected."""
+    crc = 0
+    for byte in data:
+        crc ^= byte << 24
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x04C11DB7 if crc & 0x80000000 else crc << 1) & 0xFFFFFFFF
+    return crc
+
+
+def with_serial(ogg, serial):
+    """The Ogg stream with every page's serial number set to `serial`.
+
+    libsndfile picks a random one, which would make the seeds, and with them
+    the fuzzer's fixed-seed run, differ from one run to the next."""
+    pages = bytearray(ogg)
+    at = 0
+    while pages[at:at + 4] == b"OggS" and at + 27 <= len(pages):
+        count = pages[at + 26]
+        size = 27 + count + sum(pages[at + 27:at + 27 + count])
+        pages[at + 14:at + 18] = struct.pack("<I", serial)
+        pages[at + 22:at + 26] = bytes(4)
+        pages[at + 22:at + 26] = struct.pack("<I", ogg_crc(pages[at:at + size]))
+        at += size
+    return bytes(pages)
 
 
 def riff_with_sizes(wav, riff_size, data_size):

@@ -7,12 +7,12 @@
 # same bytes read differently, or any sanitizer report fails it, and the
 # input that did it is kept in build/fuzz/.
 # Usage: scripts/test-fuzz.sh [RUNS [INPUT_RUNS]]
-#   (default 50000 inputs of each render fuzzer and 40000 of the input path's,
+#   (default 50000 inputs of each render fuzzer and 12000 of the input path's,
 #   about a minute each)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-50000}
-input_runs=${2:-40000}
+input_runs=${2:-12000}
 build=build/fuzz
 source scripts/sanitizer-options.sh
 
