@@ -47,9 +47,10 @@ esac
 frames=60000 step_frame=$((rate / 2))
 parameters="7 3 64 96 51" step_index=0 step_value=90
 
-# The export preset, in the private configuration folder.
+# The export preset, in the private configuration folder; its format is one
+# that Ardour ships.
 mkdir -p "$XDG_CONFIG_HOME/ardour7/export"
-cp "$here/export/float-wav.format" "$here/export/float-wav.preset" "$XDG_CONFIG_HOME/ardour7/export/"
+cp "$here/export/float-wav.preset" "$XDG_CONFIG_HOME/ardour7/export/"
 export_preset=$(sed -n 's/.*<ExportPreset id="\([^"]*\)".*/\1/p' "$here/export/float-wav.preset")
 
 # The input: the test signal, 16-bit at the session's rate, as stereo.raw
